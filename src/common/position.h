@@ -1,0 +1,26 @@
+// The state of the game after a move: 81 squares and two hands of 40 slots.
+// Only zero against non-zero matters; the values are never interpreted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace fuzeki {
+
+struct Position {
+  static constexpr int kFiles = 9;
+  static constexpr int kRanks = 9;
+  static constexpr int kHandSlots = 40;
+
+  // cells[file - 1][rank - 1], file and rank counted from 1.
+  std::array<std::array<std::int32_t, kRanks>, kFiles> cells{};
+  // hands[list][slot - 1].
+  std::array<std::array<std::int32_t, kHandSlots>, 2> hands{};
+
+  std::int32_t& Cell(int file, int rank) { return cells[file - 1][rank - 1]; }
+  std::int32_t Cell(int file, int rank) const { return cells[file - 1][rank - 1]; }
+
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+}  // namespace fuzeki

@@ -1,0 +1,15 @@
+// The square a moved piece came from.
+#pragma once
+
+#include <string>
+
+#include "common/position.h"
+
+namespace fuzeki {
+
+// "(" file rank ")" of the first square (file 1-9, then rank 1-9) that is
+// occupied in `before` and empty in `after`; empty when a hand slot went
+// from occupied to empty (a drop) or when no square was emptied.
+std::string FindMoveOrigin(const Position& before, const Position& after);
+
+}  // namespace fuzeki

@@ -1,0 +1,28 @@
+// The KIF layout of the record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/game_record.h"
+
+namespace fuzeki {
+
+// "棋戦：翠嶺杯争奪戦"
+inline constexpr std::string_view kTournamentLine =
+    "\x8A\xFB\x90\xED\x81\x46\x90\x89\x97\xE4\x94\x74\x91\x88\x92\x44\x90\xED";
+// "手数----指手---------消費時間--"
+inline constexpr std::string_view kColumnHeader =
+    "\x8E\xE8\x90\x94----\x8E\x77\x8E\xE8---------\x8F\xC1\x94\xEF\x8E\x9E\x8A\xD4--";
+
+// Appends `number` as "%4d", a blank, the move text, the origin text and
+// CR LF to the record's move lines.
+void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view moveText,
+                    std::string_view originText);
+
+// The whole record: tournament line, player lines, column header (each
+// ending with CR LF), then the move lines.
+std::string AssembleRecord(const GameRecord& record);
+
+}  // namespace fuzeki

@@ -1,0 +1,119 @@
+#include "comments/comments.h"
+
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "run/fake_platform.h"
+
+namespace fuzeki {
+namespace {
+
+using testing::FakePlatform;
+
+TEST(IsCommentLine, PrefixAndFinalSemicolon) {
+  EXPECT_TRUE(IsCommentLine(" comment[1]=\"a\";"));
+  EXPECT_TRUE(IsCommentLine(" comment[;"));
+  for (const char* line :
+       {"comment[1]=\"a\";", "  comment[1]=\"a\";", "\tcomment[1]=\"a\";", " Comment[1]=\"a\";",
+        " comment[1]=\"a\"; ", " comment[1]=\"a\";\x1A", " comment(1)=\"a\";", " comment["}) {
+    EXPECT_FALSE(IsCommentLine(line)) << line;
+  }
+}
+
+class CommentLineTest : public ::testing::Test {
+ protected:
+  void Handle(const std::string& line) { HandleCommentLine(line, state_, platform_); }
+
+  FakePlatform platform_;
+  CommentState state_;
+};
+
+TEST_F(CommentLineTest, AsksOnceAndKeepsTheAnswer) {
+  platform_.answers = {kIdYes};
+  Handle(" comment[1]=\"a\";");
+  Handle(" comment[2]=\"b\";");
+  ASSERT_EQ(platform_.boxes.size(), 1u);
+  EXPECT_EQ(platform_.boxes[0].text,
+            "\x83R\x83\x81\x83\x93\x83g\x82\xF0\x8Fo\x97\xCD\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x3F");
+  EXPECT_EQ(platform_.boxes[0].flags, 0x24u);
+  EXPECT_EQ(state_.choice, CommentChoice::Yes);
+  EXPECT_EQ(state_.table.Find(1), "*a");
+  EXPECT_EQ(state_.table.Find(2), "*b");
+}
+
+TEST_F(CommentLineTest, AnyAnswerButYesMeansNo) {
+  for (const int answer : {kIdNo, 0, 2, kIdOk}) {
+    CommentState state;
+    platform_.answers = {answer};
+    HandleCommentLine(" comment[1]=\"a\";", state, platform_);
+    EXPECT_EQ(state.choice, CommentChoice::No) << answer;
+    EXPECT_EQ(state.table.Find(1), "*a") << "read even when not wanted";
+  }
+}
+
+TEST_F(CommentLineTest, NumberAndTextArePickedByPosition) {
+  state_.choice = CommentChoice::No;
+  Handle(" comment[ 7]=\"x\\ny\";");
+  EXPECT_EQ(state_.table.Find(7), "*x\r\n*y");
+  Handle(" comment[$10]=\"h\";");
+  EXPECT_EQ(state_.table.Find(16), "*h");
+  // Without quotes the text starts at the first byte and stops before the
+  // last two.
+  Handle(" comment[3]=abc;");
+  EXPECT_EQ(state_.table.Find(3), "* comment[3]=ab");
+  // The text ends before the last two bytes, whatever they are.
+  Handle(" comment[4]=\"a\"b\";");
+  EXPECT_EQ(state_.table.Find(4), "*a\"b");
+  // The later text for a number wins.
+  Handle(" comment[7]=\"z\";");
+  EXPECT_EQ(state_.table.Find(7), "*z");
+}
+
+TEST_F(CommentLineTest, NumbersBeyondThreeHundredAreKeptAndNonPositiveOnesAreNot) {
+  state_.choice = CommentChoice::No;
+  Handle(" comment[301]=\"a\";");
+  Handle(" comment[2147483647]=\"b\";");
+  Handle(" comment[0]=\"c\";");
+  Handle(" comment[-5]=\"d\";");
+  EXPECT_EQ(state_.table.Find(301), "*a");
+  EXPECT_EQ(state_.table.Find(2147483647), "*b");
+  EXPECT_EQ(state_.table.Find(0), "");
+  EXPECT_EQ(state_.table.Find(-5), "");
+}
+
+TEST_F(CommentLineTest, BadNumbersFail) {
+  state_.choice = CommentChoice::No;
+  for (const char* line : {" comment[5 ]=\"a\";", " comment[]=\"a\";", " comment[x]=\"a\";",
+                           " comment[5=\"a\";", " comment[2147483648]=\"a\";"}) {
+    EXPECT_THROW(Handle(line), EConvertError) << line;
+  }
+}
+
+TEST_F(CommentLineTest, EmptyTextsFailWhateverTheNumber) {
+  state_.choice = CommentChoice::No;
+  for (const char* line : {" comment[1]=\"\";", " comment[0]=\"\";", " comment[-1]=\"\";",
+                           " comment[1]=\";", " comment[1]\";"}) {
+    EXPECT_THROW(Handle(line), ECommentError) << line;
+  }
+}
+
+TEST(AttachComment, OnlyWhenChosenAndPresent) {
+  CommentState state;
+  state.table.Store(1, "*a\r\n");
+  state.table.Store(2, "*b");
+  for (const CommentChoice choice : {CommentChoice::NotAsked, CommentChoice::No}) {
+    state.choice = choice;
+    GameRecord record;
+    AttachComment(1, state, record);
+    EXPECT_EQ(record.moveLines, "");
+  }
+  state.choice = CommentChoice::Yes;
+  GameRecord record;
+  AttachComment(1, state, record);
+  AttachComment(2, state, record);  // a line end is added
+  AttachComment(3, state, record);  // no comment for 3
+  EXPECT_EQ(record.moveLines, "*a\r\n*b\r\n");
+}
+
+}  // namespace
+}  // namespace fuzeki

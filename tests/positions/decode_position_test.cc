@@ -1,0 +1,173 @@
+#include "positions/decode_position.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/errors.h"
+#include "positions/position_text.h"
+
+namespace fuzeki {
+namespace {
+
+using testing::kAllFields;
+using testing::PositionTextFromFields;
+
+std::string Bars(int count) { return std::string(static_cast<std::size_t>(count), '|'); }
+
+Position Decode(const std::string& text) {
+  Position position;
+  position.Cell(5, 5) = 99;  // must be overwritten
+  DecodePosition(text, position);
+  return position;
+}
+
+TEST(DecodePosition, LeadingByteAndEmptyFieldsGiveAnEmptyPosition) {
+  for (const char lead : {'|', 'a', '-', ' '}) {
+    EXPECT_EQ(Decode(std::string(1, lead) + Bars(161)), Position{}) << lead;
+  }
+}
+
+struct FieldPlace {
+  int field;  // counted from 1
+  int file;   // 0 for hand fields
+  int rankOrSlot;
+};
+
+class DecodeFieldOrder : public ::testing::TestWithParam<FieldPlace> {};
+
+TEST_P(DecodeFieldOrder, FieldLandsInItsPlace) {
+  const FieldPlace place = GetParam();
+  std::array<std::string, kAllFields> fields;
+  fields[place.field - 1] = "7";
+  Position expected;
+  if (place.file != 0) {
+    expected.Cell(place.file, place.rankOrSlot) = 7;
+  } else {
+    const int slot = place.field - 82;
+    expected.hands[slot / 40][slot % 40] = 7;
+  }
+  EXPECT_EQ(Decode(PositionTextFromFields(fields)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, DecodeFieldOrder,
+                         ::testing::Values(FieldPlace{1, 9, 1}, FieldPlace{9, 1, 1},
+                                           FieldPlace{10, 9, 2}, FieldPlace{23, 5, 3},
+                                           FieldPlace{73, 9, 9}, FieldPlace{81, 1, 9},
+                                           FieldPlace{82, 0, 0}, FieldPlace{121, 0, 0},
+                                           FieldPlace{122, 0, 0}, FieldPlace{161, 0, 0}));
+
+struct FieldValue {
+  std::string field;
+  std::int32_t value;
+};
+
+class DecodeBoardField : public ::testing::TestWithParam<FieldValue> {};
+
+TEST_P(DecodeBoardField, OnlyDigitsCount) {
+  std::array<std::string, kAllFields> fields;
+  fields[0] = GetParam().field;
+  EXPECT_EQ(Decode(PositionTextFromFields(fields)).Cell(9, 1), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DecodeBoardField,
+                         ::testing::Values(FieldValue{"-5", 5}, FieldValue{"a5b", 5},
+                                           FieldValue{"05", 5}, FieldValue{"a", 0},
+                                           FieldValue{"-", 0}, FieldValue{"", 0},
+                                           FieldValue{"00", 0}, FieldValue{" 1 2 ", 12},
+                                           FieldValue{"2147483647", 2147483647},
+                                           FieldValue{"000000000000002147483647", 2147483647},
+                                           FieldValue{std::string("4\0"
+                                                                  "2",
+                                                                  3),
+                                                      42}));
+
+class DecodeHandField : public ::testing::TestWithParam<FieldValue> {};
+
+TEST_P(DecodeHandField, ReadWhole) {
+  std::array<std::string, kAllFields> fields;
+  fields[81] = GetParam().field;
+  EXPECT_EQ(Decode(PositionTextFromFields(fields)).hands[0][0], GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DecodeHandField,
+                         ::testing::Values(FieldValue{" 3", 3}, FieldValue{"+3", 3},
+                                           FieldValue{"-1", -1}, FieldValue{"", 0},
+                                           FieldValue{"$10", 16},
+                                           FieldValue{std::string("3\0x", 3), 3}));
+
+TEST(DecodePosition, RejectedNumbersFailAndLeaveTheTargetAlone) {
+  for (const auto& [index, field] : std::vector<std::pair<int, std::string>>{
+           {0, "2147483648"}, {80, "99999999999999999999"}, {81, "3 "}, {81, "a"}, {160, "-"}}) {
+    std::array<std::string, kAllFields> fields;
+    fields[index] = field;
+    Position target;
+    target.Cell(1, 1) = 4;
+    const Position before = target;
+    EXPECT_THROW(DecodePosition(PositionTextFromFields(fields), target), EConvertError)
+        << "field " << index + 1 << ": " << field;
+    EXPECT_EQ(target, before);
+  }
+}
+
+TEST(DecodePosition, TextsEndingBeforeTheLastFieldFail) {
+  for (const std::string& text :
+       {std::string(), std::string("|"), std::string("+|"), std::string("x"), "|" + Bars(160),
+        "|" + Bars(160) + "5", "+" + Bars(161), std::string(200, 'a')}) {
+    Position target;
+    target.hands[1][0] = 1;
+    const Position before = target;
+    EXPECT_THROW(DecodePosition(text, target), EPositionError) << text;
+    EXPECT_EQ(target, before);
+  }
+}
+
+TEST(DecodePosition, BytesAfterTheLastFieldAreIgnored) {
+  std::array<std::string, kAllFields> fields;
+  fields[160] = "2";
+  Position expected;
+  expected.hands[1][39] = 2;
+  EXPECT_EQ(Decode(PositionTextFromFields(fields) + "junk|3|\x81|" + std::string(1000, 'x')),
+            expected);
+}
+
+TEST(DecodePosition, PlusBarRemovalJoinsFields) {
+  // 1, "+|", 2 and "|" become one field worth 12.
+  Position expected;
+  expected.Cell(9, 1) = 12;
+  EXPECT_EQ(Decode("|1+|2|" + Bars(160)), expected);
+
+  // A "+" ending the 161st field goes with its "|": the field runs on.
+  Position last;
+  last.hands[1][39] = 5;
+  EXPECT_EQ(Decode("|" + Bars(160) + "+|5|"), last);
+
+  // A removal that brings "+" and "|" together is not looked at again.
+  Position twice;
+  twice.Cell(9, 1) = 3;
+  EXPECT_EQ(Decode("|3++||" + Bars(160)), twice);
+}
+
+TEST(DecodePosition, PlusBarWalkGoesByCharacter) {
+  // 0x81 0x2B is one (invalid) double-byte character: its "+" and the "|"
+  // after it are no "+|". A byte search would remove them and run short.
+  EXPECT_EQ(Decode("|\x81+|" + Bars(160)), Position{});
+  // After a real double-byte character the search goes on as usual.
+  Position expected;
+  expected.Cell(9, 1) = 12;
+  EXPECT_EQ(Decode("|\x82\xA0"
+                   "1+|2|" +
+                   Bars(160)),
+            expected);
+}
+
+TEST(DecodePosition, PlusBarWalkStopsAtNul) {
+  // After the NUL the "+|" stays: "1\0+" and "2" remain two fields.
+  Position expected;
+  expected.Cell(9, 1) = 1;
+  expected.Cell(8, 1) = 2;
+  EXPECT_EQ(Decode(std::string("|1\0+|2|", 7) + Bars(159)), expected);
+}
+
+}  // namespace
+}  // namespace fuzeki

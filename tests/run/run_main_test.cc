@@ -1,0 +1,330 @@
+// Whole runs against the recording fake platform.
+#include "run/run_main.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "positions/position_text.h"
+#include "run/fake_platform.h"
+
+namespace fuzeki {
+namespace {
+
+using testing::FakePlatform;
+using testing::PositionText;
+using testing::ShownBox;
+
+// The texts the user sees, as CP932 bytes.
+const std::string kWrongArgument =
+    "\x83v\x83\x8D\x83O\x83\x89\x83\x80\x83\x41\x83\x43\x83R\x83\x93\x82\xC9 HTML "
+    "\x83t\x83@\x83\x43\x83\x8B\x82\xF0\x83h\x83\x89\x83\x62\x83O\x81\x95\x83h\x83\x8D\x83\x62"
+    "\x83v\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2.";
+const std::string kCannotOpen =
+    "\x83t\x83@\x83\x43\x83\x8B\x8E\x77\x92\xE8\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE8"
+    "\x82\xDC\x82\xB7.";
+const std::string kCopied =
+    "\x8A\xFB\x95\x88\x82\xF0\x83N\x83\x8A\x83\x62\x83v\x83{\x81[\x83h\x82\xC9\x83R\x83s\x81[\x82"
+    "\xB5\x82\xDC\x82\xB5\x82\xBD.";
+const std::string kFailure =
+    "\x90\xB3\x82\xB5\x82\xAD\x8F\x88\x97\x9D\x82\xB3\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82"
+    "\xB5\x82\xBD.";
+const std::string kQuestion =
+    "\x83R\x83\x81\x83\x93\x83g\x82\xF0\x8Fo\x97\xCD\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
+
+const std::string kStartMarker = "\x8A\x4A\x8E\x6E\x94\xD5\x96\xCA";
+const std::string kSente = "\x90\xE6\x8E\xE8\x81\x46";  // 先手：
+const std::string kGote = "\x8C\xE3\x8E\xE8\x81\x46";   // 後手：
+const std::string kHeader =
+    "\x8A\xFB\x90\xED\x81\x46\x90\x89\x97\xE4\x94\x74\x91\x88\x92\x44\x90\xED\r\n";
+const std::string kColumns =
+    "\x8E\xE8\x90\x94----\x8E\x77\x8E\xE8---------\x8F\xC1\x94\xEF\x8E\x9E\x8A\xD4--\r\n";
+const std::string kMove1 = "\x81\xA3\x82\x56\x98\x5A\x95\xE0";  // ▲７六歩
+const std::string kMove2 = "\x81\xA2\x82\x52\x8E\x6C\x95\xE0";  // △３四歩
+const std::string kMove3 = "\x81\xA3\x82\x51\x93\xF1\x8A\x70";  // ▲２二角 (after 8八)
+
+const ShownBox kCopiedBox{kCopied, 0x40};
+const ShownBox kFailureBox{kFailure, 0x30};
+const ShownBox kQuestionBox{kQuestion, 0x24};
+
+// A tiny game: three pawns and a bishop; 7g-7f, 3c-3d, 8h-2b capturing.
+Position Start() {
+  Position p;
+  p.Cell(7, 7) = 1;
+  p.Cell(3, 3) = -1;
+  p.Cell(8, 8) = 5;
+  p.Cell(2, 2) = -5;
+  return p;
+}
+Position After1() {
+  Position p = Start();
+  p.Cell(7, 7) = 0;
+  p.Cell(7, 6) = 1;
+  return p;
+}
+Position After2() {
+  Position p = After1();
+  p.Cell(3, 3) = 0;
+  p.Cell(3, 4) = -1;
+  return p;
+}
+Position After3() {
+  Position p = After2();
+  p.Cell(8, 8) = 0;
+  p.Cell(2, 2) = 5;
+  p.hands[0][0] = 5;
+  return p;
+}
+
+std::string MoveEntry(int n, const std::string& move, const Position& position) {
+  return " sasite[" + std::to_string(n) + "]=\"" + move + "\";\r\n kyokumen[" + std::to_string(n) +
+         "]=\"" + PositionText(position) + "\";\r\n";
+}
+std::string StartEntry() { return MoveEntry(0, kStartMarker, Start()); }
+std::string Comment(int n, const std::string& text) {
+  return " comment[" + std::to_string(n) + "]=\"" + text + "\";\r\n";
+}
+std::string Players() {
+  return "<html><body>\r\n<B>" + kSente + "Alpha</B><BR>\r\n<B>" + kGote + "Beta</B>\r\n";
+}
+
+std::string ExpectedRecord(const std::string& players, const std::string& moves) {
+  return kHeader + players + kColumns + moves;
+}
+
+const std::string kPlayerLines = kSente + "Alpha\r\n" + kGote + "Beta\r\n";
+const std::string kThreeMoves =
+    "   1 " + kMove1 + "(77)\r\n   2 " + kMove2 + "(33)\r\n   3 " + kMove3 + "(88)\r\n";
+
+std::string ThreeMovePage(const std::string& comments = "") {
+  return Players() + comments + StartEntry() + MoveEntry(1, kMove1, After1()) +
+         MoveEntry(2, kMove2, After2()) + MoveEntry(3, kMove3, After3()) + "</body></html>\r\n";
+}
+
+class RunMainTest : public ::testing::Test {
+ protected:
+  int Run(const std::string& page) {
+    platform_.page = page;
+    return RunMain(platform_);
+  }
+  void ExpectFailureAndClipboardUntouched() {
+    EXPECT_EQ(platform_.clipboardWrites, 0);
+    EXPECT_EQ(platform_.clipboard, "sentinel");
+    ASSERT_FALSE(platform_.boxes.empty());
+    EXPECT_EQ(platform_.boxes.back(), kFailureBox);
+  }
+
+  FakePlatform platform_;
+};
+
+TEST_F(RunMainTest, WrongArgumentCountsWarnWithoutTouchingThePage) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"a.html", "b.html"}}) {
+    FakePlatform platform;
+    platform.arguments = arguments;
+    platform.page = ThreeMovePage();
+    EXPECT_EQ(RunMain(platform), 1);
+    EXPECT_THAT(platform.boxes, ::testing::ElementsAre(ShownBox{kWrongArgument, 0x30}));
+    EXPECT_TRUE(platform.openedPaths.empty());
+    EXPECT_EQ(platform.clipboardWrites, 0);
+  }
+}
+
+TEST_F(RunMainTest, PageThatCannotBeOpenedWarns) {
+  platform_.arguments = {"missing.html"};
+  platform_.page.reset();
+  EXPECT_EQ(RunMain(platform_), 1);
+  EXPECT_THAT(platform_.openedPaths, ::testing::ElementsAre("missing.html"));
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(ShownBox{kCannotOpen, 0x30}));
+  EXPECT_EQ(platform_.clipboardWrites, 0);
+}
+
+TEST_F(RunMainTest, GoodPageGoesToTheClipboardAndIsConfirmed) {
+  EXPECT_EQ(Run(ThreeMovePage()), 0);
+  EXPECT_EQ(platform_.clipboardWrites, 1);
+  EXPECT_EQ(platform_.clipboard, ExpectedRecord(kPlayerLines, kThreeMoves));
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kCopiedBox));
+  EXPECT_TRUE(platform_.pageClosed);
+}
+
+TEST_F(RunMainTest, LineEndsAndBufferBoundariesDoNotMatter) {
+  std::string lf = ThreeMovePage();
+  std::erase(lf, '\r');
+  for (const std::size_t chunk : {1u, 13u, 1u << 20}) {
+    FakePlatform platform;
+    platform.chunk = chunk;
+    platform.page = lf;
+    EXPECT_EQ(RunMain(platform), 0) << chunk;
+    EXPECT_EQ(platform.clipboard, ExpectedRecord(kPlayerLines, kThreeMoves)) << chunk;
+  }
+}
+
+TEST_F(RunMainTest, PagesThatFailReportOnceAndLeaveTheClipboard) {
+  const std::string lastLineIsMove = Players() + StartEntry() + " sasite[1]=\"" + kMove1 + "\";";
+  const std::map<std::string, std::string> pages = {
+      {"empty", ""},
+      {"ctrl_z_only", "\x1A"},
+      {"no_move_entries", Players()},
+      {"start_marker_only", Players() + StartEntry()},
+      {"last_line_is_a_move_entry", lastLineIsMove},
+      {"last_line_is_a_move_entry_with_line_end", lastLineIsMove + "\r\n"},
+      {"move_entry_before_ctrl_z",
+       lastLineIsMove + "\r\n\x1A kyokumen[1]=\"" + PositionText(After1()) + "\";\r\n"},
+      {"short_position", Players() + " sasite[1]=\"x\";\r\n kyokumen[1]=\"|||\";\r\n"},
+      {"bad_hand_field", Players() + " sasite[1]=\"x\";\r\n kyokumen[1]=\"" + std::string(82, '|') +
+                             "z" + std::string(80, '|') + "\";\r\n"},
+      {"cr_only_line_ends",
+       [] {
+         std::string page = ThreeMovePage();
+         std::erase(page, '\n');
+         return page;
+       }()},
+  };
+  for (const auto& [name, page] : pages) {
+    FakePlatform platform;
+    platform.page = page;
+    EXPECT_EQ(RunMain(platform), 1) << name;
+    EXPECT_EQ(platform.clipboard, "sentinel") << name;
+    EXPECT_THAT(platform.boxes, ::testing::ElementsAre(kFailureBox)) << name;
+  }
+}
+
+TEST_F(RunMainTest, ClipboardFailureIsReported) {
+  platform_.clipboardFails = true;
+  EXPECT_EQ(Run(ThreeMovePage()), 1);
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kFailureBox));
+}
+
+TEST_F(RunMainTest, WithoutStartMarkerTheFirstMoveHasNoOrigin) {
+  EXPECT_EQ(Run(MoveEntry(1, kMove1, After1()) + MoveEntry(2, kMove2, After2())), 0);
+  EXPECT_EQ(platform_.clipboard,
+            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "\r\n   2 " + kMove2 + "(33)\r\n"));
+}
+
+TEST_F(RunMainTest, StartMarkerAnywhereReplacesThePreviousPosition) {
+  // A second start marker resets to the start: move 2 compared with Start()
+  // empties 7g (the pawn went back) and 3c.
+  const std::string page =
+      StartEntry() + MoveEntry(1, kMove1, After1()) + StartEntry() + MoveEntry(2, kMove2, After2());
+  EXPECT_EQ(Run(page), 0);
+  EXPECT_EQ(platform_.clipboard,
+            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n   2 " + kMove2 + "(33)\r\n"));
+}
+
+TEST_F(RunMainTest, MoveNumbersFollowThePageOrderNotTheBrackets) {
+  const std::string page =
+      StartEntry() + MoveEntry(9, kMove1, After1()) + MoveEntry(9, "", After2());
+  EXPECT_EQ(Run(page), 0);
+  EXPECT_EQ(platform_.clipboard,
+            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n   2 (33)\r\n"));
+}
+
+TEST_F(RunMainTest, TheLineAfterAMoveEntryIsNeverScanned) {
+  // The position line is itself a player line, a comment line and a move
+  // entry; none of them may be acted on.
+  const std::string position = PositionText(After1());
+  const std::string page = StartEntry() + " sasite[1]=\"" + kMove1 + "\";\r\n" + " comment[2]=\"" +
+                           position + "\";<B>" + kSente + "X</B>;\r\n" + " sasite[2]=\"" + kMove2 +
+                           "\";\r\n" + " x=\"" + PositionText(After2()) + "\";\r\n";
+  EXPECT_EQ(Run(page), 0);
+  EXPECT_EQ(platform_.clipboard,
+            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n   2 " + kMove2 + "(33)\r\n"));
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kCopiedBox)) << "no question asked";
+}
+
+TEST_F(RunMainTest, LinesThatOnlyLookLikeEntries) {
+  const std::string page = StartEntry() + "  sasite[5]=\"bad\";\r\n" + " sasite[5]=\"bad\"; \r\n" +
+                           " SASITE[5]=\"bad\";\r\n" + " comment[1]=\"c\"; \r\n" +
+                           MoveEntry(1, kMove1, After1());
+  EXPECT_EQ(Run(page), 0);
+  EXPECT_EQ(platform_.clipboard, ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n"));
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kCopiedBox));
+}
+
+TEST_F(RunMainTest, PlayerLines) {
+  const std::string page = "<td><B>" + kSente + "Old</B></td>\r\n" +  // replaced later
+                           "x " + kGote + "bare <B>" + kGote +
+                           "G</B> tail\r\n" +  // earlier bare key is taken
+                           "<B>" + kSente + "S</B><B>" + kGote + "ignored</B>\r\n" +  // sente only
+                           StartEntry() + MoveEntry(1, kMove1, After1());
+  EXPECT_EQ(Run(page), 0);
+  EXPECT_EQ(platform_.clipboard,
+            ExpectedRecord(kSente + "S\r\n" + kGote + "bare <B>" + kGote + "G\r\n",
+                           "   1 " + kMove1 + "(77)\r\n"));
+
+  FakePlatform unclosed;
+  unclosed.page = "<B>" + kSente + "NoEnd\r\n<B>" + kGote + "G</B>\r\n" + StartEntry() +
+                  MoveEntry(1, kMove1, After1());
+  EXPECT_EQ(RunMain(unclosed), 0);
+  EXPECT_EQ(unclosed.clipboard,
+            ExpectedRecord("\r\n" + kGote + "G\r\n", "   1 " + kMove1 + "(77)\r\n"));
+}
+
+TEST_F(RunMainTest, PageWithoutCommentsAsksNothing) {
+  EXPECT_EQ(Run(ThreeMovePage()), 0);
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kCopiedBox));
+}
+
+TEST_F(RunMainTest, CommentsAnsweredYesFollowTheirMoves) {
+  platform_.answers = {kIdYes};
+  const std::string comments = Comment(1, "Opening\\nthe diagonal") + Comment(3, "old") +
+                               Comment(3, "Trade\\n") + Comment(500, "never used");
+  EXPECT_EQ(Run(ThreeMovePage(comments) + Comment(2, "too late")), 0);
+  EXPECT_EQ(platform_.clipboard,
+            ExpectedRecord(kPlayerLines, "   1 " + kMove1 +
+                                             "(77)\r\n*Opening\r\n*the diagonal\r\n"
+                                             "   2 " +
+                                             kMove2 +
+                                             "(33)\r\n"
+                                             "   3 " +
+                                             kMove3 + "(88)\r\n*Trade\r\n"));
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kQuestionBox, kCopiedBox));
+}
+
+TEST_F(RunMainTest, CommentsAnsweredNoAreLeftOut) {
+  platform_.answers = {kIdNo};
+  EXPECT_EQ(Run(ThreeMovePage(Comment(1, "a") + Comment(2, "b"))), 0);
+  EXPECT_EQ(platform_.clipboard, ExpectedRecord(kPlayerLines, kThreeMoves));
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kQuestionBox, kCopiedBox));
+}
+
+TEST_F(RunMainTest, QuestionComesAtTheFirstCommentLineWhereverItStands) {
+  // Only after the moves: asked once, at the end of the scan, nothing attached.
+  platform_.answers = {kIdYes};
+  std::string comments;
+  for (int n = 1; n <= 400; ++n) comments += Comment(n, "c");
+  EXPECT_EQ(Run(ThreeMovePage() + comments), 0);
+  EXPECT_EQ(platform_.clipboard, ExpectedRecord(kPlayerLines, kThreeMoves));
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kQuestionBox, kCopiedBox));
+}
+
+TEST_F(RunMainTest, LongGamesKeepCommentsBeyondMoveThreeHundred) {
+  platform_.answers = {kIdYes};
+  std::string page = StartEntry();
+  for (int n = 1; n <= 302; n += 2) {
+    page += Comment(n + 1, "m" + std::to_string(n + 1));
+    page += MoveEntry(n, "a", After1()) + MoveEntry(n + 1, "b", Start());
+  }
+  EXPECT_EQ(Run(page), 0);
+  EXPECT_THAT(platform_.clipboard, ::testing::HasSubstr(" 300 b(76)\r\n*m300\r\n 301 a(77)\r\n"));
+  EXPECT_THAT(platform_.clipboard, ::testing::EndsWith(" 302 b(76)\r\n*m302\r\n"));
+}
+
+TEST_F(RunMainTest, BadCommentLinesFailWhateverTheAnswer) {
+  for (const int answer : {kIdYes, kIdNo}) {
+    for (const std::string& line : {Comment(0, ""), std::string(" comment[1 ]=\"a\";\r\n"),
+                                    std::string(" comment[]=\"a\";\r\n")}) {
+      FakePlatform platform;
+      platform.answers = {answer};
+      platform.page = ThreeMovePage(line);
+      EXPECT_EQ(RunMain(platform), 1) << line;
+      EXPECT_EQ(platform.clipboard, "sentinel") << line;
+      EXPECT_THAT(platform.boxes, ::testing::ElementsAre(kQuestionBox, kFailureBox)) << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fuzeki

@@ -1,0 +1,101 @@
+#include "run/text_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/fake_platform.h"
+
+namespace fuzeki {
+namespace {
+
+struct LinesCase {
+  std::string name;
+  std::string data;
+  std::vector<std::string> lines;
+};
+
+std::vector<std::string> ReadAll(const std::string& data, std::size_t chunk,
+                                 std::size_t bufferSize) {
+  testing::MemorySource source(data, chunk);
+  TextInput input(source, bufferSize);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!input.Ended()) {
+    input.ReadLine(line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+const std::vector<LinesCase>& Cases() {
+  static const std::vector<LinesCase> cases = {
+      {"lf", "a\nbc\n", {"a", "bc"}},
+      {"crlf", "a\r\nbc\r\n", {"a", "bc"}},
+      {"no_final_mark", "a\nbc", {"a", "bc"}},
+      {"cr_only_is_one_line", "a\rb\rc\r", {"abc"}},
+      {"cr_before_crlf_dropped", "a\r\r\nb", {"a", "b"}},
+      {"empty_lines", "\n\r\n\n", {"", "", ""}},
+      {"empty_file", "", {}},
+      {"ctrl_z_file", "\x1A", {}},
+      {"ctrl_z_at_line_start_ends",
+       "a\n\x1A"
+       "b\nc\n",
+       {"a"}},
+      {"ctrl_z_inside_line_is_text",
+       "a\x1A"
+       "b\n\x1A",
+       {"a\x1A"
+        "b"}},
+      {"ctrl_z_after_crlf", "a\r\n\x1A\r\n", {"a"}},
+      {"nul_bytes_kept",
+       std::string("a\0b\n\0", 5),
+       {std::string("a\0b", 3), std::string("\0", 1)}},
+      {"long_line",
+       std::string(1000, 'x') + "\r\n" + std::string(999, 'y'),
+       {std::string(1000, 'x'), std::string(999, 'y')}},
+  };
+  return cases;
+}
+
+TEST(TextInput, LineRulesHoldWhereverTheBufferBreaks) {
+  for (const LinesCase& c : Cases()) {
+    for (const std::size_t chunk : {1u, 2u, 3u, 7u, 1u << 20}) {
+      for (const std::size_t bufferSize : {1u, 2u, 5u, 64u * 1024u}) {
+        EXPECT_EQ(ReadAll(c.data, chunk, bufferSize), c.lines)
+            << c.name << " chunk " << chunk << " buffer " << bufferSize;
+      }
+    }
+  }
+}
+
+TEST(TextInput, ReadingPastTheEndGivesALineWithoutQuotes) {
+  struct PastEnd {
+    std::string data;
+    std::string line;
+  };
+  for (const PastEnd& c :
+       {PastEnd{"a\n", ""}, PastEnd{"a", "\x1A"}, PastEnd{"", ""}, PastEnd{"a\n\x1A\"b\"\n", ""}}) {
+    testing::MemorySource source(c.data);
+    TextInput input(source);
+    std::string line;
+    while (!input.Ended()) input.ReadLine(line);
+    for (int i = 0; i < 2; ++i) {
+      line = "stale";
+      input.ReadLine(line);
+      EXPECT_EQ(line, c.line) << c.data;
+    }
+  }
+}
+
+TEST(TextInput, CloseReachesTheSource) {
+  bool closed = false;
+  testing::MemorySource source("a\n", 1 << 20, &closed);
+  TextInput input(source);
+  input.Close();
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
+}  // namespace fuzeki
