@@ -1,0 +1,23 @@
+# Installs the Debian packages given as arguments when any of them is missing.
+# Sourced by the scripts beside it; needs root (or sudo) only when installing.
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# What every native build needs.
+BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev)
+# What the end-to-end tests and the example run need: a private X display,
+# the clipboard tools, the dialog tool and something to answer it with.
+DESKTOP_PACKAGES=(xvfb xauth x11-utils xclip xsel zenity xdotool python3)

@@ -1,0 +1,110 @@
+#include "platform/linux/cp932_iconv.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace fuzeki::linux_platform {
+namespace {
+
+constexpr const char* kCp932 = "CP932";
+constexpr const char* kUtf16 = "UTF-16LE";
+constexpr const char* kUtf8 = "UTF-8";
+
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : handle_(iconv_open(to, from)) {
+    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
+      // The converters are part of glibc; without them nothing can be shown.
+      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  ~Iconv() { iconv_close(handle_); }
+
+  // Converts `input` completely. Where iconv refuses the input (an invalid or
+  // unmappable sequence, or an incomplete one at the end), `replacement` is
+  // appended and `step` input bytes are skipped.
+  std::string Convert(std::string_view input, std::size_t step, std::string_view replacement) {
+    std::string output;
+    std::string buffer(input.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(input.data());
+    std::size_t in_left = input.size();
+    while (in_left > 0) {
+      char* out = buffer.data();
+      std::size_t out_left = buffer.size();
+      const std::size_t result = iconv(handle_, &in, &in_left, &out, &out_left);
+      const int error = errno;
+      output.append(buffer.data(), buffer.size() - out_left);
+      if (result != static_cast<std::size_t>(-1)) {
+        continue;
+      }
+      if (error == E2BIG) {
+        continue;  // the buffer was flushed above; go on with the rest
+      }
+      if (error == EILSEQ || error == EINVAL) {
+        output.append(replacement);
+        const std::size_t skip = step < in_left ? step : in_left;
+        in += skip;
+        in_left -= skip;
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        continue;
+      }
+      throw std::runtime_error("iconv failed");
+    }
+    return output;
+  }
+
+ private:
+  iconv_t handle_;
+};
+
+std::string Utf16ToBytes(std::u16string_view utf16) {
+  std::string bytes;
+  bytes.reserve(utf16.size() * 2);
+  for (const char16_t unit : utf16) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+std::u16string BytesToUtf16(std::string_view bytes) {
+  std::u16string utf16;
+  utf16.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto low = static_cast<unsigned char>(bytes[i]);
+    const auto high = static_cast<unsigned char>(bytes[i + 1]);
+    utf16.push_back(static_cast<char16_t>(low | (high << 8)));
+  }
+  return utf16;
+}
+
+}  // namespace
+
+std::u16string Cp932ToUtf16(std::string_view cp932) {
+  static constexpr char kReplacement[] = {'\xFD', '\xFF'};  // U+FFFD, little-endian
+  Iconv converter(kUtf16, kCp932);
+  return BytesToUtf16(
+      converter.Convert(cp932, 1, std::string_view(kReplacement, sizeof kReplacement)));
+}
+
+std::string Utf16ToCp932(std::u16string_view utf16) {
+  // A surrogate pair is refused as a whole (CP932 has nothing outside the
+  // basic plane); skipping one unit then refuses its second half as well, so
+  // the pair gives "??" exactly as two separate conversions would.
+  Iconv converter(kCp932, kUtf16);
+  return converter.Convert(Utf16ToBytes(utf16), 2, "?");
+}
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+  Iconv converter(kUtf8, kCp932);
+  return converter.Convert(cp932, 1, "\xEF\xBF\xBD");
+}
+
+}  // namespace fuzeki::linux_platform

@@ -1,0 +1,23 @@
+// The one place on Linux where text changes its encoding: CP932 bytes to
+// UTF-16 or UTF-8 and back, through glibc's iconv. Nothing here ever fails on
+// bad input; what cannot be converted is replaced and the walk goes on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fuzeki::linux_platform {
+
+// CP932 -> UTF-16. A byte where no valid CP932 character starts (or a lead
+// byte without its second byte) gives U+FFFD and is skipped on its own.
+std::u16string Cp932ToUtf16(std::string_view cp932);
+
+// UTF-16 -> CP932. A unit with no CP932 code, a lone surrogate included,
+// gives '?' (0x3F); the result equals converting every unit on its own.
+std::string Utf16ToCp932(std::u16string_view utf16);
+
+// CP932 -> UTF-8 with the same replacement rule as Cp932ToUtf16 (U+FFFD as
+// EF BF BD); every other byte, CR and LF included, keeps its meaning.
+std::string Cp932ToUtf8(std::string_view cp932);
+
+}  // namespace fuzeki::linux_platform

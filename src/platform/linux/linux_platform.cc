@@ -1,0 +1,45 @@
+#include "platform/linux/linux_platform.h"
+
+#include <utility>
+
+#include "platform/linux/clipboard.h"
+#include "platform/linux/cp932_iconv.h"
+#include "platform/linux/message_box.h"
+#include "platform/linux/page_file.h"
+
+namespace fuzeki {
+
+LinuxPlatform::LinuxPlatform(int argc, const char* const* argv)
+    : LinuxPlatform(argc, argv, linux_platform::Session::OfThisProcess()) {}
+
+LinuxPlatform::LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session)
+    : session_(std::move(session)) {
+  for (int i = 1; i < argc; ++i) {
+    arguments_.emplace_back(argv[i]);
+  }
+}
+
+std::u16string LinuxPlatform::ToUtf16(std::string_view cp932) const {
+  return linux_platform::Cp932ToUtf16(cp932);
+}
+
+std::string LinuxPlatform::FromUtf16(std::u16string_view utf16) const {
+  return linux_platform::Utf16ToCp932(utf16);
+}
+
+std::vector<std::string> LinuxPlatform::Arguments() { return arguments_; }
+
+std::unique_ptr<ByteSource> LinuxPlatform::OpenPage(const std::string& path) {
+  return linux_platform::OpenPageFile(path);
+}
+
+int LinuxPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
+  return linux_platform::ShowMessageBox(session_, text, flags);
+}
+
+void LinuxPlatform::SetClipboardText(std::string_view cp932) {
+  // CR LF stays as it is: the clipboard gets the record's own line ends.
+  linux_platform::PutOnClipboard(session_, linux_platform::Cp932ToUtf8(cp932));
+}
+
+}  // namespace fuzeki

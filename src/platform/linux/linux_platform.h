@@ -1,0 +1,34 @@
+// The Platform of the Linux program: command line, page file, message boxes
+// on the terminal or the desktop, the CLIPBOARD selection and iconv.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/linux/session.h"
+#include "run/platform.h"
+
+namespace fuzeki {
+
+class LinuxPlatform : public Platform {
+ public:
+  // `argv` as main() received it; the session is taken from this process.
+  LinuxPlatform(int argc, const char* const* argv);
+  LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session);
+
+  std::u16string ToUtf16(std::string_view cp932) const override;
+  std::string FromUtf16(std::u16string_view utf16) const override;
+
+  std::vector<std::string> Arguments() override;
+  std::unique_ptr<ByteSource> OpenPage(const std::string& path) override;
+  int ShowMessageBox(std::string_view text, unsigned flags) override;
+  void SetClipboardText(std::string_view cp932) override;
+
+ private:
+  std::vector<std::string> arguments_;
+  linux_platform::Session session_;
+};
+
+}  // namespace fuzeki

@@ -1,0 +1,16 @@
+// fuzeki PAGE: the game record of a saved game page onto the clipboard.
+#include <csignal>
+
+#include "platform/linux/linux_platform.h"
+#include "run/run_main.h"
+
+int main(int argc, char** argv) {
+  // A helper program that goes away early must give us a write error, not
+  // end the run.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Helper programs are waited for; an ignored SIGCHLD inherited from our
+  // parent would have them reaped before we learn how they ended.
+  std::signal(SIGCHLD, SIG_DFL);
+  fuzeki::LinuxPlatform platform(argc, argv);
+  return fuzeki::RunMain(platform);
+}

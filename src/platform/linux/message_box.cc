@@ -1,0 +1,125 @@
+#include "platform/linux/message_box.h"
+
+#include "platform/linux/cp932_iconv.h"
+#include "platform/linux/fd_io.h"
+#include "platform/linux/spawn.h"
+#include "run/platform.h"
+
+namespace fuzeki::linux_platform {
+namespace {
+
+constexpr unsigned kIconMask = 0xF0;
+constexpr unsigned kIconError = 0x10;
+constexpr unsigned kButtonMask = 0x0F;
+
+bool IsQuestion(unsigned flags) { return (flags & kButtonMask) == kMbYesNo; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string TextLine(std::string_view text) {
+  std::string line(kCaption);
+  line += ": ";
+  line += text;
+  return line;
+}
+
+}  // namespace
+
+bool IsYesAnswer(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) {
+    line.remove_prefix(1);
+  }
+  while (!line.empty() && IsBlank(line.back())) {
+    line.remove_suffix(1);
+  }
+  std::string lower;
+  for (const char c : line) {
+    lower.push_back(AsciiLower(c));
+  }
+  return lower == "y" || lower == "yes";
+}
+
+std::optional<Dialog> FindDialog(const Session& session) {
+  if (!session.HasDisplay()) {
+    return std::nullopt;
+  }
+  if (auto zenity = FindProgram("zenity", session.searchPath)) {
+    return Dialog{DialogTool::kZenity, *zenity};
+  }
+  if (auto kdialog = FindProgram("kdialog", session.searchPath)) {
+    return Dialog{DialogTool::kKdialog, *kdialog};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view text,
+                                       unsigned flags) {
+  const unsigned icon = flags & kIconMask;
+  if (dialog.tool == DialogTool::kZenity) {
+    std::string kind = "--info";
+    if (IsQuestion(flags)) {
+      kind = "--question";
+    } else if (icon == kMbIconWarning) {
+      kind = "--warning";
+    } else if (icon == kIconError) {
+      kind = "--error";
+    }
+    return {dialog.program, kind, "--title=" + std::string(kCaption), "--no-markup",
+            "--text=" + std::string(text)};
+  }
+  std::string kind = "--msgbox";
+  if (IsQuestion(flags)) {
+    kind = "--yesno";
+  } else if (icon == kMbIconWarning) {
+    kind = "--sorry";
+  } else if (icon == kIconError) {
+    kind = "--error";
+  }
+  return {dialog.program, "--title", std::string(kCaption), kind, std::string(text)};
+}
+
+int ShowTextBox(const Session& session, std::string_view text, unsigned flags, bool readAnswer) {
+  std::string line = TextLine(text);
+  if (!IsQuestion(flags)) {
+    line += '\n';
+    WriteAll(session.errorFd, line);
+    return kIdOk;
+  }
+  line += " [y/N] ";
+  if (!readAnswer) {
+    // Nobody can answer: say which answer was taken.
+    line += "no\n";
+    WriteAll(session.errorFd, line);
+    return kIdNo;
+  }
+  WriteAll(session.errorFd, line);
+  const std::optional<std::string> answer = ReadLine(session.inputFd);
+  if (!answer) {
+    WriteAll(session.errorFd, "\n");  // end of input: finish the prompt's line
+    return kIdNo;
+  }
+  return IsYesAnswer(*answer) ? kIdYes : kIdNo;
+}
+
+int ShowMessageBox(const Session& session, std::string_view cp932, unsigned flags) {
+  const std::string text = Cp932ToUtf8(cp932);
+  if (session.inputIsTerminal) {
+    return ShowTextBox(session, text, flags, true);
+  }
+  if (const std::optional<Dialog> dialog = FindDialog(session)) {
+    const ToolResult result = RunTool(DialogCommand(*dialog, text, flags));
+    // Exit status 0 is OK or Yes, 1 is No or a closed window; anything else
+    // means the dialog never appeared.
+    if (result.ExitedWith(0)) {
+      return IsQuestion(flags) ? kIdYes : kIdOk;
+    }
+    if (result.ExitedWith(1)) {
+      return IsQuestion(flags) ? kIdNo : kIdOk;
+    }
+  }
+  return ShowTextBox(session, text, flags, false);
+}
+
+}  // namespace fuzeki::linux_platform

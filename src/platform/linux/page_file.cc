@@ -1,0 +1,89 @@
+#include "platform/linux/page_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/errors.h"
+
+namespace fuzeki::linux_platform {
+namespace {
+
+std::string Describe(const char* what, const std::string& path, int error) {
+  return std::string(what) + " '" + path + "': " + std::strerror(error);
+}
+
+class FileByteSource : public ByteSource {
+ public:
+  explicit FileByteSource(int fd) : fd_(fd) {}
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+  ~FileByteSource() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (fd_ < 0) {
+      throw EInOutError("read after close");
+    }
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, size);
+      if (got >= 0) {
+        return static_cast<std::size_t>(got);
+      }
+      if (errno != EINTR) {
+        throw EInOutError(std::string("read: ") + std::strerror(errno));
+      }
+    }
+  }
+
+  void Close() override {
+    if (fd_ < 0) {
+      return;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    // A close interrupted by a signal has still released the descriptor on
+    // Linux, so it is not retried.
+    if (::close(fd) != 0 && errno != EINTR) {
+      throw EInOutError(std::string("close: ") + std::strerror(errno));
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenPageFile(const std::string& path) {
+  if (path.size() > kMaxPathBytes) {
+    throw EInOutError("page name longer than " + std::to_string(kMaxPathBytes) + " bytes");
+  }
+  if (path.find('\0') != std::string::npos) {
+    throw EInOutError("page name holds a NUL byte");
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    throw EInOutError(Describe("cannot open", path, errno));
+  }
+  auto source = std::make_unique<FileByteSource>(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    throw EInOutError(Describe("cannot examine", path, errno));
+  }
+  if (S_ISDIR(status.st_mode)) {
+    throw EInOutError(Describe("cannot read", path, EISDIR));
+  }
+  return source;
+}
+
+}  // namespace fuzeki::linux_platform

@@ -1,0 +1,323 @@
+#include "platform/linux/message_box.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "run/platform.h"
+#include "test_support.h"
+
+namespace fuzeki::linux_platform {
+namespace {
+
+using testing::FakeTools;
+using testing::ScopedEnv;
+
+// CP932 texts of the program's boxes and their UTF-8 forms.
+const std::string kQuestionCp932 =
+    "\x83\x52\x83\x81\x83\x93\x83\x67\x82\xF0\x8F\x6F\x97\xCD\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
+const std::string kQuestionUtf8 = "コメントを出力しますか?";
+const std::string kCopiedCp932 =
+    "\x8A\xFB\x95\x88\x82\xF0\x83\x4E\x83\x8A\x83\x62\x83\x76\x83\x7B\x81\x5B\x83\x68\x82\xC9"
+    "\x83\x52\x83\x73\x81\x5B\x82\xB5\x82\xDC\x82\xB5\x82\xBD.";
+const std::string kCopiedUtf8 = "棋譜をクリップボードにコピーしました.";
+constexpr unsigned kQuestion = kMbYesNo | kMbIconQuestion;
+
+// Standard input and error of a box, as pipes.
+class Terminal {
+ public:
+  explicit Terminal(std::optional<std::string> typed) {
+    int in[2];
+    int err[2];
+    if (::pipe(in) != 0 || ::pipe(err) != 0) {
+      ADD_FAILURE() << "pipe";
+      return;
+    }
+    inRead_ = in[0];
+    errRead_ = err[0];
+    errWrite_ = err[1];
+    ::fcntl(errRead_, F_SETFL, O_NONBLOCK);
+    if (typed) {
+      EXPECT_EQ(::write(in[1], typed->data(), typed->size()), static_cast<ssize_t>(typed->size()));
+    }
+    ::close(in[1]);  // the end of what was typed is the end of input
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  ~Terminal() {
+    ::close(inRead_);
+    ::close(errRead_);
+    ::close(errWrite_);
+  }
+
+  Session session(bool isTerminal, bool display, const std::string& searchPath) const {
+    Session session;
+    session.inputFd = inRead_;
+    session.errorFd = errWrite_;
+    session.inputIsTerminal = isTerminal;
+    session.x11 = display;
+    session.searchPath = searchPath;
+    return session;
+  }
+
+  std::string error() const {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(errRead_, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
+  // What was left unread of the typed input.
+  std::string unread() const {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(inRead_, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
+ private:
+  int inRead_ = -1;
+  int errRead_ = -1;
+  int errWrite_ = -1;
+};
+
+TEST(IsYesAnswerTest, AcceptsOnlyYAndYes) {
+  for (const char* yes : {"y", "Y", "yes", "YES", "Yes", "yEs", " yes ", "\ty\t", "yes\r", "  Y"}) {
+    EXPECT_TRUE(IsYesAnswer(yes)) << '"' << yes << '"';
+  }
+  for (const char* no : {"", " ", "n", "no", "N", "ye", "yess", "y es", "yes!", "1", "true", "oui",
+                         "\xEF\xBD\x99", "yy", "yes yes"}) {
+    EXPECT_FALSE(IsYesAnswer(no)) << '"' << no << '"';
+  }
+}
+
+struct TextBoxCase {
+  const char* name;
+  std::string text;
+  unsigned flags;
+  std::optional<std::string> typed;
+  int id;
+  std::string error;
+  std::string unread;
+};
+
+class ShowTextBoxTest : public ::testing::TestWithParam<TextBoxCase> {};
+
+TEST_P(ShowTextBoxTest, WritesTheLineAndReadsTheAnswer) {
+  const TextBoxCase& c = GetParam();
+  Terminal terminal(c.typed);
+  EXPECT_EQ(ShowTextBox(terminal.session(true, false, ""), c.text, c.flags, true), c.id);
+  EXPECT_EQ(terminal.error(), c.error);
+  EXPECT_EQ(terminal.unread(), c.unread);
+}
+
+const std::string kPrompt = "Fuzeki: " + kQuestionUtf8 + " [y/N] ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShowTextBoxTest,
+    ::testing::Values(
+        TextBoxCase{"Information", kCopiedUtf8, kMbIconInformation, "y\n", kIdOk,
+                    "Fuzeki: " + kCopiedUtf8 + "\n", "y\n"},
+        TextBoxCase{"WarningReadsNothing", "x.", kMbIconWarning, std::nullopt, kIdOk,
+                    "Fuzeki: x.\n", ""},
+        TextBoxCase{"Yes", kQuestionUtf8, kQuestion, "yes\n", kIdYes, kPrompt, ""},
+        TextBoxCase{"YReadsOneLineOnly", kQuestionUtf8, kQuestion, "Y\nno\n", kIdYes, kPrompt,
+                    "no\n"},
+        TextBoxCase{"YesWithCrLf", kQuestionUtf8, kQuestion, " YES \r\n", kIdYes, kPrompt, ""},
+        TextBoxCase{"YesWithoutLineEnd", kQuestionUtf8, kQuestion, "yes", kIdYes, kPrompt, ""},
+        TextBoxCase{"No", kQuestionUtf8, kQuestion, "n\n", kIdNo, kPrompt, ""},
+        TextBoxCase{"EmptyLineIsNo", kQuestionUtf8, kQuestion, "\nyes\n", kIdNo, kPrompt, "yes\n"},
+        TextBoxCase{"OtherWordIsNo", kQuestionUtf8, kQuestion, "yeah\n", kIdNo, kPrompt, ""},
+        TextBoxCase{"EndOfInputIsNo", kQuestionUtf8, kQuestion, std::nullopt, kIdNo, kPrompt + "\n",
+                    ""},
+        TextBoxCase{"LongLineIsNo", kQuestionUtf8, kQuestion, std::string(10000, 'y') + "\nz",
+                    kIdNo, kPrompt, "z"}),
+    [](const ::testing::TestParamInfo<TextBoxCase>& info) { return info.param.name; });
+
+TEST(ShowTextBoxTest, QuestionNobodyCanAnswerIsNoAndSaysSo) {
+  Terminal terminal("yes\n");
+  EXPECT_EQ(ShowTextBox(terminal.session(false, false, ""), kQuestionUtf8, kQuestion, false),
+            kIdNo);
+  EXPECT_EQ(terminal.error(), kPrompt + "no\n");
+  EXPECT_EQ(terminal.unread(), "yes\n");
+}
+
+struct DialogCase {
+  const char* name;
+  DialogTool tool;
+  unsigned flags;
+  std::vector<std::string> argv;
+};
+
+class DialogCommandTest : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(DialogCommandTest, ChoosesIconAndButtons) {
+  const DialogCase& c = GetParam();
+  EXPECT_EQ(DialogCommand(Dialog{c.tool, "/bin/tool"}, "t\xC3\xA9xt", c.flags), c.argv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogCommandTest,
+    ::testing::Values(
+        DialogCase{
+            "ZenityWarning",
+            DialogTool::kZenity,
+            kMbIconWarning,
+            {"/bin/tool", "--warning", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
+        DialogCase{"ZenityInformation",
+                   DialogTool::kZenity,
+                   kMbIconInformation,
+                   {"/bin/tool", "--info", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
+        DialogCase{
+            "ZenityQuestion",
+            DialogTool::kZenity,
+            kQuestion,
+            {"/bin/tool", "--question", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
+        DialogCase{
+            "ZenityYesNoWithoutIcon",
+            DialogTool::kZenity,
+            kMbYesNo,
+            {"/bin/tool", "--question", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
+        DialogCase{"ZenityPlainOk",
+                   DialogTool::kZenity,
+                   kMbOk,
+                   {"/bin/tool", "--info", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
+        DialogCase{"KdialogWarning",
+                   DialogTool::kKdialog,
+                   kMbIconWarning,
+                   {"/bin/tool", "--title", "Fuzeki", "--sorry", "t\xC3\xA9xt"}},
+        DialogCase{"KdialogInformation",
+                   DialogTool::kKdialog,
+                   kMbIconInformation,
+                   {"/bin/tool", "--title", "Fuzeki", "--msgbox", "t\xC3\xA9xt"}},
+        DialogCase{"KdialogQuestion",
+                   DialogTool::kKdialog,
+                   kQuestion,
+                   {"/bin/tool", "--title", "Fuzeki", "--yesno", "t\xC3\xA9xt"}}),
+    [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
+
+struct FindDialogCase {
+  const char* name;
+  std::vector<std::string> tools;
+  bool x11;
+  bool wayland;
+  std::optional<DialogTool> expected;
+  const char* program;
+};
+
+class FindDialogTest : public ::testing::TestWithParam<FindDialogCase> {};
+
+TEST_P(FindDialogTest, PrefersZenityAndNeedsADisplay) {
+  const FindDialogCase& c = GetParam();
+  FakeTools tools(c.tools);
+  Session session;
+  session.x11 = c.x11;
+  session.wayland = c.wayland;
+  session.searchPath = tools.searchPath();
+  const std::optional<Dialog> dialog = FindDialog(session);
+  ASSERT_EQ(dialog.has_value(), c.expected.has_value());
+  if (dialog) {
+    EXPECT_EQ(dialog->tool, *c.expected);
+    EXPECT_EQ(dialog->program, tools.program(c.program));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindDialogTest,
+    ::testing::Values(
+        FindDialogCase{
+            "BothUnderX", {"zenity", "kdialog"}, true, false, DialogTool::kZenity, "zenity"},
+        FindDialogCase{
+            "BothUnderWayland", {"zenity", "kdialog"}, false, true, DialogTool::kZenity, "zenity"},
+        FindDialogCase{"KdialogOnly", {"kdialog"}, true, false, DialogTool::kKdialog, "kdialog"},
+        FindDialogCase{"NoDisplay", {"zenity", "kdialog"}, false, false, std::nullopt, ""},
+        FindDialogCase{"NoTool", {"xmessage"}, true, true, std::nullopt, ""}),
+    [](const ::testing::TestParamInfo<FindDialogCase>& info) { return info.param.name; });
+
+struct DialogRunCase {
+  const char* name;
+  unsigned flags;
+  std::optional<int> exitStatus;  // nothing: the dialog is killed by a signal
+  int id;
+  bool fallsBackToText;
+};
+
+class ShowMessageBoxDialogTest : public ::testing::TestWithParam<DialogRunCase> {};
+
+TEST_P(ShowMessageBoxDialogTest, MapsTheDialogOutcome) {
+  const DialogRunCase& c = GetParam();
+  FakeTools tools({"zenity"});
+  std::optional<ScopedEnv> outcome;
+  if (c.exitStatus) {
+    outcome.emplace("FAKE_TOOL_EXIT", std::to_string(*c.exitStatus));
+  } else {
+    outcome.emplace("FAKE_TOOL_SIGNAL", "9");
+  }
+  Terminal terminal("yes\n");
+  const std::string text = c.flags == kQuestion ? kQuestionCp932 : kCopiedCp932;
+  const std::string utf8 = c.flags == kQuestion ? kQuestionUtf8 : kCopiedUtf8;
+
+  EXPECT_EQ(ShowMessageBox(terminal.session(false, true, tools.searchPath()), text, c.flags), c.id);
+
+  const std::string kind = c.flags == kQuestion ? "--question" : "--info";
+  EXPECT_EQ(tools.args(), (std::vector<std::string>{tools.program("zenity"), kind, "--title=Fuzeki",
+                                                    "--no-markup", "--text=" + utf8}));
+  std::string error;
+  if (c.fallsBackToText) {
+    error = "Fuzeki: " + utf8 + (c.flags == kQuestion ? " [y/N] no\n" : "\n");
+  }
+  EXPECT_EQ(terminal.error(), error);
+  EXPECT_EQ(terminal.unread(), "yes\n") << "standard input is never read without a terminal";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShowMessageBoxDialogTest,
+    ::testing::Values(DialogRunCase{"QuestionYes", kQuestion, 0, kIdYes, false},
+                      DialogRunCase{"QuestionNo", kQuestion, 1, kIdNo, false},
+                      DialogRunCase{"QuestionDialogError", kQuestion, 255, kIdNo, true},
+                      DialogRunCase{"QuestionTimeout", kQuestion, 5, kIdNo, true},
+                      DialogRunCase{"QuestionKilled", kQuestion, std::nullopt, kIdNo, true},
+                      DialogRunCase{"InformationOk", kMbIconInformation, 0, kIdOk, false},
+                      DialogRunCase{"InformationClosed", kMbIconInformation, 1, kIdOk, false},
+                      DialogRunCase{"InformationDialogError", kMbIconInformation, 2, kIdOk, true},
+                      DialogRunCase{"InformationKilled", kMbIconInformation, std::nullopt, kIdOk,
+                                    true}),
+    [](const ::testing::TestParamInfo<DialogRunCase>& info) { return info.param.name; });
+
+TEST(ShowMessageBoxTest, TerminalWinsOverADesktop) {
+  FakeTools tools({"zenity", "kdialog"});
+  Terminal terminal("y\n");
+  EXPECT_EQ(
+      ShowMessageBox(terminal.session(true, true, tools.searchPath()), kQuestionCp932, kQuestion),
+      kIdYes);
+  EXPECT_FALSE(tools.ran());
+  EXPECT_EQ(terminal.error(), kPrompt);
+}
+
+TEST(ShowMessageBoxTest, WithoutDisplayTheTextGoesToStandardError) {
+  FakeTools tools({"zenity", "kdialog"});
+  Terminal terminal("y\n");
+  const Session session = terminal.session(false, false, tools.searchPath());
+  EXPECT_EQ(ShowMessageBox(session, kQuestionCp932, kQuestion), kIdNo);
+  EXPECT_EQ(ShowMessageBox(session, kCopiedCp932, kMbIconInformation), kIdOk);
+  EXPECT_FALSE(tools.ran());
+  EXPECT_EQ(terminal.error(), kPrompt + "no\nFuzeki: " + kCopiedUtf8 + "\n");
+}
+
+TEST(ShowMessageBoxTest, InvalidBytesOfTheTextAreReplaced) {
+  Terminal terminal(std::nullopt);
+  EXPECT_EQ(ShowMessageBox(terminal.session(true, false, ""), "a\x80\x81", kMbIconWarning), kIdOk);
+  EXPECT_EQ(terminal.error(), "Fuzeki: a\xEF\xBF\xBD\xEF\xBF\xBD\n");
+}
+
+}  // namespace
+}  // namespace fuzeki::linux_platform

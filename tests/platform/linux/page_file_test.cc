@@ -1,0 +1,114 @@
+#include "platform/linux/page_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/errors.h"
+#include "test_support.h"
+
+namespace fuzeki::linux_platform {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string ReadAll(ByteSource& source, std::size_t chunk) {
+  std::string content;
+  std::string buffer(chunk, '\0');
+  for (;;) {
+    const std::size_t got = source.Read(buffer.data(), buffer.size());
+    if (got == 0) {
+      return content;
+    }
+    content.append(buffer, 0, got);
+  }
+}
+
+// A path of exactly `length` bytes naming a file inside `dir`.
+std::string PathOfLength(const TempDir& dir, std::size_t length) {
+  std::string path = dir.path().string() + "/";
+  if (length <= path.size()) {
+    ADD_FAILURE() << "temporary directory name too long";
+    return path;
+  }
+  return path + std::string(length - path.size(), 'p');
+}
+
+TEST(OpenPageFileTest, ReadsTheBytesBackUnchanged) {
+  TempDir dir;
+  std::string content("\x95\x5C\r\n\x1A\0\xFF line\n", 11);
+  for (int i = 0; i < 5000; ++i) {
+    content += "<B>\x90\xE6\x8E\xE8\x81\x46</B>\r\n";
+  }
+  WriteFile(dir / "page.html", content);
+  for (const std::size_t chunk : {1u, 7u, 4096u, 1u << 20}) {
+    auto source = OpenPageFile(dir / "page.html");
+    EXPECT_EQ(ReadAll(*source, chunk), content) << "chunk " << chunk;
+    EXPECT_EQ(source->Read(content.data(), 1), 0u) << "the end stays the end";
+    EXPECT_NO_THROW(source->Close());
+  }
+}
+
+TEST(OpenPageFileTest, EmptyFileIsAtItsEndAtOnce) {
+  TempDir dir;
+  WriteFile(dir / "empty.html", "");
+  auto source = OpenPageFile(dir / "empty.html");
+  char byte;
+  EXPECT_EQ(source->Read(&byte, 1), 0u);
+  source->Close();
+}
+
+TEST(OpenPageFileTest, ReadAfterCloseFails) {
+  TempDir dir;
+  WriteFile(dir / "page.html", "x");
+  auto source = OpenPageFile(dir / "page.html");
+  source->Close();
+  char byte;
+  EXPECT_THROW(source->Read(&byte, 1), EInOutError);
+}
+
+TEST(OpenPageFileTest, NameOf259BytesOpensAndOf260BytesFails) {
+  TempDir dir;
+  const std::string longest = PathOfLength(dir, 259);
+  const std::string tooLong = PathOfLength(dir, 260);
+  ASSERT_EQ(longest.size(), 259u);
+  ASSERT_EQ(tooLong.size(), 260u);
+  WriteFile(longest, "259");
+  WriteFile(tooLong, "260");
+  ASSERT_TRUE(std::filesystem::exists(tooLong)) << "the system itself can open it";
+
+  auto source = OpenPageFile(longest);
+  EXPECT_EQ(ReadAll(*source, 16), "259");
+  EXPECT_THROW(OpenPageFile(tooLong), EInOutError);
+}
+
+struct BadPathCase {
+  const char* name;
+  std::string (*make)(const TempDir&);
+};
+
+class OpenPageFileFailsTest : public ::testing::TestWithParam<BadPathCase> {};
+
+TEST_P(OpenPageFileFailsTest, ThrowsInOutError) {
+  TempDir dir;
+  WriteFile(dir / "page.html", "content");
+  std::filesystem::create_directory(dir.path() / "folder.html");
+  EXPECT_THROW(OpenPageFile(GetParam().make(dir)), EInOutError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenPageFileFailsTest,
+    ::testing::Values(
+        BadPathCase{"Missing", [](const TempDir& d) { return d / "missing.html"; }},
+        BadPathCase{"Directory", [](const TempDir& d) { return d / "folder.html"; }},
+        BadPathCase{"DirectoryWithSlash", [](const TempDir& d) { return d / "folder.html/"; }},
+        BadPathCase{"FileUsedAsDirectory", [](const TempDir& d) { return d / "page.html/x"; }},
+        BadPathCase{"Empty", [](const TempDir&) { return std::string(); }},
+        BadPathCase{"NulInside",
+                    [](const TempDir& d) { return (d / "page.html") + std::string("\0.x", 3); }}),
+    [](const ::testing::TestParamInfo<BadPathCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace fuzeki::linux_platform

@@ -1,0 +1,85 @@
+#include "test_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace fuzeki::linux_platform::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "fuzeki-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  const char* old = std::getenv(name);
+  hadValue_ = old != nullptr;
+  if (hadValue_) {
+    oldValue_ = old;
+  }
+  ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (hadValue_) {
+    ::setenv(name_.c_str(), oldValue_.c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
+}
+
+FakeTools::FakeTools(const std::vector<std::string>& names)
+    : recordEnv_("FAKE_TOOL_DIR", record_.path().string()) {
+  for (const std::string& name : names) {
+    std::filesystem::create_symlink(FUZEKI_FAKE_TOOL, bin_.path() / name);
+  }
+}
+
+bool FakeTools::ran() const { return std::filesystem::exists(record_ / "args"); }
+
+std::vector<std::string> FakeTools::args() const {
+  std::vector<std::string> result;
+  std::istringstream stream(ReadFile(record_ / "args"));
+  std::string arg;
+  while (std::getline(stream, arg, '\0')) {
+    result.push_back(arg);
+  }
+  return result;
+}
+
+std::string FakeTools::input() const { return ReadFile(record_ / "input"); }
+
+std::vector<std::string> FakeTools::outputs() const {
+  std::vector<std::string> result;
+  std::istringstream stream(ReadFile(record_ / "outputs"));
+  std::string line;
+  while (std::getline(stream, line)) {
+    result.push_back(line);
+  }
+  return result;
+}
+
+std::string FakeTools::sigpipe() const { return ReadFile(record_ / "sigpipe"); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+}  // namespace fuzeki::linux_platform::testing
