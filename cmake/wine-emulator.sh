@@ -1,0 +1,66 @@
+#!/bin/bash
+# Runs one Windows program of the cross build under Wine; CTest's emulator.
+#   wine-emulator.sh PREFIX PROGRAM [ARGUMENT...]
+# PREFIX is a Wine prefix of the build's own, made on first use with Wine's
+# display-less graphics driver, so windows can be created without an X server
+# and no desktop of the developer is touched.
+set -euo pipefail
+
+prefix=$1
+shift
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts while the prefix is made.
+export WINEDLLOVERRIDES='mscoree,mshtml='
+unset DISPLAY WAYLAND_DISPLAY
+
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -e "$prefix/.fuzeki-ready" ]; then
+    rm -rf "$prefix"
+    wineboot --init >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    # Start afresh so that the desktop process picks the driver up.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w
+    touch "$prefix/.fuzeki-ready"
+  fi
+) 9>"$prefix.lock"
+
+# Wine ends its session when the session's last program exits, and starting
+# the next one takes seconds; between two tests that happens all the time. So
+# a program of Wine's own (cmd.exe, reading a pipe) keeps the session up until
+# no test has started for ten seconds, then ends by itself.
+touch "$prefix.last-use"
+if flock -n "$prefix.keeper" true; then
+  setsid bash -c '
+    exec 8>"$1.keeper"
+    flock -n 8 || exit 0
+    while [ $(($(date +%s) - $(stat -c %Y "$1.last-use"))) -lt 10 ]; do sleep 1; done |
+      wine cmd.exe 8>&-
+  ' keeper "$prefix" </dev/null >/dev/null 2>&1 &
+fi
+
+# Whichever program starts the session passes its standard output and error
+# on to Wine's own background programs (services, the desktop), which live on
+# with the session: a pipe of CTest's would stay open, and CTest would wait for
+# it. So the program writes into files, which are passed on afterwards. The C
+# runtime writes CR LF; GoogleTest's test list loses the CR, since CTest's
+# discovery would take it for part of the names.
+output=$(mktemp "$prefix.output.XXXXXX")
+errors=$(mktemp "$prefix.errors.XXXXXX")
+trap 'rm -f "$output" "$errors"' EXIT
+status=0
+wine "$@" >"$output" 2>"$errors" || status=$?
+cat "$errors" >&2
+listing=false
+for argument in "$@"; do
+  [ "$argument" = --gtest_list_tests ] && listing=true
+done
+if $listing; then
+  tr -d '\r' <"$output"
+else
+  cat "$output"
+fi
+exit "$status"

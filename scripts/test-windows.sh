@@ -1,0 +1,59 @@
+#!/bin/bash
+# Builds the Windows program (fuzeki.exe) with mingw-w64 and runs every test
+# of that build under Wine: the core's unit and whole-run tests, the Windows
+# layer's unit tests and the end-to-end tests on a private X display.
+#
+#   scripts/test-windows.sh [extra ctest arguments...]
+#
+# On a fresh Debian 12 it first installs what is missing (needs root or sudo)
+# and generates the Japanese locale that gives Wine code page 932.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  # The build: CMake, the cross compiler (with its binutils and headers) and
+  # the GoogleTest sources, which the cross build compiles itself.
+  cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  googletest libgtest-dev libgmock-dev python3
+  # Running the tests: 64-bit Wine (no i386 architecture needed), the X
+  # libraries Wine's display driver loads, a virtual X server and the locale.
+  wine wine64 libxrender1 libxcursor1 libxi6 libxrandr2 libxcomposite1 libxinerama1
+  libxfixes3 libxxf86vm1 xvfb locales
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"
+fi
+
+# Wine takes its ANSI code page from the locale: ja_JP.UTF-8 gives 932.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  echo "Generating the ja_JP.UTF-8 locale" >&2
+  if ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen ||
+      echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  as_root locale-gen
+fi
+
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows "$@"

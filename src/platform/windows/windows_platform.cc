@@ -1,0 +1,44 @@
+#include "platform/windows/windows_platform.h"
+
+#include "common/errors.h"
+#include "platform/windows/argument_text.h"
+#include "platform/windows/cp932_windows.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/page_file.h"
+
+namespace fuzeki {
+
+WindowsPlatform::WindowsPlatform(const std::vector<std::wstring>& arguments) {
+  for (const std::wstring& argument : arguments) {
+    arguments_.push_back(windows_platform::WideToArgument(argument));
+  }
+}
+
+std::u16string WindowsPlatform::ToUtf16(std::string_view cp932) const {
+  return windows_platform::Cp932ToUtf16(cp932);
+}
+
+std::string WindowsPlatform::FromUtf16(std::u16string_view utf16) const {
+  return windows_platform::Utf16ToCp932(utf16);
+}
+
+std::vector<std::string> WindowsPlatform::Arguments() { return arguments_; }
+
+std::unique_ptr<ByteSource> WindowsPlatform::OpenPage(const std::string& path) {
+  const std::optional<std::wstring> name = windows_platform::ArgumentToWide(path);
+  if (!name) {
+    throw EInOutError("malformed page name");
+  }
+  return windows_platform::OpenPageFile(*name);
+}
+
+int WindowsPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
+  return windows_platform::ShowMessageBox(text, flags);
+}
+
+void WindowsPlatform::SetClipboardText(std::string_view cp932) {
+  windows_platform::PutTextOnClipboard(clipboardOwner_.window(), cp932,
+                                       windows_platform::DefaultClipboardRetry());
+}
+
+}  // namespace fuzeki

@@ -1,0 +1,37 @@
+// The Platform of the Windows program: the wide command line, the page file,
+// MessageBoxW, the clipboard and code page 932.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/windows/clipboard.h"
+#include "run/platform.h"
+
+namespace fuzeki {
+
+class WindowsPlatform : public Platform {
+ public:
+  // `arguments` are those after the program path. Makes the window that
+  // owns the clipboard; it goes with the platform.
+  explicit WindowsPlatform(const std::vector<std::wstring>& arguments);
+
+  std::u16string ToUtf16(std::string_view cp932) const override;
+  std::string FromUtf16(std::u16string_view utf16) const override;
+
+  // Each argument in WTF-8 (see argument_text.h).
+  std::vector<std::string> Arguments() override;
+  std::unique_ptr<ByteSource> OpenPage(const std::string& path) override;
+  int ShowMessageBox(std::string_view text, unsigned flags) override;
+  void SetClipboardText(std::string_view cp932) override;
+
+  HWND ClipboardOwnerWindow() const { return clipboardOwner_.window(); }
+
+ private:
+  std::vector<std::string> arguments_;
+  windows_platform::ClipboardOwner clipboardOwner_;
+};
+
+}  // namespace fuzeki
