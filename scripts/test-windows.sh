@@ -11,16 +11,17 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 
-PACKAGES=(
-  # The build: CMake, the cross compiler (with its binutils and headers) and
-  # the GoogleTest sources, which the cross build compiles itself.
-  cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  googletest libgtest-dev libgmock-dev python3
-  # Running the tests: 64-bit Wine (no i386 architecture needed), the X
-  # libraries Wine's display driver loads, a virtual X server and the locale.
-  wine wine64 libxrender1 libxcursor1 libxi6 libxrandr2 libxcomposite1 libxinerama1
+. scripts/lib/packages.sh
+
+ensure_packages \
+  cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
+  googletest libgtest-dev libgmock-dev python3 \
+  wine wine64 libxrender1 libxcursor1 libxi6 libxrandr2 libxcomposite1 libxinerama1 \
   libxfixes3 libxxf86vm1 xvfb locales
-)
+# (The cross compiler with its binutils and headers, and the GoogleTest sources,
+# which the cross build compiles itself; 64-bit Wine, no i386 architecture
+# needed, with the X libraries its display driver loads, a virtual X server
+# and the locale.)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -29,19 +30,6 @@ as_root() {
     sudo "$@"
   fi
 }
-
-missing=()
-for package in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}" >&2
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    "${missing[@]}"
-fi
 
 # Wine takes its ANSI code page from the locale: ja_JP.UTF-8 gives 932.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
