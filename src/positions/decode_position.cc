@@ -1,5 +1,7 @@
 #include "positions/decode_position.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -11,7 +13,7 @@ namespace fuzeki {
 namespace {
 
 constexpr int kBoardFields = Position::kFiles * Position::kRanks;
-constexpr int kFields = kBoardFields + 2 * Position::kHandSlots;
+constexpr int kHandFields = 2 * Position::kHandSlots;
 
 bool HasPlusBar(std::string_view text) {
   const char* p = text.data();
@@ -29,64 +31,147 @@ bool HasPlusBar(std::string_view text) {
 // byte is taken together with the byte after it, and the walk stops at the
 // first NUL byte (the rest is kept as it is).
 std::string RemovePlusBars(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
+  std::string out(text.size(), '\0');
+  char* o = out.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    // Up to the next "+", NUL or byte of a double-byte character, bytes
+    // are single characters and are copied as they are.
+    const char* q = p;
+    while (q != end) {
+      const unsigned char byte = static_cast<unsigned char>(*q);
+      if (byte == '+' || byte == 0 || byte >= 0x80) break;
+      ++q;
+    }
+    std::memcpy(o, p, static_cast<std::size_t>(q - p));
+    o += q - p;
+    p = q;
+    if (p == end) break;
+    const unsigned char byte = static_cast<unsigned char>(*p);
     if (byte == 0) break;
-    if (byte == '+' && i + 1 < text.size() && text[i + 1] == '|') {
-      i += 2;
-    } else if (IsLeadByte(byte) && i + 1 < text.size()) {
-      out.append(text.data() + i, 2);
-      i += 2;
+    if (byte == '+' && end - p >= 2 && p[1] == '|') {
+      p += 2;
+    } else if (IsLeadByte(byte) && end - p >= 2) {
+      *o++ = *p++;
+      *o++ = *p++;
     } else {
-      out.push_back(static_cast<char>(byte));
-      i += 1;
+      *o++ = *p++;
     }
   }
-  out.append(text.data() + i, text.size() - i);
+  std::memcpy(o, p, static_cast<std::size_t>(end - p));
+  o += end - p;
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
-std::int32_t HandFieldValue(std::string_view field) {
-  return field.empty() ? 0 : ReadInteger(field);
+[[noreturn]] void EndsEarly(int field) {
+  throw EPositionError("position text ends before field " + std::to_string(field));
 }
 
-// One pass over the fields. A board field is worth the number its digit
-// bytes spell (every other byte is dropped); a hand field is read whole.
+// Reads board fields without a branch per byte: every byte updates the
+// running value of field k, and a "|" moves on to the next field. A board
+// field is worth the number its digit bytes spell; every other byte is
+// dropped. The value runs in 64 bits; once it has passed 2147483647 the
+// field is out of range whatever follows (it cannot wrap round before that
+// is noticed).
+struct BoardChain {
+  const char* p;
+  std::uint64_t value;
+  std::uint64_t tooLarge;
+  std::size_t k;  // the field being read
+
+  void Step(std::array<std::int32_t, kBoardFields>& board) {
+    const unsigned c = static_cast<unsigned char>(*p++);
+    const std::uint64_t digit = c - unsigned{'0'};
+    const std::uint64_t bar = c == '|';
+    // All ones for a digit, else zero; a mask, since a branch here would be
+    // mispredicted at nearly every field.
+    const std::uint64_t isDigit = 0 - static_cast<std::uint64_t>(digit <= 9);
+    value = ((value * 10 + digit) & isDigit) | (value & ~isDigit);
+    tooLarge |= value >> 31;
+    board[k] = static_cast<std::int32_t>(value);
+    k += bar;
+    value &= bar - 1;
+  }
+};
+
+// Whether the eight bytes from `p` on are all "|".
+bool AllBars(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word == 0x7C7C7C7C7C7C7C7Cull;
+}
+
+// A hand field is read whole. Most are empty or a few plain digits, which
+// ReadInteger would read the same way.
+std::int32_t HandFieldValue(const char* begin, const char* end) {
+  const std::size_t length = static_cast<std::size_t>(end - begin);
+  if (length == 0) return 0;
+  if (length <= 9) {
+    std::int32_t value = 0;
+    const char* p = begin;
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (digit > 9) break;
+      value = value * 10 + static_cast<std::int32_t>(digit);
+    }
+    if (p == end) return value;
+  }
+  return ReadInteger(std::string_view(begin, length));
+}
+
+// One pass over the fields, in order. A board field is worth the number its
+// digit bytes spell (every other byte is dropped); a hand field is read
+// whole. `target` is written only when all 161 fields were read.
 void DecodeFields(std::string_view fields, Position& target) {
-  Position decoded;
+  std::array<std::int32_t, kBoardFields> board;  // in field order
+  std::array<std::int32_t, kHandFields> hands;
   const char* p = fields.data();
   const char* const end = p + fields.size();
-  for (int k = 0; k < kBoardFields; ++k) {
-    std::uint64_t value = 0;
-    for (;; ++p) {
-      if (p == end)
-        throw EPositionError("position text ends before field " + std::to_string(k + 1));
-      const char c = *p;
-      if (c == '|') break;
-      if (c >= '0' && c <= '9') {
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 2147483647u) throw EConvertError("board field out of range");
-      }
+
+  BoardChain chain{p, 0, 0, 0};
+  while (chain.k < kBoardFields && chain.p != end) chain.Step(board);
+  if (chain.tooLarge != 0) throw EConvertError("board field out of range");
+  if (chain.k < kBoardFields) EndsEarly(static_cast<int>(chain.k) + 1);
+  p = chain.p;
+
+  // The hands: first where each field ends, again without a branch per byte
+  // (hands are mostly empty: eight empty slots at a time where it can), then
+  // the fields themselves.
+  std::array<const char*, kHandFields> bars;
+  std::size_t found = 0;
+  const char* const handsBegin = p;
+  while (found < kHandFields && p != end) {
+    if (kHandFields - found >= 8 && end - p >= 8 && AllBars(p)) {  // eight empty slots
+      for (std::size_t i = 0; i < 8; ++i) bars[found + i] = p + i;
+      found += 8;
+      p += 8;
+      continue;
     }
-    ++p;
-    decoded.Cell(Position::kFiles - k % Position::kFiles, k / Position::kFiles + 1) =
-        static_cast<std::int32_t>(value);
+    bars[found] = p;
+    found += *p++ == '|';
   }
-  for (int slot = 0; slot < 2 * Position::kHandSlots; ++slot) {
-    const void* bar = std::memchr(p, '|', static_cast<std::size_t>(end - p));
-    if (bar == nullptr) {
-      throw EPositionError("position text ends before field " +
-                           std::to_string(kBoardFields + slot + 1));
+  // A rejected number fails before a missing field further on, as when
+  // reading field by field.
+  const char* begin = handsBegin;
+  for (std::size_t slot = 0; slot < found; ++slot) {
+    hands[slot] = bars[slot] == begin ? 0 : HandFieldValue(begin, bars[slot]);
+    begin = bars[slot] + 1;
+  }
+  if (found < kHandFields) EndsEarly(kBoardFields + static_cast<int>(found) + 1);
+
+  // Field k is the square of rank k / 9 + 1 and file 9 - k % 9.
+  for (std::size_t file = 0; file < Position::kFiles; ++file) {
+    for (std::size_t rank = 0; rank < Position::kRanks; ++rank) {
+      target.cells[file][rank] = board[rank * Position::kFiles + (Position::kFiles - 1 - file)];
     }
-    const char* const fieldEnd = static_cast<const char*>(bar);
-    decoded.hands[slot / Position::kHandSlots][slot % Position::kHandSlots] =
-        HandFieldValue(std::string_view(p, static_cast<std::size_t>(fieldEnd - p)));
-    p = fieldEnd + 1;
   }
-  target = decoded;
+  for (std::size_t list = 0; list < 2; ++list) {
+    for (std::size_t slot = 0; slot < Position::kHandSlots; ++slot) {
+      target.hands[list][slot] = hands[list * Position::kHandSlots + slot];
+    }
+  }
 }
 
 }  // namespace

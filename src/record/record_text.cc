@@ -1,6 +1,7 @@
 #include "record/record_text.h"
 
-#include <cstdio>
+#include <charconv>
+#include <utility>
 
 #include "common/cp932.h"
 
@@ -8,25 +9,44 @@ namespace fuzeki {
 
 void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view moveText,
                     std::string_view originText) {
+  // "%4d": right-aligned in four characters, wider when it needs more.
   char digits[16];
-  const int length = std::snprintf(digits, sizeof digits, "%4d", static_cast<int>(number));
+  const std::size_t length =
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
   std::string& lines = record.moveLines;
-  lines.append(digits, static_cast<std::size_t>(length));
+  if (length < 4) lines.append(4 - length, ' ');
+  lines.append(digits, length);
   lines.push_back(' ');
   lines.append(moveText);
   lines.append(originText);
   lines.append(kCrLf);
 }
 
-std::string AssembleRecord(const GameRecord& record) {
+namespace {
+
+// Rows 1 to 4 of the record: tournament line, player lines, column header.
+std::string Header(const GameRecord& record, std::size_t reserve) {
   std::string text;
   text.reserve(kTournamentLine.size() + record.senteLine.size() + record.goteLine.size() +
-               kColumnHeader.size() + 4 * kCrLf.size() + record.moveLines.size());
+               kColumnHeader.size() + 4 * kCrLf.size() + reserve);
   text.append(kTournamentLine).append(kCrLf);
   text.append(record.senteLine).append(kCrLf);
   text.append(record.goteLine).append(kCrLf);
   text.append(kColumnHeader).append(kCrLf);
+  return text;
+}
+
+}  // namespace
+
+std::string AssembleRecord(const GameRecord& record) {
+  std::string text = Header(record, record.moveLines.size());
   text.append(record.moveLines);
+  return text;
+}
+
+std::string AssembleRecord(GameRecord&& record) {
+  std::string text = std::move(record.moveLines);
+  text.insert(0, Header(record, 0));
   return text;
 }
 

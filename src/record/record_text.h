@@ -24,5 +24,8 @@ void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view mo
 // The whole record: tournament line, player lines, column header (each
 // ending with CR LF), then the move lines.
 std::string AssembleRecord(const GameRecord& record);
+// The same text, built in the buffer of the record's move lines so that the
+// record is never held twice.
+std::string AssembleRecord(GameRecord&& record);
 
 }  // namespace fuzeki

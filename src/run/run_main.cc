@@ -1,6 +1,7 @@
 #include "run/run_main.h"
 
 #include <memory>
+#include <string>
 
 #include "common/errors.h"
 #include "record/record_text.h"
@@ -27,12 +28,18 @@ int RunMain(Platform& platform) {
   }
 
   try {
-    TextInput input(*page);
-    PageScan scan(platform, input);
-    scan.ScanAll();
-    input.Close();
-    if (scan.Record().moveLines.empty()) throw EAbort("the page holds no move");
-    platform.SetClipboardText(AssembleRecord(scan.Record()));
+    std::string record;
+    {
+      TextInput input(*page);
+      PageScan scan(platform, input);
+      scan.ScanAll();
+      input.Close();
+      if (scan.Record().moveLines.empty()) throw EAbort("the page holds no move");
+      record = AssembleRecord(scan.TakeRecord());
+    }
+    // Everything the scan kept (comments, line buffers) is gone by now: the
+    // record alone is held while the platform puts it on the clipboard.
+    platform.SetClipboardText(record);
     platform.ShowMessageBox(kRecordCopiedText, kMbOk | kMbIconInformation);
   } catch (...) {
     platform.ShowMessageBox(kFailureText, kMbOk | kMbIconWarning);

@@ -1,5 +1,9 @@
 #include "run/scan.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 #include "positions/decode_position.h"
 #include "positions/find_move_origin.h"
 #include "record/record_text.h"
@@ -14,11 +18,37 @@ std::string_view QuotedText(std::string_view line) {
   return line.substr(first + 1, second - first - 1);
 }
 
-void PageScan::ScanAll() {
-  while (!input_.Ended()) {
-    input_.ReadLine(line_);
-    ScanLine(line_);
+namespace {
+
+// Which player line, if any, `line` is: one holding "<B>先手：" anywhere is
+// the first player's, else one holding "<B>後手：" the second's. One pass over
+// the line looks at every "<B>", found by its rare "B" rather than by the
+// "<" that markup is full of.
+std::optional<Side> PlayerLineSide(std::string_view line) {
+  constexpr std::string_view kBold = "<B>";
+  static_assert(kSenteLineTest.substr(0, 3) == kBold && kGoteLineTest.substr(0, 3) == kBold);
+  bool gote = false;
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  const char* p = begin + std::min<std::size_t>(1, line.size());
+  while (p < end) {
+    const void* b = std::memchr(p, 'B', static_cast<std::size_t>(end - p));
+    if (b == nullptr) break;
+    const char* const at = static_cast<const char*>(b) - 1;  // where "<B>" would start
+    p = at + 2;
+    if (at[0] != '<' || p == end || *p != '>') continue;
+    const std::string_view rest(at, static_cast<std::size_t>(end - at));
+    if (rest.starts_with(kSenteLineTest)) return Side::First;
+    gote = gote || rest.starts_with(kGoteLineTest);
   }
+  if (gote) return Side::Second;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void PageScan::ScanAll() {
+  while (!input_.Ended()) ScanLine(input_.ReadLine());
 }
 
 void PageScan::ScanLine(std::string_view line) {
@@ -26,17 +56,15 @@ void PageScan::ScanLine(std::string_view line) {
     HandleCommentLine(line, comments_, platform_);
   } else if (line.starts_with(kMoveEntryPrefix) && line.ends_with(';')) {
     HandleMoveEntry(line);
-  } else if (line.find(kSenteLineTest) != std::string_view::npos) {
-    HandlePlayerLine(line, Side::First);
-  } else if (line.find(kGoteLineTest) != std::string_view::npos) {
-    HandlePlayerLine(line, Side::Second);
+  } else if (const std::optional<Side> side = PlayerLineSide(line)) {
+    HandlePlayerLine(line, *side);
   }
 }
 
 void PageScan::HandleMoveEntry(std::string_view line) {
   const std::string_view moveText = QuotedText(line);
-  input_.ReadLine(positionLine_);
-  const std::string_view positionText = QuotedText(positionLine_);
+  // The move line stays valid: the input keeps the line before the last.
+  const std::string_view positionText = QuotedText(input_.ReadLine());
 
   if (moveText == kStartMarker) {
     DecodePosition(positionText, previous_);

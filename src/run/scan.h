@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "comments/comments.h"
 #include "common/game_record.h"
@@ -45,6 +46,8 @@ class PageScan {
   void HandlePlayerLine(std::string_view line, Side side);
 
   const GameRecord& Record() const { return record_; }
+  // Hands the record over; the scan is done with it.
+  GameRecord&& TakeRecord() { return std::move(record_); }
 
  private:
   Platform& platform_;
@@ -53,8 +56,6 @@ class PageScan {
   Position previous_;
   Position current_;
   CommentState comments_;
-  std::string line_;
-  std::string positionLine_;
 };
 
 }  // namespace fuzeki

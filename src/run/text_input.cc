@@ -1,11 +1,34 @@
 #include "run/text_input.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace fuzeki {
 
 namespace {
 constexpr char kCtrlZ = '\x1A';
+}
+
+TextInput::LineBuffer::~LineBuffer() { std::free(data_); }
+
+void TextInput::LineBuffer::Append(const char* begin, const char* end) {
+  const std::size_t count = static_cast<std::size_t>(end - begin);
+  if (count == 0) return;
+  if (capacity_ - size_ < count) {
+    std::size_t capacity = capacity_ < 256 ? 256 : capacity_;
+    while (capacity - size_ < count) {
+      if (capacity > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
+      capacity *= 2;
+    }
+    void* grown = std::realloc(data_, capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+  }
+  std::memcpy(data_ + size_, begin, count);
+  size_ += count;
 }
 
 TextInput::TextInput(ByteSource& source, std::size_t bufferSize)
@@ -22,24 +45,26 @@ bool TextInput::Fill() {
 
 bool TextInput::Ended() { return !Fill() || buffer_[position_] == kCtrlZ; }
 
-void TextInput::AppendWithoutCr(std::string& line, const char* begin, const char* end) {
+void TextInput::AppendWithoutCr(LineBuffer& line, const char* begin, const char* end) {
   while (begin < end) {
     const char* cr =
         static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
     if (cr == nullptr) {
-      line.append(begin, end);
+      line.Append(begin, end);
       return;
     }
-    line.append(begin, cr);
+    line.Append(begin, cr);
     begin = cr + 1;
   }
 }
 
-void TextInput::ReadLine(std::string& line) {
-  line.clear();
+std::string_view TextInput::ReadLine() {
+  LineBuffer& line = lines_[nextLine_];
+  nextLine_ ^= 1;
+  line.Clear();
   if (Ended()) {
-    if (lastLineUnterminated_) line.push_back(kCtrlZ);
-    return;
+    if (lastLineUnterminated_) line.Append(&kCtrlZ, &kCtrlZ + 1);
+    return line.View();
   }
   while (Fill()) {
     const char* begin = buffer_.data() + position_;
@@ -49,12 +74,13 @@ void TextInput::ReadLine(std::string& line) {
     if (lf != nullptr) {
       AppendWithoutCr(line, begin, lf);
       position_ = static_cast<std::size_t>(lf + 1 - buffer_.data());
-      return;
+      return line.View();
     }
     AppendWithoutCr(line, begin, end);
     position_ = length_;
   }
   lastLineUnterminated_ = true;
+  return line.View();
 }
 
 }  // namespace fuzeki

@@ -2,8 +2,10 @@
 // grows with the longest line, never with the file.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/platform.h"
@@ -23,17 +25,40 @@ class TextInput {
   // True once the input has ended.
   bool Ended();
 
-  // Replaces `line` with the next line. Reading after the input has ended is
-  // no error: it gives an empty line, or a single 0x1A when the data's last
-  // line had no end mark.
-  void ReadLine(std::string& line);
+  // The next line. Reading after the input has ended is no error: it gives
+  // an empty line, or a single 0x1A when the data's last line had no end
+  // mark. The text stays valid until the second call after this one, so a
+  // line and the one read after it can be used together.
+  std::string_view ReadLine();
+  // The same, as a copy in `line`.
+  void ReadLine(std::string& line) { line.assign(ReadLine()); }
 
   void Close() { source_.Close(); }
 
  private:
+  // A growing byte buffer. It grows with realloc, which moves a large block
+  // without copying it where the system can, so a line of hundreds of
+  // megabytes is never held twice while it grows.
+  class LineBuffer {
+   public:
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+    ~LineBuffer();
+
+    void Clear() { size_ = 0; }
+    void Append(const char* begin, const char* end);
+    std::string_view View() const { return {data_, size_}; }
+
+   private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
   // Refills the buffer when it is used up; false at the end of the data.
   bool Fill();
-  void AppendWithoutCr(std::string& line, const char* begin, const char* end);
+  void AppendWithoutCr(LineBuffer& line, const char* begin, const char* end);
 
   ByteSource& source_;
   std::vector<char> buffer_;
@@ -41,6 +66,8 @@ class TextInput {
   std::size_t length_ = 0;
   bool endOfData_ = false;
   bool lastLineUnterminated_ = false;
+  std::array<LineBuffer, 2> lines_;  // used in turn
+  std::size_t nextLine_ = 0;
 };
 
 }  // namespace fuzeki

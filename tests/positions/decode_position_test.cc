@@ -161,6 +161,61 @@ TEST(DecodePosition, PlusBarWalkGoesByCharacter) {
             expected);
 }
 
+TEST(DecodePosition, PlusBarWalkTakesOnlyLeadBytesInPairs) {
+  // Single-byte characters above 0x7F (0x80, 0xA0-0xDF, 0xFD-0xFF) do not
+  // take the "+" after them; a lead byte does, also right before the end.
+  Position one;
+  one.Cell(9, 1) = 1;
+  for (const char* single : {"\x80", "\xA0", "\xB1", "\xDF", "\xFD", "\xFF"}) {
+    EXPECT_EQ(Decode("|" + std::string(single) + "1+|" + Bars(161)), one) << single;
+  }
+  // After a lead byte the "+|" stays, so the 1 is the second field.
+  Position second;
+  second.Cell(8, 1) = 1;
+  for (const char* lead : {"\x81", "\x9F", "\xE0", "\xFC"}) {
+    EXPECT_EQ(Decode("|" + std::string(lead) + "+|1|" + Bars(160)), second) << lead;
+  }
+  // A lead byte that ends the text has nothing to pair with.
+  Position target;
+  EXPECT_THROW(DecodePosition("+|" + Bars(40) + "\x81", target), EPositionError);
+  // "+|" at the very start goes before the first byte is dropped.
+  Position first;
+  first.Cell(9, 1) = 7;
+  EXPECT_EQ(Decode("+|x7|" + Bars(160)), first);
+}
+
+TEST(DecodePosition, ManyDigitsAndFailuresInFieldOrder) {
+  // Leading zeros never count towards the limit; digits spread between
+  // other bytes do.
+  std::array<std::string, kAllFields> zeros;
+  zeros[40] = std::string(60, '0') + "7";
+  Position seven;
+  seven.Cell(5, 5) = 7;
+  EXPECT_EQ(Decode(PositionTextFromFields(zeros)), seven);
+  std::array<std::string, kAllFields> spread;
+  spread[3] = "2a1b4c7d4e8f3g6h4i8";  // 2147483648
+  EXPECT_THROW(Decode(PositionTextFromFields(spread)), EConvertError);
+
+  // A number out of range fails before a text that ends too early.
+  for (const std::string& text :
+       {"|" + Bars(5) + std::string(30, '9'), "|" + Bars(5) + std::string(30, '9') + "|" + Bars(10),
+        "|" + Bars(90) + "z|" + Bars(3)}) {
+    EXPECT_THROW(Decode(text), EConvertError) << text;
+  }
+  // Hand fields at the limits of ReadInteger.
+  std::array<std::string, kAllFields> limits;
+  limits[81] = "-2147483648";
+  limits[82] = "2147483647";
+  limits[83] = "999999999";
+  limits[84] = "0000000000001";
+  Position expected;
+  expected.hands[0][0] = -2147483647 - 1;
+  expected.hands[0][1] = 2147483647;
+  expected.hands[0][2] = 999999999;
+  expected.hands[0][3] = 1;
+  EXPECT_EQ(Decode(PositionTextFromFields(limits)), expected);
+}
+
 TEST(DecodePosition, PlusBarWalkStopsAtNul) {
   // After the NUL the "+|" stays: "1\0+" and "2" remain two fields.
   Position expected;

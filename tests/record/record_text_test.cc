@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace fuzeki {
 namespace {
 
@@ -23,7 +26,11 @@ INSTANTIATE_TEST_SUITE_P(Widths, AppendMoveLineNumbers,
                                            NumberedLine{10, "  10 \x81\xA3(77)\r\n"},
                                            NumberedLine{100, " 100 \x81\xA3(77)\r\n"},
                                            NumberedLine{1000, "1000 \x81\xA3(77)\r\n"},
-                                           NumberedLine{10000, "10000 \x81\xA3(77)\r\n"}));
+                                           NumberedLine{10000, "10000 \x81\xA3(77)\r\n"},
+                                           NumberedLine{-5, "  -5 \x81\xA3(77)\r\n"},
+                                           NumberedLine{2147483647, "2147483647 \x81\xA3(77)\r\n"},
+                                           NumberedLine{-2147483647 - 1,
+                                                        "-2147483648 \x81\xA3(77)\r\n"}));
 
 TEST(AppendMoveLine, AppendsWithoutSeparators) {
   GameRecord record;
@@ -60,6 +67,31 @@ TEST(AssembleRecord, MissingPlayersLeaveEmptyLines) {
   const std::string text = AssembleRecord(record);
   EXPECT_EQ(text.substr(20, 4), "\r\n\r\n");
   EXPECT_TRUE(text.ends_with("\x2D\x2D\r\n   1 x\r\n"));
+}
+
+TEST(AssembleRecord, TakingTheRecordGivesTheSameText) {
+  GameRecord small;
+  small.moveLines = "   1 x\r\n";
+  GameRecord players = small;
+  players.senteLine =
+      "\x90\xE6\x8E\xE8\x81\x46"
+      "A";
+  players.goteLine =
+      "\x8C\xE3\x8E\xE8\x81\x46"
+      "B";
+  GameRecord roomy = players;  // room to spare: the header goes in front in place
+  roomy.moveLines.reserve(1 << 16);
+  GameRecord large = players;  // no room: the text moves to a larger buffer
+  for (int n = 1; n <= 5000; ++n) AppendMoveLine(large, n, "\x81\xA3", "(77)");
+  large.moveLines.shrink_to_fit();
+  for (const GameRecord& record : {small, players, roomy, large}) {
+    const std::string expected = AssembleRecord(record);
+    GameRecord taken = record;
+    if (record.moveLines.capacity() > record.moveLines.size() + 100) {
+      taken.moveLines.reserve(record.moveLines.capacity());
+    }
+    EXPECT_EQ(AssembleRecord(std::move(taken)), expected);
+  }
 }
 
 }  // namespace

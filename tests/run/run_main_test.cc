@@ -262,6 +262,35 @@ TEST_F(RunMainTest, PlayerLines) {
             ExpectedRecord("\r\n" + kGote + "G\r\n", "   1 " + kMove1 + "(77)\r\n"));
 }
 
+TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
+  struct Case {
+    std::string line;
+    std::string sente;  // the record's second line
+    std::string gote;   // its third line
+  };
+  const std::vector<Case> cases = {
+      {"<B>" + kGote + "g</B><B>" + kSente + "s</B>", kSente + "s", ""},  // sente wins anywhere
+      {"<B><B>" + kGote + "g</B>", "", kGote + "g"},
+      {"<B<B>" + kSente + "s</B>", kSente + "s", ""},
+      {"<B>x</B> <B>" + kSente + "s</B>", kSente + "s", ""},
+      {"B>" + kSente + "s</B>", "", ""},            // no "<"
+      {"<b>" + kSente + "s</b>", "", ""},           // lower case
+      {"<B >" + kSente + "s</B>", "", ""},          // blank inside the mark
+      {"<B>" + kSente.substr(0, 4) + "s", "", ""},  // key without its colon
+      {"x<B", "", ""},
+      {"<B>", "", ""},
+      {"B", "", ""},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.page = c.line + "\r\n" + StartEntry() + MoveEntry(1, kMove1, After1());
+    EXPECT_EQ(RunMain(platform), 0) << c.line;
+    EXPECT_EQ(platform.clipboard,
+              ExpectedRecord(c.sente + "\r\n" + c.gote + "\r\n", "   1 " + kMove1 + "(77)\r\n"))
+        << c.line;
+  }
+}
+
 TEST_F(RunMainTest, PageWithoutCommentsAsksNothing) {
   EXPECT_EQ(Run(ThreeMovePage()), 0);
   EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kCopiedBox));

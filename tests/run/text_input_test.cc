@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/fake_platform.h"
@@ -68,6 +69,47 @@ TEST(TextInput, LineRulesHoldWhereverTheBufferBreaks) {
       }
     }
   }
+}
+
+TEST(TextInput, ALineStaysValidWhileTheNextIsRead) {
+  // Each line is read as a view and checked together with the one before,
+  // after the next read: lines of growing length make the buffers grow
+  // under the earlier view's neighbour.
+  for (const LinesCase& c : Cases()) {
+    for (const std::size_t bufferSize : {1u, 5u, 64u * 1024u}) {
+      testing::MemorySource source(c.data, 3);
+      TextInput input(source, bufferSize);
+      std::vector<std::string> lines;
+      std::string_view previous;
+      bool first = true;
+      while (!input.Ended()) {
+        const std::string_view line = input.ReadLine();
+        if (!first) {
+          EXPECT_EQ(previous, lines.back()) << c.name << " buffer " << bufferSize;
+        }
+        lines.emplace_back(line);
+        previous = line;
+        first = false;
+      }
+      EXPECT_EQ(lines, c.lines) << c.name << " buffer " << bufferSize;
+    }
+  }
+  std::string growing;
+  std::vector<std::string> expected;
+  for (std::size_t length = 1; length < 100000; length = length * 3 + 1) {
+    expected.push_back(std::string(length, static_cast<char>('a' + expected.size() % 26)));
+    growing += expected.back() + "\r\n";
+  }
+  testing::MemorySource source(growing, 4093);
+  TextInput input(source, 1000);
+  std::string_view previous = input.ReadLine();
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    const std::string_view line = input.ReadLine();
+    EXPECT_EQ(previous, expected[i - 1]);
+    EXPECT_EQ(line, expected[i]);
+    previous = line;
+  }
+  EXPECT_TRUE(input.Ended());
 }
 
 TEST(TextInput, ReadingPastTheEndGivesALineWithoutQuotes) {

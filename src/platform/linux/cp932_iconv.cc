@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <new>
@@ -31,8 +32,13 @@ class Iconv {
   // unmappable sequence, or an incomplete one at the end), `replacement` is
   // appended and `step` input bytes are skipped.
   std::string Convert(std::string_view input, std::size_t step, std::string_view replacement) {
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // start from the initial state
     std::string output;
-    std::string buffer(input.size() * 4 + 16, '\0');
+    // At most three output bytes per input byte (a half-width katakana in
+    // UTF-8); reserving that keeps a large record from being copied as it
+    // grows. The scratch buffer stays small: it is flushed whenever full.
+    output.reserve(input.size() * 3 + 16);
+    std::string buffer(std::min<std::size_t>(input.size() * 4 + 16, 64 * 1024), '\0');
     char* in = const_cast<char*>(input.data());
     std::size_t in_left = input.size();
     while (in_left > 0) {
@@ -89,7 +95,7 @@ std::u16string BytesToUtf16(std::string_view bytes) {
 
 std::u16string Cp932ToUtf16(std::string_view cp932) {
   static constexpr char kReplacement[] = {'\xFD', '\xFF'};  // U+FFFD, little-endian
-  Iconv converter(kUtf16, kCp932);
+  thread_local Iconv converter(kUtf16, kCp932);
   return BytesToUtf16(
       converter.Convert(cp932, 1, std::string_view(kReplacement, sizeof kReplacement)));
 }
@@ -98,12 +104,12 @@ std::string Utf16ToCp932(std::u16string_view utf16) {
   // A surrogate pair is refused as a whole (CP932 has nothing outside the
   // basic plane); skipping one unit then refuses its second half as well, so
   // the pair gives "??" exactly as two separate conversions would.
-  Iconv converter(kCp932, kUtf16);
+  thread_local Iconv converter(kCp932, kUtf16);
   return converter.Convert(Utf16ToBytes(utf16), 2, "?");
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-  Iconv converter(kUtf8, kCp932);
+  thread_local Iconv converter(kUtf8, kCp932);
   return converter.Convert(cp932, 1, "\xEF\xBF\xBD");
 }
 

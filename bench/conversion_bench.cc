@@ -1,0 +1,288 @@
+// Whole conversions of generated pages (RunMain over the recording fake
+// platform), each measured against floors taken in the same run on the same
+// bytes:
+//   x_floor          time / counting the page's lines with memchr
+//   x_comment_floor  time / converting all comment texts of the page from
+//                    CP932 to UTF-16 and back in one call each way, with the
+//                    converter the run uses
+// The summary at the end checks these ratios and the growth of time with
+// input (10x input at most 11x time) against the targets, taking the fastest
+// of the repetitions of each benchmark.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/page_generator.h"
+#include "run/fake_platform.h"
+#include "run/run_main.h"
+
+namespace fuzeki::bench {
+namespace {
+
+using testing::FakeConverter;
+using testing::FakePlatform;
+
+// Hands out a page held elsewhere without copying it.
+class ViewSource : public ByteSource {
+ public:
+  explicit ViewSource(std::string_view data) : data_(data) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, data_.size());
+    std::memcpy(buffer, data_.data(), n);
+    data_.remove_prefix(n);
+    return n;
+  }
+  void Close() override {}
+
+ private:
+  std::string_view data_;
+};
+
+class BenchPlatform : public FakePlatform {
+ public:
+  explicit BenchPlatform(std::string_view page) : page_(page) { answers = {kIdYes}; }
+  std::unique_ptr<ByteSource> OpenPage(const std::string&) override {
+    return std::make_unique<ViewSource>(page_);
+  }
+
+ private:
+  std::string_view page_;
+};
+
+std::size_t CountLines(std::string_view bytes) {
+  std::size_t lines = 0;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+    ++lines;
+    p = static_cast<const char*>(lf) + 1;
+  }
+  return lines + (p != end ? 1 : 0);
+}
+
+// The process's CPU time in seconds, the clock the benchmarks are measured by
+// too: the machine may be shared, and waiting for a core is not our time.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Seconds per call: the fastest of several calls, at least 0.2 s in all.
+template <typename Work>
+double FloorSeconds(Work work) {
+  double best = 1e30;
+  double total = 0;
+  for (int round = 0; round < 3 || (total < 0.2 && round < 1000); ++round) {
+    const double start = CpuSeconds();
+    work();
+    const double seconds = CpuSeconds() - start;
+    best = std::min(best, seconds);
+    total += seconds;
+  }
+  return best;
+}
+
+// The ratio of the measured time per iteration to `floorSeconds`.
+benchmark::Counter RatioTo(double floorSeconds) {
+  return benchmark::Counter(floorSeconds, static_cast<benchmark::Counter::Flags>(
+                                              benchmark::Counter::kIsIterationInvariantRate |
+                                              benchmark::Counter::kInvert));
+}
+
+// The page of the benchmark running now; a new one replaces it.
+const GeneratedPage& Page(Shape shape, std::size_t scale) {
+  static Shape cachedShape;
+  static std::size_t cachedScale = 0;
+  static std::unique_ptr<GeneratedPage> cached;
+  if (!cached || cachedShape != shape || cachedScale != scale) {
+    cached.reset();
+    cached = std::make_unique<GeneratedPage>(GeneratePage(shape, scale));
+    cachedShape = shape;
+    cachedScale = scale;
+  }
+  return *cached;
+}
+
+void Convert(benchmark::State& state, Shape shape, std::size_t scale) {
+  const GeneratedPage& page = Page(shape, scale);
+  const double lineFloor = FloorSeconds([&] { benchmark::DoNotOptimize(CountLines(page.bytes)); });
+  const FakeConverter converter;
+  const double commentFloor = page.commentTexts.empty() ? 0.0 : FloorSeconds([&] {
+    const std::string back = converter.FromUtf16(converter.ToUtf16(page.commentTexts));
+    benchmark::DoNotOptimize(back.data());
+  });
+
+  // One conversion before the clock runs, so that a page converted only once
+  // in the timed loop (the largest ones) is not charged for first touches of
+  // memory that later iterations reuse.
+  {
+    BenchPlatform warmUp(page.bytes);
+    if (RunMain(warmUp) != 0) state.SkipWithError("the page did not convert");
+  }
+  std::size_t recordBytes = 0;
+  for (auto _ : state) {
+    BenchPlatform platform(page.bytes);
+    if (RunMain(platform) != 0) {
+      state.SkipWithError("the page did not convert");
+      break;
+    }
+    recordBytes = platform.clipboard.size();
+    benchmark::DoNotOptimize(platform.clipboard.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.bytes.size()));
+  state.counters["page_MB"] = static_cast<double>(page.bytes.size()) / 1e6;
+  state.counters["record_MB"] = static_cast<double>(recordBytes) / 1e6;
+  state.counters["x_floor"] = RatioTo(lineFloor);
+  if (commentFloor > 0) state.counters["x_comment_floor"] = RatioTo(commentFloor);
+}
+
+// What the summary knows about each benchmark.
+struct Case {
+  Shape shape;
+  std::string label;
+};
+std::map<std::string, Case>& Cases() {
+  static std::map<std::string, Case> cases;
+  return cases;
+}
+
+void Register(Shape shape, std::size_t scale, const std::string& label) {
+  const std::string name = "Convert/" + std::string(ShapeName(shape)) + "/" + label;
+  Cases()[name] = {shape, label};
+  // The machine may be shared: of three repetitions the fastest counts.
+  benchmark::RegisterBenchmark(name.c_str(), Convert, shape, scale)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5)
+      ->Repetitions(3)
+      ->ComputeStatistics(
+          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->DisplayAggregatesOnly(true);
+}
+
+// Prints the usual table, then the ratios against their targets.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (run.error_occurred || !(single || fastest)) continue;
+      const auto found = Cases().find(run.run_name.function_name);
+      if (found == Cases().end()) continue;
+      Result result{found->second, run.GetAdjustedCPUTime(), 0, 0, 0};
+      const auto counter = [&run](const char* name) {
+        const auto c = run.counters.find(name);
+        return c == run.counters.end() ? 0.0 : c->second.value;
+      };
+      result.pageMb = counter("page_MB");
+      result.xFloor = counter("x_floor");
+      result.xCommentFloor = counter("x_comment_floor");
+      results_.push_back(result);
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-15s %-6s %9s %9s %9s %9s %8s %8s  %s\n", "shape", "size", "page MB", "ms",
+                "x_floor", "x_cfloor", "growth", "(floor)", "targets");
+    const Result* previous = nullptr;
+    for (const Result& result : results_) {
+      std::string verdict;
+      const auto check = [this, &verdict](const char* what, double value, double limit) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s%s %.1f <= %.0f %s", verdict.empty() ? "" : "; ", what,
+                      value, limit, value <= limit ? "met" : "MISSED");
+        verdict += text;
+        if (value > limit) ++missed_;
+      };
+      if (result.c.shape == Shape::PositionHeavy) check("x_floor", result.xFloor, 15);
+      if (result.c.shape == Shape::OtherLines) check("x_floor", result.xFloor, 5);
+      if (result.c.shape == Shape::CommentHeavy) check("x_comment_floor", result.xCommentFloor, 3);
+      // Time for 10x the input, set against 10x the time.
+      double growth = 0;
+      double floorGrowth = 0;  // the same for the line-count floor, for comparison
+      if (previous != nullptr && previous->c.shape == result.c.shape && previous->pageMb > 0) {
+        const double scale = 10.0 * previous->pageMb / result.pageMb;
+        growth = result.time / previous->time * scale;
+        floorGrowth = (result.time / result.xFloor) / (previous->time / previous->xFloor) * scale;
+        check("10x input costs", growth, 11);
+      }
+      char cfloor[16] = "-";
+      if (result.xCommentFloor > 0)
+        std::snprintf(cfloor, sizeof cfloor, "%.2f", result.xCommentFloor);
+      char grown[16] = "-";
+      if (growth > 0) std::snprintf(grown, sizeof grown, "%.2f", growth);
+      char floorGrown[16] = "-";
+      if (floorGrowth > 0) std::snprintf(floorGrown, sizeof floorGrown, "%.2f", floorGrowth);
+      std::printf("%-15s %-6s %9.1f %9.1f %9.2f %9s %8s %8s  %s\n",
+                  std::string(ShapeName(result.c.shape)).c_str(), result.c.label.c_str(),
+                  result.pageMb, result.time, result.xFloor, cfloor, grown, floorGrown,
+                  verdict.c_str());
+      previous = &result;
+    }
+    std::printf("%s\n", missed_ == 0 ? "all targets met" : "some targets MISSED");
+  }
+
+ private:
+  struct Result {
+    Case c;
+    double time;
+    double pageMb;
+    double xFloor;
+    double xCommentFloor;
+  };
+  std::vector<Result> results_;
+  int missed_ = 0;
+};
+
+void RegisterAll() {
+  constexpr std::size_t kMb = 1000 * 1000;
+  for (const std::size_t mb : {1, 10, 100}) {
+    Register(Shape::Mixed, mb * kMb, std::to_string(mb) + "MB");
+  }
+  for (const Shape shape :
+       {Shape::PositionHeavy, Shape::OtherLines, Shape::CommentHeavy, Shape::OneLongLine}) {
+    Register(shape, 10 * kMb, "10MB");
+    Register(shape, 100 * kMb, "100MB");
+  }
+  Register(Shape::PlusBarLine, 100'000, "100k");
+  Register(Shape::PlusBarLine, 1'000'000, "1M");
+  Register(Shape::PlusBarLine, 10'000'000, "10M");  // both beyond the caches
+  Register(Shape::CommentLines, 100'000, "100k");
+  Register(Shape::CommentLines, 1'000'000, "1M");
+  Register(Shape::Moves, 10'000, "10k");
+  Register(Shape::Moves, 100'000, "100k");
+  Register(Shape::Moves, 1'000'000, "1M");  // both beyond the caches
+}
+
+}  // namespace
+}  // namespace fuzeki::bench
+
+int main(int argc, char** argv) {
+  // Measure the conversion's own work, not how the system hands out fresh
+  // memory: keep every block in the heap (no mmap, no trimming), so that
+  // after the first iteration a conversion of any size reuses pages already
+  // touched. Otherwise glibc's thresholds reuse them for small pages only,
+  // and on a virtual machine, where touching a fresh page is dear, that
+  // alone bends the growth figures.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  fuzeki::bench::RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  fuzeki::bench::SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

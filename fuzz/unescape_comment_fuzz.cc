@@ -1,0 +1,9 @@
+// UnescapeComment with the test converter on any text.
+#include "run/fake_platform.h"
+#include "unescape_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+  static const fuzeki::testing::FakeConverter converter;
+  fuzeki::fuzz::CheckUnescape(fuzeki::fuzz::AsText(data, size), converter);
+  return 0;
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz preset, clang) and runs each of them for a
+# bounded time. Exits non-zero when any target finds a crash, a sanitizer
+# report, a broken check, a hang or runaway memory; the input that did it is
+# kept in build/fuzz/findings/.
+#
+#   FUZZ_SECONDS  seconds per target (default 60)
+#   FUZZ_TARGETS  space-separated targets to run (default: all that were built)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${FUZZ_SECONDS:-60}
+
+if [ -f "$root/scripts/lib/packages.sh" ]; then
+  # shellcheck source=lib/packages.sh
+  source "$root/scripts/lib/packages.sh"
+  ensure_packages cmake make clang libclang-rt-14-dev
+fi
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j2
+
+bin=build/fuzz/fuzz
+work=build/fuzz/corpus
+findings=build/fuzz/findings
+mkdir -p "$work" "$findings"
+
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$FUZZ_TARGETS"
+else
+  targets=()
+  for candidate in read_integer_fuzz decode_position_fuzz unescape_comment_fuzz \
+                   unescape_comment_iconv_fuzz run_page_fuzz; do
+    [ -x "$bin/$candidate" ] && targets+=("$candidate")
+  done
+fi
+
+# Pages the other test suites and the examples carry are seeds of whole runs.
+extra_pages() {
+  local dir
+  for dir in tests/e2e/data examples; do
+    [ -d "$dir" ] && find "$dir" -type f \( -name '*.htm' -o -name '*.html' \) -size -1024k
+  done
+  return 0
+}
+
+failed=()
+for target in "${targets[@]}"; do
+  # The iconv variant shares seeds and dictionary with the plain one.
+  seeds=${target/_iconv/}
+  case $target in
+    read_integer_fuzz) max_len=64 ;;
+    run_page_fuzz) max_len=32768 ;;
+    *) max_len=4096 ;;
+  esac
+  mkdir -p "$work/$target"
+  if [ "$target" = run_page_fuzz ]; then
+    while IFS= read -r page; do
+      cp -- "$page" "$work/$target/page-$(sha1sum <"$page" | cut -c1-16)"
+    done < <(extra_pages)
+  fi
+  dict=()
+  [ -f "fuzz/$seeds.dict" ] && dict=("-dict=fuzz/$seeds.dict")
+  echo "== $target: ${seconds}s"
+  # New inputs go to the first corpus directory (in build/); the committed
+  # seeds are only read.
+  if "$bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
+      -artifact_prefix="$findings/$target-" "$work/$target" "fuzz/corpus/$seeds" \
+      >"build/fuzz/$target.log" 2>&1; then
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done)' "build/fuzz/$target.log" || true
+  else
+    echo "!! $target found a problem; see build/fuzz/$target.log and $findings/"
+    grep -E -A15 'ERROR|must always hold|runtime error' "build/fuzz/$target.log" | head -40 || true
+    failed+=("$target")
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzzing found problems in: ${failed[*]}"
+  exit 1
+fi
+echo "fuzzing: no findings in ${targets[*]} (${seconds}s each)"
