@@ -7,9 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" clang libclang-rt-14-dev
+ensure_packages "${BUILD_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" clang libclang-rt-14-dev \
+  clang-format libbenchmark-dev
 
 step() { printf '\n==== %s\n' "$*"; }
+
+step "Formatting (clang-format, the checked-in .clang-format)"
+git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 step "Native build (warnings are errors) and its tests"
 cmake --preset ci
@@ -23,6 +27,10 @@ ctest --preset asan
 
 step "The Windows program under Wine"
 bash scripts/test-windows.sh
+
+step "The benchmarks still build"
+cmake --preset bench
+cmake --build --preset bench -j2
 
 step "Fuzzing (${FUZZ_SECONDS:-60} s a target)"
 bash scripts/fuzz.sh
