@@ -10,10 +10,8 @@ records in data/ (see data/make_pages.py).
 Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_fuzeki.py [-v] [TestClass]
 """
 
-import ctypes
 import os
 import pty
-import select
 import shutil
 import signal
 import subprocess
@@ -21,8 +19,9 @@ import tempfile
 import threading
 import time
 import unittest
-import uuid
 from pathlib import Path
+
+from private_x import PrivateDisplay, ProcessMark
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE / "data"
@@ -45,54 +44,6 @@ def expected_record(name, folder=DATA):
     return (folder / name).read_bytes()
 
 
-def stop_with_parent():
-    """In a child before exec: have the kernel end it when the test ends,
-    even when the test itself is killed."""
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
-class PrivateDisplay:
-    """An Xvfb server on a display number of its own choice."""
-
-    def __init__(self):
-        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-        if missing:
-            raise RuntimeError("missing programs for the end-to-end tests: " + " ".join(missing))
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=stop_with_parent)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + TIMEOUT
-        try:
-            while not number.endswith(b"\n"):
-                remaining = deadline - time.monotonic()
-                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
-                    raise RuntimeError("Xvfb did not report its display")
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise RuntimeError("Xvfb ended before reporting its display")
-                number += chunk
-        except BaseException:
-            self.stop()
-            raise
-        finally:
-            os.close(read_end)
-        self.name = ":" + number.decode().strip()
-
-    def stop(self):
-        if self.server.poll() is None:
-            self.server.terminate()
-            try:
-                self.server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
-
-
 class EndToEndTest(unittest.TestCase):
     """Starts a private display for the class; helpers to run fuzeki on it."""
 
@@ -102,11 +53,14 @@ class EndToEndTest(unittest.TestCase):
             raise RuntimeError("set FUZEKI_BINARY to the fuzeki executable")
         # Everything this class starts carries the mark in its environment,
         # so that whatever it leaves running can be found and stopped.
-        cls.mark = uuid.uuid4().hex
+        cls.mark = ProcessMark()
         cls.display = None
         # Class cleanups run even when this method fails half-way.
         cls.addClassCleanup(cls.stop_everything)
-        cls.display = PrivateDisplay()
+        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+        if missing:
+            raise RuntimeError("missing programs for the end-to-end tests: " + " ".join(missing))
+        cls.display = PrivateDisplay(timeout=TIMEOUT)
         cls.temp = tempfile.TemporaryDirectory(prefix="fuzeki-e2e-")
         cls.addClassCleanup(cls.temp.cleanup)
 
@@ -114,48 +68,19 @@ class EndToEndTest(unittest.TestCase):
     def stop_everything(cls):
         if cls.display is not None:
             cls.display.stop()
-        cls.stop_marked_processes()
-        left = cls.marked_processes()
+        cls.mark.stop_all()
+        left = cls.mark.processes()
         if left:
             raise RuntimeError(f"processes left running: {left}")
 
     def tearDown(self):
-        self.stop_marked_processes()
+        self.mark.stop_all()
 
-    @classmethod
-    def marked_processes(cls):
-        needle = f"FUZEKI_E2E_MARK={cls.mark}".encode()
-        found = []
-        for entry in Path("/proc").iterdir():
-            if not entry.name.isdigit():
-                continue
-            try:
-                environ = (entry / "environ").read_bytes()
-            except OSError:
-                continue
-            if needle in environ.split(b"\0"):
-                found.append(int(entry.name))
-        return found
-
-    @classmethod
-    def stop_marked_processes(cls):
-        for sig in (signal.SIGTERM, signal.SIGKILL):
-            pids = cls.marked_processes()
-            if not pids:
-                return
-            for pid in pids:
-                try:
-                    os.kill(pid, sig)
-                except ProcessLookupError:
-                    pass
-            deadline = time.monotonic() + 5
-            while time.monotonic() < deadline and cls.marked_processes():
-                time.sleep(0.05)
 
     def environment(self, display=True, path=None):
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "DISPLAY", "LANGUAGE", "XAUTHORITY")}
-        env["FUZEKI_E2E_MARK"] = self.mark
+        self.mark.apply(env)
         env["LC_ALL"] = "C.UTF-8"  # English button labels and their mnemonics
         env["NO_AT_BRIDGE"] = "1"
         if display:

@@ -22,15 +22,16 @@ Usage (CTest sets these):
 
 import os
 import shutil
-import signal
 import struct
 import subprocess
-import time
+import sys
 import unittest
-import uuid
 import xml.etree.ElementTree as ElementTree
 from dataclasses import dataclass
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from private_x import PrivateDisplay, ProcessMark  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE.parent / "data"
@@ -91,49 +92,6 @@ def parse(output):
     return values
 
 
-class PrivateDisplay:
-    """An Xvfb server on a display number of its own choice."""
-
-    def __init__(self, env):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0",
-             "1024x768x24"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
-            start_new_session=True)
-        os.close(write_end)
-        try:
-            number = b""
-            deadline = time.monotonic() + TIMEOUT
-            os.set_blocking(read_end, False)
-            while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or self.server.poll() is not None:
-                    raise RuntimeError("Xvfb did not report its display")
-                try:
-                    chunk = os.read(read_end, 16)
-                except BlockingIOError:
-                    time.sleep(0.05)
-                    continue
-                if not chunk:
-                    raise RuntimeError("Xvfb ended before reporting its display")
-                number += chunk
-        except BaseException:
-            self.stop()
-            raise
-        finally:
-            os.close(read_end)
-        self.name = ":" + number.decode().strip()
-
-    def stop(self):
-        if self.server.poll() is None:
-            self.server.terminate()
-            try:
-                self.server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
-
-
 class WineSessionTest(unittest.TestCase):
     """fuzeki.exe in a Wine session of the class's own."""
 
@@ -148,7 +106,7 @@ class WineSessionTest(unittest.TestCase):
             raise RuntimeError("missing programs: " + " ".join(missing))
         # Everything the class starts carries the mark in its environment,
         # so that whatever is left running can be found and stopped.
-        cls.mark = uuid.uuid4().hex
+        cls.mark = ProcessMark()
         cls.display = None
         cls.session = None
         cls.addClassCleanup(cls.stop_everything)
@@ -161,8 +119,8 @@ class WineSessionTest(unittest.TestCase):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "LANGUAGE")
                and not k.startswith("LC_") and not k.startswith("WINE")}
-        env["FUZEKI_E2E_MARK"] = cls.mark
-        cls.display = PrivateDisplay(env)
+        cls.mark.apply(env)
+        cls.display = PrivateDisplay(env, timeout=TIMEOUT)
         env.update({
             "DISPLAY": cls.display.name,
             "WINEPREFIX": str(cls.prefix),
@@ -209,41 +167,12 @@ class WineSessionTest(unittest.TestCase):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if cls.display is not None:
             cls.display.stop()
-        cls.stop_marked_processes()
-        left = cls.marked_processes()
+        cls.mark.stop_all()
+        left = cls.mark.processes()
         shutil.rmtree(WORK, ignore_errors=True)
         if left:
             raise RuntimeError(f"processes left running: {left}")
 
-    @classmethod
-    def marked_processes(cls):
-        needle = f"FUZEKI_E2E_MARK={cls.mark}".encode()
-        found = []
-        for entry in Path("/proc").iterdir():
-            if not entry.name.isdigit():
-                continue
-            try:
-                environ = (entry / "environ").read_bytes()
-            except OSError:
-                continue
-            if needle in environ.split(b"\0"):
-                found.append(int(entry.name))
-        return found
-
-    @classmethod
-    def stop_marked_processes(cls):
-        for sig in (signal.SIGTERM, signal.SIGKILL):
-            pids = cls.marked_processes()
-            if not pids:
-                return
-            for pid in pids:
-                try:
-                    os.kill(pid, sig)
-                except ProcessLookupError:
-                    pass
-            deadline = time.monotonic() + 5
-            while time.monotonic() < deadline and cls.marked_processes():
-                time.sleep(0.05)
 
     # The helper.
 
