@@ -30,8 +30,6 @@ class TextInput {
   // mark. The text stays valid until the second call after this one, so a
   // line and the one read after it can be used together.
   std::string_view ReadLine();
-  // The same, as a copy in `line`.
-  void ReadLine(std::string& line) { line.assign(ReadLine()); }
 
   void Close() { source_.Close(); }
 

@@ -22,11 +22,7 @@ std::vector<std::string> ReadAll(const std::string& data, std::size_t chunk,
   testing::MemorySource source(data, chunk);
   TextInput input(source, bufferSize);
   std::vector<std::string> lines;
-  std::string line;
-  while (!input.Ended()) {
-    input.ReadLine(line);
-    lines.push_back(line);
-  }
+  while (!input.Ended()) lines.emplace_back(input.ReadLine());
   return lines;
 }
 
@@ -121,11 +117,9 @@ TEST(TextInput, ReadingPastTheEndGivesALineWithoutQuotes) {
        {PastEnd{"a\n", ""}, PastEnd{"a", "\x1A"}, PastEnd{"", ""}, PastEnd{"a\n\x1A\"b\"\n", ""}}) {
     testing::MemorySource source(c.data);
     TextInput input(source);
-    std::string line;
-    while (!input.Ended()) input.ReadLine(line);
+    while (!input.Ended()) input.ReadLine();
     for (int i = 0; i < 2; ++i) {
-      line = "stale";
-      input.ReadLine(line);
+      const std::string_view line = input.ReadLine();
       EXPECT_EQ(line, c.line) << c.data;
     }
   }
