@@ -2,11 +2,16 @@
 // its first LF). Each text decodes to what a plain field-by-field reading
 // gives, or fails with one of the run's failures exactly when that reading
 // does, leaving the target untouched; the origin is always the first square
-// emptied between the two, or empty after a drop.
+// emptied between the two, or empty after a drop. A PositionDecoder given
+// all the input's LF-separated texts in turn, and then the first two again,
+// decodes each exactly as DecodePosition does.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "common/cp932.h"
 #include "common/errors.h"
@@ -15,6 +20,7 @@
 #include "fuzz_check.h"
 #include "positions/decode_position.h"
 #include "positions/find_move_origin.h"
+#include "positions/position_decoder.h"
 
 namespace {
 
@@ -103,6 +109,38 @@ std::string ExpectedOrigin(const Position& before, const Position& after) {
   return "";
 }
 
+// The outcome of one decoding: the target afterwards and the failure's type.
+template <typename Decode>
+std::pair<Position, std::string> Outcome(Decode decode) {
+  Position target = Marked();
+  try {
+    decode(target);
+  } catch (const fuzeki::Failure& failure) {
+    FUZZ_CHECK(target == Marked());
+    return {target, typeid(failure).name()};
+  }
+  return {target, ""};
+}
+
+void CheckDecoder(std::string_view input, std::string_view first, std::string_view second) {
+  std::vector<std::string_view> texts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t lf = input.find('\n', start);
+    texts.push_back(input.substr(start, lf == std::string_view::npos ? lf : lf - start));
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  texts.push_back(first);
+  texts.push_back(second);
+  fuzeki::PositionDecoder decoder;
+  for (const std::string_view text : texts) {
+    const auto expected = Outcome([&](Position& target) { fuzeki::DecodePosition(text, target); });
+    const auto actual = Outcome([&](Position& target) { decoder.Decode(text, target); });
+    FUZZ_CHECK(actual == expected);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -117,5 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const std::string origin = fuzeki::FindMoveOrigin(before, after);
   FUZZ_CHECK(origin == ExpectedOrigin(before, after));
   FUZZ_CHECK(fuzeki::FindMoveOrigin(before, before).empty());
+  CheckDecoder(input, first, second);
   return 0;
 }

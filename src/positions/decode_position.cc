@@ -7,7 +7,7 @@
 
 #include "common/cp932.h"
 #include "common/errors.h"
-#include "common/read_integer.h"
+#include "positions/hand_field.h"
 
 namespace fuzeki {
 namespace {
@@ -103,24 +103,6 @@ bool AllBars(const char* p) {
   return word == 0x7C7C7C7C7C7C7C7Cull;
 }
 
-// A hand field is read whole. Most are empty or a few plain digits, which
-// ReadInteger would read the same way.
-std::int32_t HandFieldValue(const char* begin, const char* end) {
-  const std::size_t length = static_cast<std::size_t>(end - begin);
-  if (length == 0) return 0;
-  if (length <= 9) {
-    std::int32_t value = 0;
-    const char* p = begin;
-    for (; p != end; ++p) {
-      const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-      if (digit > 9) break;
-      value = value * 10 + static_cast<std::int32_t>(digit);
-    }
-    if (p == end) return value;
-  }
-  return ReadInteger(std::string_view(begin, length));
-}
-
 // One pass over the fields, in order. A board field is worth the number its
 // digit bytes spell (every other byte is dropped); a hand field is read
 // whole. `target` is written only when all 161 fields were read.
@@ -156,7 +138,10 @@ void DecodeFields(std::string_view fields, Position& target) {
   // reading field by field.
   const char* begin = handsBegin;
   for (std::size_t slot = 0; slot < found; ++slot) {
-    hands[slot] = bars[slot] == begin ? 0 : HandFieldValue(begin, bars[slot]);
+    hands[slot] =
+        bars[slot] == begin
+            ? 0
+            : HandFieldValue(std::string_view(begin, static_cast<std::size_t>(bars[slot] - begin)));
     begin = bars[slot] + 1;
   }
   if (found < kHandFields) EndsEarly(kBoardFields + static_cast<int>(found) + 1);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 
-#include "positions/decode_position.h"
 #include "positions/find_move_origin.h"
 #include "record/record_text.h"
 
@@ -67,10 +66,10 @@ void PageScan::HandleMoveEntry(std::string_view line) {
   const std::string_view positionText = QuotedText(input_.ReadLine());
 
   if (moveText == kStartMarker) {
-    DecodePosition(positionText, previous_);
+    decoder_.Decode(positionText, previous_);
     return;
   }
-  DecodePosition(positionText, current_);
+  decoder_.Decode(positionText, current_);
   AppendMoveLine(record_, record_.nextMoveNumber, moveText, FindMoveOrigin(previous_, current_));
   AttachComment(record_.nextMoveNumber, comments_, record_);
   ++record_.nextMoveNumber;

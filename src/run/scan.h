@@ -8,6 +8,7 @@
 #include "comments/comments.h"
 #include "common/game_record.h"
 #include "common/position.h"
+#include "positions/position_decoder.h"
 #include "run/platform.h"
 #include "run/text_input.h"
 
@@ -55,6 +56,7 @@ class PageScan {
   GameRecord record_;
   Position previous_;
   Position current_;
+  PositionDecoder decoder_;  // every position text goes through it, in page order
   CommentState comments_;
 };
 

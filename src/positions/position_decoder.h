@@ -1,0 +1,46 @@
+// Decoding the position texts of a page one after another.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/position.h"
+
+namespace fuzeki {
+
+// Decodes like DecodePosition: the same values, the same failures, `target`
+// untouched when it fails. The position text of a move differs from the one
+// before it in a few fields only, so the decoder keeps the last text it
+// decoded together with its Position and where each of its fields ends, and
+// of a new text reads again only the fields whose bytes changed; the bytes
+// in between are compared, not decoded. Texts holding bytes of double-byte
+// characters or NUL before their last field, or starting with "+|", are
+// decoded whole every time.
+class PositionDecoder {
+ public:
+  void Decode(std::string_view text, Position& target);
+
+ private:
+  static constexpr std::size_t kFields = 161;
+
+  // Decodes `text` with nothing reused; remembers it when it can be reused.
+  void DecodeWhole(std::string_view text, Position& target);
+  // Rereads the changed fields of `text` into `position_`. False when the
+  // text has to be decoded whole (something the shortcut does not cover, or
+  // a failure, which decoding it whole reports).
+  bool DecodeChanges(std::string_view text);
+
+  // The last text decoded, up to and including the "|" that closes its last
+  // field, and for each of its bytes the number of the field (from 0) it
+  // belongs to, its closing "|" included; valid only while `remembered_`.
+  std::string text_;
+  std::string fields_;
+  Position position_;
+  // The same for the text being decoded, swapped in once it is.
+  std::string newText_;
+  std::string newFields_;
+  bool remembered_ = false;
+};
+
+}  // namespace fuzeki
