@@ -4,7 +4,9 @@
 // does, leaving the target untouched; the origin is always the first square
 // emptied between the two, or empty after a drop. A PositionDecoder given
 // all the input's LF-separated texts in turn, and then the first two again,
-// decodes each exactly as DecodePosition does.
+// decodes each exactly as DecodePosition does; the fields it says it did not
+// read again are those of the text before, and the origin found among the
+// others is the origin.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "positions/decode_position.h"
 #include "positions/find_move_origin.h"
 #include "positions/position_decoder.h"
+#include "positions/position_fields.h"
 
 namespace {
 
@@ -73,7 +76,7 @@ std::optional<Position> Expected(std::string_view text) {
 // A position that no text decodes to by accident, to see what was written.
 Position Marked() {
   Position position;
-  for (auto& file : position.cells) file.fill(-7);
+  position.cells.fill(-7);
   for (auto& hand : position.hands) hand.fill(-7);
   return position;
 }
@@ -134,10 +137,24 @@ void CheckDecoder(std::string_view input, std::string_view first, std::string_vi
   texts.push_back(first);
   texts.push_back(second);
   fuzeki::PositionDecoder decoder;
+  Position last;  // what the last text that decoded gave
   for (const std::string_view text : texts) {
     const auto expected = Outcome([&](Position& target) { fuzeki::DecodePosition(text, target); });
     const auto actual = Outcome([&](Position& target) { decoder.Decode(text, target); });
     FUZZ_CHECK(actual == expected);
+    if (!actual.second.empty()) continue;
+    // Only the fields it read again can differ from the text before, and
+    // the origin is found among them.
+    if (const std::vector<std::uint8_t>* reread = decoder.FieldsReadAgain()) {
+      Position unchanged = actual.first;
+      for (const std::uint8_t field : *reread) {
+        fuzeki::FieldValue(unchanged, field) = fuzeki::FieldValue(last, field);
+      }
+      FUZZ_CHECK(unchanged == last);
+      FUZZ_CHECK(fuzeki::FindMoveOrigin(last, actual.first, *reread) ==
+                 fuzeki::FindMoveOrigin(last, actual.first));
+    }
+    last = actual.first;
   }
 }
 

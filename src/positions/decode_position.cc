@@ -149,7 +149,8 @@ void DecodeFields(std::string_view fields, Position& target) {
   // Field k is the square of rank k / 9 + 1 and file 9 - k % 9.
   for (std::size_t file = 0; file < Position::kFiles; ++file) {
     for (std::size_t rank = 0; rank < Position::kRanks; ++rank) {
-      target.cells[file][rank] = board[rank * Position::kFiles + (Position::kFiles - 1 - file)];
+      target.cells[file * Position::kRanks + rank] =
+          board[rank * Position::kFiles + (Position::kFiles - 1 - file)];
     }
   }
   for (std::size_t list = 0; list < 2; ++list) {

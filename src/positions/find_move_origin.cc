@@ -1,7 +1,10 @@
 #include "positions/find_move_origin.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+
+#include "positions/position_fields.h"
 
 namespace fuzeki {
 
@@ -30,6 +33,22 @@ std::string FindMoveOrigin(const Position& before, const Position& after) {
     }
   }
   return {};
+}
+
+std::string FindMoveOrigin(const Position& before, const Position& after,
+                           std::span<const std::uint8_t> fields) {
+  std::size_t first = Position::kFiles * Position::kRanks;  // the first square emptied
+  for (const std::uint8_t field : fields) {
+    const bool emptied = FieldValue(before, field) != 0 && FieldValue(after, field) == 0;
+    if (!emptied) continue;
+    if (field >= kBoardFields) return {};  // a piece left a hand: a drop
+    const int file = Position::kFiles - field % Position::kFiles;
+    const int rank = field / Position::kFiles + 1;
+    first = std::min(first, Position::Index(file, rank));
+  }
+  if (first == Position::kFiles * Position::kRanks) return {};
+  return {'(', static_cast<char>('1' + first / Position::kRanks),
+          static_cast<char>('1' + first % Position::kRanks), ')'};
 }
 
 }  // namespace fuzeki

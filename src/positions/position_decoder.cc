@@ -8,25 +8,14 @@
 
 #include "positions/decode_position.h"
 #include "positions/hand_field.h"
+#include "positions/position_fields.h"
 
 namespace fuzeki {
 namespace {
 
-constexpr std::size_t kBoardFields = Position::kFiles * Position::kRanks;
-
 // A changed text rereads at most this many fields before it is cheaper to
 // decode it whole (a field inserted or removed shifts every field after it).
 constexpr int kMostRereadFields = 24;
-
-// Field k (from 0) of a position text: the board rank by rank, each rank from
-// file 9 down to file 1, then the two hands.
-std::int32_t& FieldSlot(Position& position, std::size_t k) {
-  if (k < kBoardFields) {
-    return position.cells[Position::kFiles - 1 - k % Position::kFiles][k / Position::kFiles];
-  }
-  const std::size_t slot = k - kBoardFields;
-  return position.hands[slot / Position::kHandSlots][slot % Position::kHandSlots];
-}
 
 // Bytes that the "+|" removal treats as they are: no NUL (where it stops)
 // and no byte of a double-byte character (which takes the byte after it).
@@ -75,10 +64,12 @@ std::int32_t HandValue(std::string_view field) {
 }  // namespace
 
 void PositionDecoder::Decode(std::string_view text, Position& target) {
+  comparedWithLast_ = false;
   if (!remembered_ || !DecodeChanges(text)) {
     DecodeWhole(text, target);
     return;
   }
+  comparedWithLast_ = true;
   target = position_;
   text_.swap(newText_);
   fields_.swap(newFields_);
@@ -124,6 +115,7 @@ bool PositionDecoder::DecodeChanges(std::string_view text) {
     return static_cast<unsigned char>(fields_[offset]);
   };
   newFields_.assign(1, '\0');
+  reread_.clear();
 
   // Both texts are read from their second byte: the first is dropped, and
   // whatever it is, the "|" after it closes a field in both (neither starts
@@ -169,7 +161,8 @@ bool PositionDecoder::DecodeChanges(std::string_view text) {
         }
       }
     }
-    FieldSlot(position_, field) =
+    reread_.push_back(static_cast<std::uint8_t>(field));
+    FieldValue(position_, field) =
         field < kBoardFields
             ? static_cast<std::int32_t>(digits)
             : HandValue(std::string_view(begin, static_cast<std::size_t>(p - begin)));

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/position.h"
 
@@ -21,8 +23,16 @@ class PositionDecoder {
  public:
   void Decode(std::string_view text, Position& target);
 
+  // After a successful Decode: the fields (numbered from 0, board first)
+  // that it read again, when it compared the text with the one decoded just
+  // before it, so that every other field holds the same value as in the
+  // Position decoded then; nullptr when the text was decoded whole.
+  const std::vector<std::uint8_t>* FieldsReadAgain() const {
+    return comparedWithLast_ ? &reread_ : nullptr;
+  }
+
  private:
-  static constexpr std::size_t kFields = 161;
+  static constexpr std::size_t kFields = 161;  // of a position text
 
   // Decodes `text` with nothing reused; remembers it when it can be reused.
   void DecodeWhole(std::string_view text, Position& target);
@@ -41,6 +51,8 @@ class PositionDecoder {
   std::string newText_;
   std::string newFields_;
   bool remembered_ = false;
+  std::vector<std::uint8_t> reread_;
+  bool comparedWithLast_ = false;
 };
 
 }  // namespace fuzeki

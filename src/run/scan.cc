@@ -70,7 +70,12 @@ void PageScan::HandleMoveEntry(std::string_view line) {
     return;
   }
   decoder_.Decode(positionText, current_);
-  AppendMoveLine(record_, record_.nextMoveNumber, moveText, FindMoveOrigin(previous_, current_));
+  // previous_ is always the position the decoder gave last, so when it
+  // tells which fields it read again, the others cannot have changed.
+  const std::vector<std::uint8_t>* changed = decoder_.FieldsReadAgain();
+  const std::string origin = changed != nullptr ? FindMoveOrigin(previous_, current_, *changed)
+                                                : FindMoveOrigin(previous_, current_);
+  AppendMoveLine(record_, record_.nextMoveNumber, moveText, origin);
   AttachComment(record_.nextMoveNumber, comments_, record_);
   ++record_.nextMoveNumber;
   previous_ = current_;

@@ -11,6 +11,8 @@
 
 #include "common/errors.h"
 #include "positions/decode_position.h"
+#include "positions/find_move_origin.h"
+#include "positions/position_fields.h"
 #include "positions/position_text.h"
 
 namespace fuzeki {
@@ -30,7 +32,7 @@ struct Outcome {
 // A target that no text decodes to by accident, to see what was written.
 Position Marked() {
   Position position;
-  for (auto& file : position.cells) file.fill(-7);
+  position.cells.fill(-7);
   for (auto& hand : position.hands) hand.fill(-7);
   return position;
 }
@@ -174,7 +176,8 @@ TEST(PositionDecoder, RandomChangesDecodeAsTheTextAlone) {
   char lead = '|';
   std::string tail;
   PositionDecoder decoder;
-  int reusable = 0;  // texts the decoder could compare with the one before
+  int reusable = 0;  // texts the decoder compared with the one before
+  Position last;     // what the last text that decoded gave
   for (int step = 0; step < 20000; ++step) {
     const std::size_t changes = 1 + next(3);
     for (std::size_t c = 0; c < changes; ++c) {
@@ -206,10 +209,23 @@ TEST(PositionDecoder, RandomChangesDecodeAsTheTextAlone) {
     const Outcome actual = Next(decoder, text);
     ASSERT_EQ(actual.failure, expected.failure) << "step " << step << ": " << text;
     ASSERT_TRUE(actual.position == expected.position) << "step " << step << ": " << text;
-    reusable += expected.failure.empty() && lead != '\x81' ? 1 : 0;
+    if (!actual.failure.empty()) continue;
+    // The fields not read again hold what the text before gave them, and
+    // the origin found among those read again is the origin.
+    if (const std::vector<std::uint8_t>* reread = decoder.FieldsReadAgain()) {
+      ++reusable;
+      Position unchanged = actual.position;
+      for (const std::uint8_t field : *reread)
+        FieldValue(unchanged, field) = FieldValue(last, field);
+      ASSERT_TRUE(unchanged == last) << "step " << step;
+      ASSERT_EQ(FindMoveOrigin(last, actual.position, *reread),
+                FindMoveOrigin(last, actual.position))
+          << "step " << step;
+    }
+    last = actual.position;
   }
-  // The game must have given the decoder plenty to reuse.
-  EXPECT_GT(reusable, 5000);
+  // The game must have given the decoder plenty to compare.
+  EXPECT_GT(reusable, 20000 / 5);
 }
 
 }  // namespace
