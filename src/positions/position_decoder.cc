@@ -1,11 +1,10 @@
 #include "positions/position_decoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
+#include "positions/common_length.h"
 #include "positions/decode_position.h"
 #include "positions/hand_field.h"
 #include "positions/position_fields.h"
@@ -20,30 +19,6 @@ constexpr int kMostRereadFields = 24;
 // Bytes that the "+|" removal treats as they are: no NUL (where it stops)
 // and no byte of a double-byte character (which takes the byte after it).
 bool IsPlainByte(unsigned char byte) { return byte != 0 && byte < 0x80; }
-
-// How many bytes from the start of `a` and `b` are equal: 32 at a time while
-// they are, then 8 at a time to the first difference.
-std::size_t CommonLength(const char* a, const char* b, std::size_t size) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    const auto word = [](const char* p) {
-      std::uint64_t value;
-      std::memcpy(&value, p, sizeof value);
-      return value;
-    };
-    while (i + 32 <= size &&
-           ((word(a + i) ^ word(b + i)) | (word(a + i + 8) ^ word(b + i + 8)) |
-            (word(a + i + 16) ^ word(b + i + 16)) | (word(a + i + 24) ^ word(b + i + 24))) == 0) {
-      i += 32;
-    }
-    for (; i + 8 <= size; i += 8) {
-      const std::uint64_t difference = word(a + i) ^ word(b + i);
-      if (difference != 0) return i + static_cast<std::size_t>(std::countr_zero(difference)) / 8;
-    }
-  }
-  while (i < size && a[i] == b[i]) ++i;
-  return i;
-}
 
 // A hand field, once every "+|" in it is gone (a "|" inside it is always
 // the end of one).

@@ -66,19 +66,19 @@ void PageScan::HandleMoveEntry(std::string_view line) {
   const std::string_view positionText = QuotedText(input_.ReadLine());
 
   if (moveText == kStartMarker) {
-    decoder_.Decode(positionText, previous_);
+    decoder_.Decode(positionText, Previous());
     return;
   }
-  decoder_.Decode(positionText, current_);
-  // previous_ is always the position the decoder gave last, so when it
+  decoder_.Decode(positionText, Current());
+  // The position before is always the one the decoder gave last, so when it
   // tells which fields it read again, the others cannot have changed.
   const std::vector<std::uint8_t>* changed = decoder_.FieldsReadAgain();
-  const std::string origin = changed != nullptr ? FindMoveOrigin(previous_, current_, *changed)
-                                                : FindMoveOrigin(previous_, current_);
+  const std::string origin = changed != nullptr ? FindMoveOrigin(Previous(), Current(), *changed)
+                                                : FindMoveOrigin(Previous(), Current());
   AppendMoveLine(record_, record_.nextMoveNumber, moveText, origin);
   AttachComment(record_.nextMoveNumber, comments_, record_);
   ++record_.nextMoveNumber;
-  previous_ = current_;
+  previous_ ^= 1;  // the position after becomes the one before
 }
 
 void PageScan::HandlePlayerLine(std::string_view line, Side side) {

@@ -1,6 +1,8 @@
 // The run's state and the scan of the page, line by line.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,8 +56,13 @@ class PageScan {
   Platform& platform_;
   TextInput& input_;
   GameRecord record_;
-  Position previous_;
-  Position current_;
+  // The positions before and after the move being read. "Copying" the one
+  // after into the one before swaps their parts: the next move's position
+  // overwrites every value of the other one anyway.
+  Position& Previous() { return positions_[previous_]; }
+  Position& Current() { return positions_[previous_ ^ 1]; }
+  std::array<Position, 2> positions_{};
+  std::size_t previous_ = 0;
   PositionDecoder decoder_;  // every position text goes through it, in page order
   CommentState comments_;
 };
