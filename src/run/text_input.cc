@@ -32,18 +32,25 @@ void TextInput::LineBuffer::Append(const char* begin, const char* end) {
 }
 
 TextInput::TextInput(ByteSource& source, std::size_t bufferSize)
-    : source_(source), buffer_(bufferSize == 0 ? 1 : bufferSize) {}
+    : source_(source), bufferSize_(bufferSize == 0 ? 1 : bufferSize) {}
 
 bool TextInput::Fill() {
   if (position_ < length_) return true;
   if (endOfData_) return false;
+  // The first buffer that no line handed out lies in, the current one if
+  // it can be.
+  std::size_t next = current_;
+  while (next == lineBuffer_[0] || next == lineBuffer_[1]) next = (next + 1) % kReadBuffers;
+  std::vector<char>& buffer = buffers_[next];
+  if (buffer.empty()) buffer.resize(bufferSize_);
+  current_ = next;
   position_ = 0;
-  length_ = source_.Read(buffer_.data(), buffer_.size());
+  length_ = source_.Read(buffer.data(), buffer.size());
   if (length_ == 0) endOfData_ = true;
   return length_ != 0;
 }
 
-bool TextInput::Ended() { return !Fill() || buffer_[position_] == kCtrlZ; }
+bool TextInput::Ended() { return !Fill() || buffers_[current_][position_] == kCtrlZ; }
 
 void TextInput::AppendWithoutCr(LineBuffer& line, const char* begin, const char* end) {
   while (begin < end) {
@@ -59,24 +66,33 @@ void TextInput::AppendWithoutCr(LineBuffer& line, const char* begin, const char*
 }
 
 std::string_view TextInput::ReadLine() {
-  LineBuffer& line = lines_[nextLine_];
+  const std::size_t slot = nextLine_;
   nextLine_ ^= 1;
+  LineBuffer& line = lines_[slot];
   line.Clear();
+  lineBuffer_[slot] = kNoBuffer;  // the line read two calls ago is given up
   if (Ended()) {
     if (lastLineUnterminated_) line.Append(&kCtrlZ, &kCtrlZ + 1);
     return line.View();
   }
+  bool started = false;  // whether part of the line is in `line` already
   while (Fill()) {
-    const char* begin = buffer_.data() + position_;
-    const char* end = buffer_.data() + length_;
+    const char* begin = buffers_[current_].data() + position_;
+    const char* end = buffers_[current_].data() + length_;
     const char* lf =
         static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
     if (lf != nullptr) {
+      position_ = static_cast<std::size_t>(lf + 1 - buffers_[current_].data());
+      const char* const text = lf != begin && lf[-1] == '\r' ? lf - 1 : lf;
+      if (!started && std::memchr(begin, '\r', static_cast<std::size_t>(text - begin)) == nullptr) {
+        lineBuffer_[slot] = current_;
+        return {begin, static_cast<std::size_t>(text - begin)};
+      }
       AppendWithoutCr(line, begin, lf);
-      position_ = static_cast<std::size_t>(lf + 1 - buffer_.data());
       return line.View();
     }
     AppendWithoutCr(line, begin, end);
+    started = true;
     position_ = length_;
   }
   lastLineUnterminated_ = true;

@@ -54,17 +54,30 @@ class TextInput {
     std::size_t capacity_ = 0;
   };
 
-  // Refills the buffer when it is used up; false at the end of the data.
+  // Makes unread data available, refilling when the current read buffer is
+  // used up; false at the end of the data.
   bool Fill();
   void AppendWithoutCr(LineBuffer& line, const char* begin, const char* end);
 
+  // Data is read into one of three buffers in turn. A line that lies whole
+  // in one, with no CR but the one before its LF, is handed out in place;
+  // the buffer is not refilled while either of the last two lines lies in
+  // it, and with three there is always one free.
+  static constexpr std::size_t kReadBuffers = 3;
+  static constexpr std::size_t kNoBuffer = kReadBuffers;
+
   ByteSource& source_;
-  std::vector<char> buffer_;
+  std::size_t bufferSize_;
+  std::array<std::vector<char>, kReadBuffers> buffers_;
+  std::size_t current_ = 0;  // the buffer holding the unread data
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool endOfData_ = false;
   bool lastLineUnterminated_ = false;
   std::array<LineBuffer, 2> lines_;  // used in turn
+  // For each of the two lines: the read buffer it lies in, or kNoBuffer when
+  // it is held in its LineBuffer.
+  std::array<std::size_t, 2> lineBuffer_{kNoBuffer, kNoBuffer};
   std::size_t nextLine_ = 0;
 };
 

@@ -49,6 +49,9 @@ const std::vector<LinesCase>& Cases() {
       {"nul_bytes_kept",
        std::string("a\0b\n\0", 5),
        {std::string("a\0b", 3), std::string("\0", 1)}},
+      {"short_lines_in_place",
+       "ab\r\ncd\nefg\r\n\r\nh\r\nij\nk\rl\nmnopq\r\nr\n",
+       {"ab", "cd", "efg", "", "h", "ij", "kl", "mnopq", "r"}},
       {"long_line",
        std::string(1000, 'x') + "\r\n" + std::string(999, 'y'),
        {std::string(1000, 'x'), std::string(999, 'y')}},
@@ -68,26 +71,36 @@ TEST(TextInput, LineRulesHoldWhereverTheBufferBreaks) {
 }
 
 TEST(TextInput, ALineStaysValidWhileTheNextIsRead) {
-  // Each line is read as a view and checked together with the one before,
-  // after the next read: lines of growing length make the buffers grow
-  // under the earlier view's neighbour.
+  // Each line is read as a view and checked after the next read, and both
+  // the last two after every end-of-input test. Lines are handed out in
+  // place where they lie whole in a read buffer and copied where they do
+  // not; small buffers filled at once make the buffers turn over under the
+  // views, lines of growing length make the copies grow.
   for (const LinesCase& c : Cases()) {
-    for (const std::size_t bufferSize : {1u, 5u, 64u * 1024u}) {
-      testing::MemorySource source(c.data, 3);
-      TextInput input(source, bufferSize);
-      std::vector<std::string> lines;
-      std::string_view previous;
-      bool first = true;
-      while (!input.Ended()) {
-        const std::string_view line = input.ReadLine();
-        if (!first) {
-          EXPECT_EQ(previous, lines.back()) << c.name << " buffer " << bufferSize;
+    for (const std::size_t chunk : {3u, 1u << 20}) {
+      for (const std::size_t bufferSize : {1u, 5u, 8u, 64u * 1024u}) {
+        testing::MemorySource source(c.data, chunk);
+        TextInput input(source, bufferSize);
+        std::vector<std::string> lines;
+        std::string_view last;
+        std::string_view beforeLast;
+        while (!input.Ended()) {
+          if (lines.size() >= 2) {
+            EXPECT_EQ(beforeLast, lines[lines.size() - 2]) << c.name << " buffer " << bufferSize;
+          }
+          if (!lines.empty()) {
+            EXPECT_EQ(last, lines.back()) << c.name << " buffer " << bufferSize;
+          }
+          const std::string_view line = input.ReadLine();
+          if (!lines.empty()) {
+            EXPECT_EQ(last, lines.back()) << c.name << " buffer " << bufferSize;
+          }
+          lines.emplace_back(line);
+          beforeLast = last;
+          last = line;
         }
-        lines.emplace_back(line);
-        previous = line;
-        first = false;
+        EXPECT_EQ(lines, c.lines) << c.name << " chunk " << chunk << " buffer " << bufferSize;
       }
-      EXPECT_EQ(lines, c.lines) << c.name << " buffer " << bufferSize;
     }
   }
   std::string growing;
