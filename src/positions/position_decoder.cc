@@ -36,6 +36,32 @@ std::int32_t HandValue(std::string_view field) {
   return HandFieldValue(cleaned);
 }
 
+// Reads the field that starts at `begin`, up to the "|" that closes it (one
+// without a "+" right before it): a board field is worth its digits, a hand
+// field is read whole. Returns that "|", or nullptr when the text ends
+// first, holds a byte that is not plain, or a board field's digits are out
+// of range.
+const char* ReadField(const char* begin, const char* end, bool board, std::int32_t& value) {
+  std::uint64_t digits = 0;
+  for (const char* p = begin;; ++p) {
+    if (p == end) return nullptr;  // the text ends early
+    const unsigned char byte = static_cast<unsigned char>(*p);
+    if (!IsPlainByte(byte)) return nullptr;
+    if (byte == '|' && p[-1] != '+') {
+      value = board ? static_cast<std::int32_t>(digits)
+                    : HandValue(std::string_view(begin, static_cast<std::size_t>(p - begin)));
+      return p;
+    }
+    const unsigned digit = byte - unsigned{'0'};
+    if (board && digit <= 9) {
+      digits = digits * 10 + digit;
+      if (digits > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        return nullptr;  // out of range
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void PositionDecoder::Decode(std::string_view text, Position& target) {
@@ -46,8 +72,7 @@ void PositionDecoder::Decode(std::string_view text, Position& target) {
   }
   comparedWithLast_ = true;
   target = position_;
-  text_.swap(newText_);
-  fields_.swap(newFields_);
+  last_ ^= 1;
   remembered_ = true;
 }
 
@@ -61,18 +86,19 @@ void PositionDecoder::DecodeWhole(std::string_view text, Position& target) {
   // comes right before it.
   if (text.size() < 2 || (text[0] == '+' && text[1] == '|')) return;
   if (!IsPlainByte(static_cast<unsigned char>(text[0]))) return;
-  fields_.assign(1, '\0');  // the first byte, dropped, belongs to none
+  Kept& kept = kept_[last_];
+  kept.fields.assign(1, '\0');  // the first byte, dropped, belongs to none
   std::size_t field = 0;
   std::size_t i = 1;
   for (; i < text.size() && field < kFields; ++i) {
     const unsigned char byte = static_cast<unsigned char>(text[i]);
     if (!IsPlainByte(byte)) return;
-    fields_.push_back(static_cast<char>(field));
+    kept.fields.push_back(static_cast<char>(field));
     if (byte == '|' && text[i - 1] != '+') ++field;
   }
   if (field < kFields) return;
   position_ = target;
-  text_.assign(text.substr(0, i));
+  kept.text.assign(text.substr(0, i));
   remembered_ = true;
 }
 
@@ -84,12 +110,14 @@ bool PositionDecoder::DecodeChanges(std::string_view text) {
   }
   // From here on position_ is being rewritten for `text`.
   remembered_ = false;
-  const char* const o = text_.data();
-  const std::size_t m = text_.size();
-  const auto oldField = [this](std::size_t offset) {
-    return static_cast<unsigned char>(fields_[offset]);
+  const Kept& last = kept_[last_];
+  Kept& next = kept_[last_ ^ 1];
+  const char* const o = last.text.data();
+  const std::size_t m = last.text.size();
+  const auto oldField = [&last](std::size_t offset) {
+    return static_cast<unsigned char>(last.fields[offset]);
   };
-  newFields_.assign(1, '\0');
+  next.fields.assign(1, '\0');
   reread_.clear();
 
   // Both texts are read from their second byte: the first is dropped, and
@@ -98,14 +126,14 @@ bool PositionDecoder::DecodeChanges(std::string_view text) {
   // reread, so a run of equal bytes after such a point holds the same fields
   // in both texts, with the same "|" closing them.
   std::size_t newStart = 1;  // where the next field starts in `text`
-  std::size_t oldStart = 1;  // and where the field of that number starts in text_
+  std::size_t oldStart = 1;  // and where the field of that number starts in the last
   int reread = 0;
   for (;;) {
     const std::size_t equalEnd =
         oldStart + CommonLength(t + newStart, o + oldStart, std::min(n - newStart, m - oldStart));
     if (equalEnd == m) {  // every field left is in the equal run
-      newFields_.append(fields_, oldStart, m - oldStart);
-      newText_.assign(t, newStart + (m - oldStart));
+      next.fields.append(last.fields, oldStart, m - oldStart);
+      next.text.assign(t, newStart + (m - oldStart));
       return true;
     }
     // Fields before the one holding the first different byte keep their
@@ -113,38 +141,22 @@ bool PositionDecoder::DecodeChanges(std::string_view text) {
     const unsigned field = oldField(equalEnd);
     std::size_t fieldStart = equalEnd;
     while (fieldStart > oldStart && oldField(fieldStart - 1) == field) --fieldStart;
-    newFields_.append(fields_, oldStart, fieldStart - oldStart);
+    next.fields.append(last.fields, oldStart, fieldStart - oldStart);
     const char* const begin = t + newStart + (fieldStart - oldStart);
     oldStart = equalEnd;
     while (oldStart < m && oldField(oldStart) == field) ++oldStart;  // past its "|"
     if (++reread > kMostRereadFields) return false;
 
     // That field, read from `text`.
-    const char* const end = t + n;
-    const char* p = begin;
-    std::uint64_t digits = 0;
-    for (;; ++p) {
-      if (p == end) return false;  // the text ends early
-      const unsigned char byte = static_cast<unsigned char>(*p);
-      if (!IsPlainByte(byte)) return false;
-      if (byte == '|' && p[-1] != '+') break;
-      const unsigned digit = byte - unsigned{'0'};
-      if (digit <= 9 && field < kBoardFields) {
-        digits = digits * 10 + digit;
-        if (digits > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-          return false;  // out of range
-        }
-      }
-    }
+    std::int32_t value = 0;
+    const char* const p = ReadField(begin, t + n, field < kBoardFields, value);
+    if (p == nullptr) return false;
     reread_.push_back(static_cast<std::uint8_t>(field));
-    FieldValue(position_, field) =
-        field < kBoardFields
-            ? static_cast<std::int32_t>(digits)
-            : HandValue(std::string_view(begin, static_cast<std::size_t>(p - begin)));
-    newFields_.append(static_cast<std::size_t>(p + 1 - begin), static_cast<char>(field));
+    FieldValue(position_, field) = value;
+    next.fields.append(static_cast<std::size_t>(p + 1 - begin), static_cast<char>(field));
     newStart = static_cast<std::size_t>(p + 1 - t);
     if (field + 1 == kFields) {
-      newText_.assign(t, newStart);
+      next.text.assign(t, newStart);
       return true;
     }
   }

@@ -1,6 +1,7 @@
 // Decoding the position texts of a page one after another.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,15 +42,18 @@ class PositionDecoder {
   // a failure, which decoding it whole reports).
   bool DecodeChanges(std::string_view text);
 
-  // The last text decoded, up to and including the "|" that closes its last
+  // A text as it is kept: up to and including the "|" that closes its last
   // field, and for each of its bytes the number of the field (from 0) it
-  // belongs to, its closing "|" included; valid only while `remembered_`.
-  std::string text_;
-  std::string fields_;
-  Position position_;
-  // The same for the text being decoded, swapped in once it is.
-  std::string newText_;
-  std::string newFields_;
+  // belongs to, its closing "|" included.
+  struct Kept {
+    std::string text;
+    std::string fields;
+  };
+  // The last text decoded (valid only while `remembered_`) and the one
+  // being decoded, taking turns.
+  std::array<Kept, 2> kept_;
+  std::size_t last_ = 0;
+  Position position_;  // what the last text decoded gave
   bool remembered_ = false;
   std::vector<std::uint8_t> reread_;
   bool comparedWithLast_ = false;
