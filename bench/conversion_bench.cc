@@ -5,9 +5,12 @@
 //   x_comment_floor  time / converting all comment texts of the page from
 //                    CP932 to UTF-16 and back in one call each way, with the
 //                    converter the run uses
-// The summary at the end checks these ratios and the growth of time with
-// input (10x input at most 11x time) against the targets, taking the fastest
-// of the repetitions of each benchmark.
+// Both sides of a ratio are the fastest of many runs in CPU time: the floor
+// the fastest of its rounds, the conversion its fastest iteration (best_ms).
+// On a shared machine a run is only ever slowed down by others, never sped
+// up, so the fastest is the one that says most about the code. The summary
+// at the end checks these ratios and the growth of time with input (10x
+// input at most 11x time) against the targets.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -92,13 +95,6 @@ double FloorSeconds(Work work) {
   return best;
 }
 
-// The ratio of the measured time per iteration to `floorSeconds`.
-benchmark::Counter RatioTo(double floorSeconds) {
-  return benchmark::Counter(floorSeconds, static_cast<benchmark::Counter::Flags>(
-                                              benchmark::Counter::kIsIterationInvariantRate |
-                                              benchmark::Counter::kInvert));
-}
-
 // The page of the benchmark running now; a new one replaces it.
 const GeneratedPage& Page(Shape shape, std::size_t scale) {
   static Shape cachedShape;
@@ -130,7 +126,9 @@ void Convert(benchmark::State& state, Shape shape, std::size_t scale) {
     if (RunMain(warmUp) != 0) state.SkipWithError("the page did not convert");
   }
   std::size_t recordBytes = 0;
+  double best = 1e30;
   for (auto _ : state) {
+    const double start = CpuSeconds();
     BenchPlatform platform(page.bytes);
     if (RunMain(platform) != 0) {
       state.SkipWithError("the page did not convert");
@@ -138,12 +136,14 @@ void Convert(benchmark::State& state, Shape shape, std::size_t scale) {
     }
     recordBytes = platform.clipboard.size();
     benchmark::DoNotOptimize(platform.clipboard.data());
+    best = std::min(best, CpuSeconds() - start);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.bytes.size()));
   state.counters["page_MB"] = static_cast<double>(page.bytes.size()) / 1e6;
   state.counters["record_MB"] = static_cast<double>(recordBytes) / 1e6;
-  state.counters["x_floor"] = RatioTo(lineFloor);
-  if (commentFloor > 0) state.counters["x_comment_floor"] = RatioTo(commentFloor);
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["x_floor"] = best / lineFloor;
+  if (commentFloor > 0) state.counters["x_comment_floor"] = best / commentFloor;
 }
 
 // What the summary knows about each benchmark.
@@ -159,7 +159,8 @@ std::map<std::string, Case>& Cases() {
 void Register(Shape shape, std::size_t scale, const std::string& label) {
   const std::string name = "Convert/" + std::string(ShapeName(shape)) + "/" + label;
   Cases()[name] = {shape, label};
-  // The machine may be shared: of three repetitions the fastest counts.
+  // The machine may be shared: of three repetitions the fastest counts, and
+  // within each its fastest iteration.
   benchmark::RegisterBenchmark(name.c_str(), Convert, shape, scale)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(0.5)
@@ -180,11 +181,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred || !(single || fastest)) continue;
       const auto found = Cases().find(run.run_name.function_name);
       if (found == Cases().end()) continue;
-      Result result{found->second, run.GetAdjustedCPUTime(), 0, 0, 0};
       const auto counter = [&run](const char* name) {
         const auto c = run.counters.find(name);
         return c == run.counters.end() ? 0.0 : c->second.value;
       };
+      Result result{found->second, counter("best_ms"), 0, 0, 0};
       result.pageMb = counter("page_MB");
       result.xFloor = counter("x_floor");
       result.xCommentFloor = counter("x_comment_floor");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "positions/common_length.h"
@@ -129,8 +130,13 @@ bool PositionDecoder::DecodeChanges(std::string_view text) {
   std::size_t oldStart = 1;  // and where the field of that number starts in the last
   int reread = 0;
   for (;;) {
+    // Mostly the rest of the texts is equal after the last change: that is
+    // asked first, of the system's fastest comparison.
+    const std::size_t rest = m - oldStart;
     const std::size_t equalEnd =
-        oldStart + CommonLength(t + newStart, o + oldStart, std::min(n - newStart, m - oldStart));
+        n - newStart == rest && std::memcmp(t + newStart, o + oldStart, rest) == 0
+            ? m
+            : oldStart + CommonLength(t + newStart, o + oldStart, std::min(n - newStart, rest));
     if (equalEnd == m) {  // every field left is in the equal run
       next.fields.append(last.fields, oldStart, m - oldStart);
       next.text.assign(t, newStart + (m - oldStart));
