@@ -44,9 +44,11 @@ std::string RemovePlusBars(std::string_view text) {
       if (byte == '+' || byte == 0 || byte >= 0x80) break;
       ++q;
     }
-    std::memcpy(o, p, static_cast<std::size_t>(q - p));
-    o += q - p;
-    p = q;
+    if (q != p) {  // runs of "+|" have nothing between them
+      std::memcpy(o, p, static_cast<std::size_t>(q - p));
+      o += q - p;
+      p = q;
+    }
     if (p == end) break;
     const unsigned char byte = static_cast<unsigned char>(*p);
     if (byte == 0) break;

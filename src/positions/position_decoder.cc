@@ -17,6 +17,11 @@ namespace {
 // decode it whole (a field inserted or removed shifts every field after it).
 constexpr int kMostRereadFields = 24;
 
+// Position texts are a few hundred bytes. Far longer ones (a run of "+|",
+// bytes after the last field) are decoded whole, with their "+|" removed in
+// blocks, and not kept: keeping them would only cost memory and time.
+constexpr std::size_t kMostKeptBytes = 4096;
+
 // Bytes that the "+|" removal treats as they are: no NUL (where it stops)
 // and no byte of a double-byte character (which takes the byte after it).
 bool IsPlainByte(unsigned char byte) { return byte != 0 && byte < 0x80; }
@@ -85,7 +90,9 @@ void PositionDecoder::DecodeWhole(std::string_view text, Position& target) {
   // and whether all those bytes are plain: then the text can be compared
   // with the next one byte for byte. A "|" closes a field unless a "+"
   // comes right before it.
-  if (text.size() < 2 || (text[0] == '+' && text[1] == '|')) return;
+  if (text.size() < 2 || text.size() > kMostKeptBytes || (text[0] == '+' && text[1] == '|')) {
+    return;
+  }
   if (!IsPlainByte(static_cast<unsigned char>(text[0]))) return;
   Kept& kept = kept_[last_];
   kept.fields.assign(1, '\0');  // the first byte, dropped, belongs to none
@@ -106,7 +113,8 @@ void PositionDecoder::DecodeWhole(std::string_view text, Position& target) {
 bool PositionDecoder::DecodeChanges(std::string_view text) {
   const char* const t = text.data();
   const std::size_t n = text.size();
-  if (n < 2 || !IsPlainByte(static_cast<unsigned char>(t[0])) || (t[0] == '+' && t[1] == '|')) {
+  if (n < 2 || n > kMostKeptBytes || !IsPlainByte(static_cast<unsigned char>(t[0])) ||
+      (t[0] == '+' && t[1] == '|')) {
     return false;
   }
   // From here on position_ is being rewritten for `text`.

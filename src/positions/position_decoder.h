@@ -18,8 +18,8 @@ namespace fuzeki {
 // decoded together with its Position and where each of its fields ends, and
 // of a new text reads again only the fields whose bytes changed; the bytes
 // in between are compared, not decoded. Texts holding bytes of double-byte
-// characters or NUL before their last field, or starting with "+|", are
-// decoded whole every time.
+// characters or NUL before their last field, starting with "+|" or longer
+// than a few kilobytes are decoded whole every time.
 class PositionDecoder {
  public:
   void Decode(std::string_view text, Position& target);

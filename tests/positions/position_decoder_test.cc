@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"HandWithPlusBarInside", WithField(84, "3+|4")},
         Change{"HandHex", WithField(84, "0x1F")}, Change{"LastField", WithField(160, "7")},
         Change{"AfterTheLastField", kBefore + "9|9|9"},
+        Change{"LongAfterTheLastField", kBefore + std::string(5000, '|')},
+        Change{"LongRunOfPlusBars", WithField(3, std::string(6000, '+') + "|5")},
         Change{"FirstByte", "x" + kBefore.substr(1)}, Change{"StartsWithPlusBar", "+" + kBefore},
         Change{"FieldInserted", kBefore.substr(0, 5) + "|" + kBefore.substr(5)},
         Change{"FieldRemoved", kBefore.substr(0, 4) + kBefore.substr(5)},
