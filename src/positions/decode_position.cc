@@ -1,5 +1,6 @@
 #include "positions/decode_position.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -29,41 +30,54 @@ bool HasPlusBar(std::string_view text) {
 
 // Removes every "+|" in one left-to-right pass by CP932 character: a lead
 // byte is taken together with the byte after it, and the walk stops at the
-// first NUL byte (the rest is kept as it is).
+// first NUL byte (the rest is kept as it is). Only the fields are read, so
+// the copy ends once it holds enough "|" to close all of them (one more, for
+// the first byte, dropped, may be one): a long text is never held twice.
 std::string RemovePlusBars(std::string_view text) {
-  std::string out(text.size(), '\0');
-  char* o = out.data();
+  constexpr std::size_t kEnoughBars = kBoardFields + kHandFields + 1;
+  std::string out;
+  out.reserve(std::min<std::size_t>(text.size(), 4096));
+  std::size_t bars = 0;
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p != end) {
+  while (p != end && bars < kEnoughBars) {
     // Up to the next "+", NUL or byte of a double-byte character, bytes
     // are single characters and are copied as they are.
     const char* q = p;
-    while (q != end) {
+    while (q != end && bars < kEnoughBars) {
       const unsigned char byte = static_cast<unsigned char>(*q);
       if (byte == '+' || byte == 0 || byte >= 0x80) break;
+      bars += byte == '|';
       ++q;
     }
     if (q != p) {  // runs of "+|" have nothing between them
-      std::memcpy(o, p, static_cast<std::size_t>(q - p));
-      o += q - p;
+      out.append(p, q);
       p = q;
     }
-    if (p == end) break;
+    if (p == end || bars == kEnoughBars) break;
     const unsigned char byte = static_cast<unsigned char>(*p);
-    if (byte == 0) break;
+    if (byte == 0) {
+      // The rest as it is, up to the "|" that makes enough.
+      const char* stop = end;
+      for (const char* from = p; bars < kEnoughBars;) {
+        const void* bar = std::memchr(from, '|', static_cast<std::size_t>(end - from));
+        if (bar == nullptr) break;
+        from = static_cast<const char*>(bar) + 1;
+        if (++bars == kEnoughBars) stop = from;
+      }
+      out.append(p, stop);
+      break;
+    }
     if (byte == '+' && end - p >= 2 && p[1] == '|') {
       p += 2;
     } else if (IsLeadByte(byte) && end - p >= 2) {
-      *o++ = *p++;
-      *o++ = *p++;
+      bars += p[1] == '|';  // a "|" as second byte still closes a field
+      out.append(p, 2);
+      p += 2;
     } else {
-      *o++ = *p++;
+      out.push_back(*p++);
     }
   }
-  std::memcpy(o, p, static_cast<std::size_t>(end - p));
-  o += end - p;
-  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

@@ -129,6 +129,15 @@ TEST(DecodePosition, BytesAfterTheLastFieldAreIgnored) {
   expected.hands[1][39] = 2;
   EXPECT_EQ(Decode(PositionTextFromFields(fields) + "junk|3|\x81|" + std::string(1000, 'x')),
             expected);
+  // The same behind "+|" that the removal takes out, before and after a NUL,
+  // with a leading "|" that the removal leaves as the first byte.
+  fields[0] = "+|4";
+  expected.Cell(9, 1) = 4;
+  for (const std::string& tail :
+       {std::string("+|") + Bars(500) + "+|9|", std::string("\0+|9|", 5) + Bars(300)}) {
+    EXPECT_EQ(Decode(PositionTextFromFields(fields) + tail), expected);
+    EXPECT_EQ(Decode("+|" + PositionTextFromFields(fields) + tail), expected);
+  }
 }
 
 TEST(DecodePosition, PlusBarRemovalJoinsFields) {
