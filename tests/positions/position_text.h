@@ -20,8 +20,9 @@ inline std::string PositionTextFromFields(const std::array<std::string, kAllFiel
   return text;
 }
 
-// The text of `position`, board fields rank 1-9, each from file 9 to 1.
-inline std::string PositionText(const Position& position) {
+// The fields of `position` as the page writes them: board rank 1-9, each
+// from file 9 to 1, then the hands.
+inline std::array<std::string, kAllFields> PositionFields(const Position& position) {
   std::array<std::string, kAllFields> fields;
   for (int k = 0; k < kBoardFields; ++k) {
     const int value = position.Cell(9 - k % 9, k / 9 + 1);
@@ -31,7 +32,11 @@ inline std::string PositionText(const Position& position) {
     const int value = position.hands[slot / 40][slot % 40];
     fields[kBoardFields + slot] = value == 0 ? "" : std::to_string(value);
   }
-  return PositionTextFromFields(fields);
+  return fields;
+}
+
+inline std::string PositionText(const Position& position) {
+  return PositionTextFromFields(PositionFields(position));
 }
 
 }  // namespace fuzeki::testing

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -211,6 +212,28 @@ TEST_F(RunMainTest, StartMarkerAnywhereReplacesThePreviousPosition) {
   EXPECT_EQ(Run(page), 0);
   EXPECT_EQ(platform_.clipboard,
             ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n   2 " + kMove2 + "(33)\r\n"));
+}
+
+TEST_F(RunMainTest, OriginsDoNotDependOnHowThePositionTextsAreWritten) {
+  // Each position is written a different way from the one before: with
+  // bytes of a double-byte character after its last field, with a piece
+  // behind "+|", the same text twice, and a start marker in between.
+  const auto entry = [](int n, const std::string& move, const std::string& position) {
+    return " sasite[" + std::to_string(n) + "]=\"" + move + "\";\r\n kyokumen[" +
+           std::to_string(n) + "]=\"" + position + "\";\r\n";
+  };
+  std::array<std::string, testing::kAllFields> fields = testing::PositionFields(After3());
+  fields[16] = "+|5";  // 2b, rank 2 from file 9: the bishop that took it, promoted
+  const std::string after3 = testing::PositionTextFromFields(fields);
+  const std::string page = StartEntry() + entry(1, kMove1, PositionText(After1()) + "\x81\x40") +
+                           entry(2, kMove2, PositionText(After2())) + entry(3, kMove3, after3) +
+                           entry(4, kMove1, after3) + StartEntry() +
+                           entry(5, kMove2, PositionText(After1()));
+  EXPECT_EQ(Run(page), 0);
+  EXPECT_EQ(platform_.clipboard,
+            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n   2 " + kMove2 +
+                                           "(33)\r\n   3 " + kMove3 + "(88)\r\n   4 " + kMove1 +
+                                           "\r\n   5 " + kMove2 + "(77)\r\n"));
 }
 
 TEST_F(RunMainTest, MoveNumbersFollowThePageOrderNotTheBrackets) {
