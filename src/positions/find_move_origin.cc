@@ -7,6 +7,13 @@
 #include "positions/position_fields.h"
 
 namespace fuzeki {
+namespace {
+
+std::string OriginText(int file, int rank) {
+  return {'(', static_cast<char>('0' + file), static_cast<char>('0' + rank), ')'};
+}
+
+}  // namespace
 
 // Whether a square or slot is occupied is a coin toss for the branch
 // predictor, so every test below is arithmetic; the only branches are the
@@ -27,28 +34,24 @@ std::string FindMoveOrigin(const Position& before, const Position& after) {
       const auto emptiedNow = static_cast<std::uint32_t>(after.Cell(file, rank) == 0);
       emptied |= (occupied & emptiedNow) << (rank - 1);
     }
-    if (emptied != 0) {
-      const int rank = std::countr_zero(emptied) + 1;
-      return {'(', static_cast<char>('0' + file), static_cast<char>('0' + rank), ')'};
-    }
+    if (emptied != 0) return OriginText(file, std::countr_zero(emptied) + 1);
   }
   return {};
 }
 
 std::string FindMoveOrigin(const Position& before, const Position& after,
                            std::span<const std::uint8_t> fields) {
-  std::size_t first = Position::kFiles * Position::kRanks;  // the first square emptied
+  constexpr std::size_t kNone = Position::kFiles * Position::kRanks;
+  std::size_t first = kNone;  // the first square emptied, as an index of cells
   for (const std::uint8_t field : fields) {
     const bool emptied = FieldValue(before, field) != 0 && FieldValue(after, field) == 0;
     if (!emptied) continue;
     if (field >= kBoardFields) return {};  // a piece left a hand: a drop
-    const int file = Position::kFiles - field % Position::kFiles;
-    const int rank = field / Position::kFiles + 1;
-    first = std::min(first, Position::Index(file, rank));
+    first = std::min(first, FieldSquare(field));
   }
-  if (first == Position::kFiles * Position::kRanks) return {};
-  return {'(', static_cast<char>('1' + first / Position::kRanks),
-          static_cast<char>('1' + first % Position::kRanks), ')'};
+  if (first == kNone) return {};
+  return OriginText(static_cast<int>(first / Position::kRanks) + 1,
+                    static_cast<int>(first % Position::kRanks) + 1);
 }
 
 }  // namespace fuzeki
