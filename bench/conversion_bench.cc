@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "bench/page_generator.h"
-#include "run/fake_platform.h"
 #include "run/run_main.h"
+#include "support/fake_platform.h"
 
 namespace fuzeki::bench {
 namespace {

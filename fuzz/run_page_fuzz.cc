@@ -19,9 +19,9 @@
 #include "comments/comments.h"
 #include "fuzz_check.h"
 #include "record/record_text.h"
-#include "run/fake_platform.h"
 #include "run/messages.h"
 #include "run/run_main.h"
+#include "support/fake_platform.h"
 
 namespace {
 

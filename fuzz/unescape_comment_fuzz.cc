@@ -1,5 +1,5 @@
 // UnescapeComment with the test converter on any text.
-#include "run/fake_platform.h"
+#include "support/fake_platform.h"
 #include "unescape_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {

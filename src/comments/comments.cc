@@ -20,9 +20,10 @@ bool IsCommentLine(std::string_view line) {
   return line.starts_with(kCommentLinePrefix) && line.ends_with(';');
 }
 
-void HandleCommentLine(std::string_view line, CommentState& state, Platform& platform) {
+void HandleCommentLine(std::string_view line, CommentState& state, MessageBoxes& boxes,
+                       const CodePageConverter& converter) {
   if (state.choice == CommentChoice::NotAsked) {
-    const int answer = platform.ShowMessageBox(kCommentQuestionText, kMbYesNo | kMbIconQuestion);
+    const int answer = boxes.ShowMessageBox(kCommentQuestionText, kMbYesNo | kMbIconQuestion);
     state.choice = answer == kIdYes ? CommentChoice::Yes : CommentChoice::No;
   }
 
@@ -42,7 +43,7 @@ void HandleCommentLine(std::string_view line, CommentState& state, Platform& pla
   const std::size_t end = line.size() >= 2 ? line.size() - 2 : 0;
   const std::string_view text = end > start ? line.substr(start, end - start) : std::string_view();
 
-  state.table.Store(number, UnescapeComment(text, platform));
+  state.table.Store(number, UnescapeComment(text, converter));
 }
 
 void AttachComment(std::int32_t number, const CommentState& state, GameRecord& record) {

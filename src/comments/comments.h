@@ -7,8 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/code_page.h"
 #include "common/game_record.h"
-#include "run/platform.h"
+#include "common/message_box.h"
 
 namespace fuzeki {
 
@@ -27,7 +28,6 @@ class CommentTable {
   void Store(std::int32_t number, std::string text);
   // The slot's text, or an empty view when it holds none.
   std::string_view Find(std::int32_t number) const;
-  void Clear() { slots_.clear(); }
 
  private:
   std::unordered_map<std::int32_t, std::string> slots_;
@@ -44,7 +44,8 @@ bool IsCommentLine(std::string_view line);
 // Asks the question on the first comment line of the run, then reads the
 // line's number and text and stores the unescaped text in the table. Throws
 // EConvertError for a bad number and ECommentError for an empty text.
-void HandleCommentLine(std::string_view line, CommentState& state, Platform& platform);
+void HandleCommentLine(std::string_view line, CommentState& state, MessageBoxes& boxes,
+                       const CodePageConverter& converter);
 
 // When comments were chosen, appends the comment for move `number` to the
 // record's move lines, ending it with CR LF when it does not end so itself.

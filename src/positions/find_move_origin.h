@@ -1,8 +1,6 @@
 // The square a moved piece came from.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 
 #include "common/position.h"
@@ -14,10 +12,7 @@ namespace fuzeki {
 // from occupied to empty (a drop) or when no square was emptied.
 std::string FindMoveOrigin(const Position& before, const Position& after);
 
-// The same, when `after` can differ from `before` only in the position-text
-// fields listed (numbered from 0: the board rank by rank, each rank from
-// file 9 down to file 1, then the hand slots); only those are looked at.
-std::string FindMoveOrigin(const Position& before, const Position& after,
-                           std::span<const std::uint8_t> fields);
+// "(" file rank ")", file and rank counted from 1.
+std::string OriginText(int file, int rank);
 
 }  // namespace fuzeki

@@ -1,10 +1,14 @@
-// The fields of a position text and the values of a Position they fill.
+// The fields of a position text, the values of a Position they fill, and
+// what a field is worth.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "common/position.h"
+#include "common/read_integer.h"
 
 namespace fuzeki {
 
@@ -26,6 +30,24 @@ auto& FieldValue(AnyPosition& position, std::size_t k) {
   if (k < kBoardFields) return position.cells[FieldSquare(k)];
   const std::size_t slot = k - kBoardFields;
   return position.hands[slot / Position::kHandSlots][slot % Position::kHandSlots];
+}
+
+// A board field (its "+|" removed or not) is worth the number its digit
+// bytes spell, read with ReadInteger; no digit gives 0. Leading zeros change
+// nothing, and eleven digits are out of range already, so that is all that
+// is kept of a field however long.
+inline std::int32_t BoardFieldValue(std::string_view field) {
+  std::string digits;
+  for (const char byte : field) {
+    if (byte < '0' || byte > '9' || (digits.empty() && byte == '0')) continue;
+    if (digits.size() <= 10) digits.push_back(byte);
+  }
+  return digits.empty() ? 0 : ReadInteger(digits);
+}
+
+// A hand field, its "+|" removed, is read whole; empty gives 0.
+inline std::int32_t HandFieldValue(std::string_view field) {
+  return field.empty() ? 0 : ReadInteger(field);
 }
 
 }  // namespace fuzeki

@@ -25,10 +25,8 @@ void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view mo
 namespace {
 
 // Rows 1 to 4 of the record: tournament line, player lines, column header.
-std::string Header(const GameRecord& record, std::size_t reserve) {
+std::string Header(const GameRecord& record) {
   std::string text;
-  text.reserve(kTournamentLine.size() + record.senteLine.size() + record.goteLine.size() +
-               kColumnHeader.size() + 4 * kCrLf.size() + reserve);
   text.append(kTournamentLine).append(kCrLf);
   text.append(record.senteLine).append(kCrLf);
   text.append(record.goteLine).append(kCrLf);
@@ -38,15 +36,9 @@ std::string Header(const GameRecord& record, std::size_t reserve) {
 
 }  // namespace
 
-std::string AssembleRecord(const GameRecord& record) {
-  std::string text = Header(record, record.moveLines.size());
-  text.append(record.moveLines);
-  return text;
-}
-
 std::string AssembleRecord(GameRecord&& record) {
   std::string text = std::move(record.moveLines);
-  text.insert(0, Header(record, 0));
+  text.insert(0, Header(record));
   return text;
 }
 

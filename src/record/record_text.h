@@ -22,10 +22,10 @@ void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view mo
                     std::string_view originText);
 
 // The whole record: tournament line, player lines, column header (each
-// ending with CR LF), then the move lines.
-std::string AssembleRecord(const GameRecord& record);
-// The same text, built in the buffer of the record's move lines so that the
-// record is never held twice.
+// ending with CR LF), then the move lines. It is built in the buffer of the
+// record's move lines: where that has room for the header, which it mostly
+// has after growing, the move lines are not copied; otherwise they are
+// copied once into a larger buffer and, for that moment, held twice.
 std::string AssembleRecord(GameRecord&& record);
 
 }  // namespace fuzeki

@@ -10,18 +10,9 @@
 #include <vector>
 
 #include "common/code_page.h"
+#include "common/message_box.h"
 
 namespace fuzeki {
-
-// Message box flags and results, with the values the desktop uses.
-inline constexpr unsigned kMbOk = 0x00;
-inline constexpr unsigned kMbYesNo = 0x04;
-inline constexpr unsigned kMbIconQuestion = 0x20;
-inline constexpr unsigned kMbIconWarning = 0x30;
-inline constexpr unsigned kMbIconInformation = 0x40;
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdYes = 6;
-inline constexpr int kIdNo = 7;
 
 // The raw bytes of an open page.
 class ByteSource {
@@ -34,7 +25,9 @@ class ByteSource {
   virtual void Close() = 0;
 };
 
-class Platform : public CodePageConverter {
+// The code page converter and the message boxes are interfaces of their own,
+// for the parts of the core that need only them.
+class Platform : public CodePageConverter, public MessageBoxes {
  public:
   // The command-line arguments after the program path, each in the form
   // OpenPage takes it back.
@@ -43,10 +36,6 @@ class Platform : public CodePageConverter {
   // Opens an existing file read-only. Throws (any exception) when the file
   // cannot be opened: missing, a directory, a name over 259 bytes, ...
   virtual std::unique_ptr<ByteSource> OpenPage(const std::string& path) = 0;
-
-  // A modal box with the caption "Fuzeki". `text` is CP932. Returns the id
-  // of the pressed button.
-  virtual int ShowMessageBox(std::string_view text, unsigned flags) = 0;
 
   // Replaces the clipboard's contents with `cp932` as text. Throws when the
   // clipboard cannot be written.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 
-#include "positions/find_move_origin.h"
 #include "record/record_text.h"
 
 namespace fuzeki {
@@ -52,7 +51,7 @@ void PageScan::ScanAll() {
 
 void PageScan::ScanLine(std::string_view line) {
   if (IsCommentLine(line)) {
-    HandleCommentLine(line, comments_, platform_);
+    HandleCommentLine(line, comments_, platform_, platform_);
   } else if (line.starts_with(kMoveEntryPrefix) && line.ends_with(';')) {
     HandleMoveEntry(line);
   } else if (const std::optional<Side> side = PlayerLineSide(line)) {
@@ -66,19 +65,13 @@ void PageScan::HandleMoveEntry(std::string_view line) {
   const std::string_view positionText = QuotedText(input_.ReadLine());
 
   if (moveText == kStartMarker) {
-    decoder_.Decode(positionText, Previous());
+    positions_.Start(positionText);
     return;
   }
-  decoder_.Decode(positionText, Current());
-  // The position before is always the one the decoder gave last, so when it
-  // tells which fields it read again, the others cannot have changed.
-  const std::vector<std::uint8_t>* changed = decoder_.FieldsReadAgain();
-  const std::string origin = changed != nullptr ? FindMoveOrigin(Previous(), Current(), *changed)
-                                                : FindMoveOrigin(Previous(), Current());
+  const std::string origin = positions_.Next(positionText);
   AppendMoveLine(record_, record_.nextMoveNumber, moveText, origin);
   AttachComment(record_.nextMoveNumber, comments_, record_);
   ++record_.nextMoveNumber;
-  previous_ ^= 1;  // the position after becomes the one before
 }
 
 void PageScan::HandlePlayerLine(std::string_view line, Side side) {

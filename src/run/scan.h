@@ -1,16 +1,12 @@
 // The run's state and the scan of the page, line by line.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "comments/comments.h"
 #include "common/game_record.h"
-#include "common/position.h"
-#include "positions/position_decoder.h"
+#include "positions/move_positions.h"
 #include "run/platform.h"
 #include "run/text_input.h"
 
@@ -50,20 +46,13 @@ class PageScan {
 
   const GameRecord& Record() const { return record_; }
   // Hands the record over; the scan is done with it.
-  GameRecord&& TakeRecord() { return std::move(record_); }
+  GameRecord TakeRecord() { return std::move(record_); }
 
  private:
   Platform& platform_;
   TextInput& input_;
   GameRecord record_;
-  // The positions before and after the move being read. "Copying" the one
-  // after into the one before swaps their parts: the next move's position
-  // overwrites every value of the other one anyway.
-  Position& Previous() { return positions_[previous_]; }
-  Position& Current() { return positions_[previous_ ^ 1]; }
-  std::array<Position, 2> positions_{};
-  std::size_t previous_ = 0;
-  PositionDecoder decoder_;  // every position text goes through it, in page order
+  MovePositions positions_;  // every position text goes through it, in page order
   CommentState comments_;
 };
 

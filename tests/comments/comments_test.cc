@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
-#include "run/fake_platform.h"
+#include "support/fake_platform.h"
 
 namespace fuzeki {
 namespace {
@@ -22,7 +22,7 @@ TEST(IsCommentLine, PrefixAndFinalSemicolon) {
 
 class CommentLineTest : public ::testing::Test {
  protected:
-  void Handle(const std::string& line) { HandleCommentLine(line, state_, platform_); }
+  void Handle(const std::string& line) { HandleCommentLine(line, state_, platform_, platform_); }
 
   FakePlatform platform_;
   CommentState state_;
@@ -45,7 +45,7 @@ TEST_F(CommentLineTest, AnyAnswerButYesMeansNo) {
   for (const int answer : {kIdNo, 0, 2, kIdOk}) {
     CommentState state;
     platform_.answers = {answer};
-    HandleCommentLine(" comment[1]=\"a\";", state, platform_);
+    HandleCommentLine(" comment[1]=\"a\";", state, platform_, platform_);
     EXPECT_EQ(state.choice, CommentChoice::No) << answer;
     EXPECT_EQ(state.table.Find(1), "*a") << "read even when not wanted";
   }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "common/errors.h"
-#include "run/fake_platform.h"
+#include "support/fake_platform.h"
+#include "support/unescape_reference.h"
 
 namespace fuzeki {
 namespace {
@@ -37,6 +42,30 @@ INSTANTIATE_TEST_SUITE_P(Escapes, UnescapeCommentCases,
 TEST(UnescapeComment, EmptyTextFails) {
   const testing::FakeConverter converter;
   EXPECT_THROW(UnescapeComment("", converter), ECommentError);
+}
+
+// Random texts of the pieces escapes are made of and that look like them
+// (backslashes alone and in pairs, the escape letters, double-byte
+// characters whose second byte is 0x5C, lone lead bytes): the runs between
+// escapes converted in one call each give what converting every unit on its
+// own gives.
+TEST(UnescapeComment, RandomTextsGiveWhatThePlainReadingGives) {
+  const testing::FakeConverter converter;
+  const std::vector<std::string> pieces = {"\\",       "\\",   "n",   "t",        "\"",
+                                           "'",        "x",    " ",   "\x95\x5C", "\x83\x5C",
+                                           "\x82\xA0", "\x81", "\\n", "\\\\"};
+  std::uint64_t state = 2024;
+  const auto next = [&state](std::size_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>((state >> 33) % n);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (std::size_t length = 1 + next(12); length > 0; --length)
+      text += pieces[next(pieces.size())];
+    ASSERT_EQ(UnescapeComment(text, converter), testing::UnescapeUnitByUnit(text, converter))
+        << text;
+  }
 }
 
 }  // namespace

@@ -337,26 +337,24 @@ class DialogRunTest(EndToEndTest):
     WRONG = ("warning", "プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.")
     CANNOT = ("warning", "ファイル指定に誤りがあります.")
 
-    def test_question_answered_yes(self):
-        self.set_clipboard(SENTINEL)
-        run = self.run_with_dialogs([self.page("with_comments.html")],
-                                    [(*self.QUESTION, self.YES), (*self.COPIED, self.OK)])
-        self.assertEqual((run.code, run.stdout, run.stderr), (0, b"", b""))
-        self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
-
-    def test_question_answered_no(self):
-        self.set_clipboard(SENTINEL)
-        run = self.run_with_dialogs([self.page("with_comments.html")],
-                                    [(*self.QUESTION, self.NO), (*self.COPIED, self.OK)])
-        self.assertEqual((run.code, run.stdout, run.stderr), (0, b"", b""))
-        self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_no.kif"))
-
-    def test_failure_is_a_warning_dialog(self):
-        self.set_clipboard(SENTINEL)
-        run = self.run_with_dialogs([self.page("bad_comment_number.html")],
-                                    [(*self.QUESTION, self.YES), (*self.FAILED, self.OK)])
-        self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", b""))
-        self.assertEqual(self.clipboard_bytes(), SENTINEL)
+    def test_pages_and_answers(self):
+        # The page, the dialogs with the key that answers each, the exit
+        # code and what the clipboard holds afterwards.
+        for page, dialogs, code, clipboard in (
+                ("with_comments.html", [(*self.QUESTION, self.YES), (*self.COPIED, self.OK)], 0,
+                 "with_comments_yes.kif"),
+                ("with_comments.html", [(*self.QUESTION, self.NO), (*self.COPIED, self.OK)], 0,
+                 "with_comments_no.kif"),
+                ("bad_comment_number.html", [(*self.QUESTION, self.YES), (*self.FAILED, self.OK)],
+                 1, None)):
+            with self.subTest(page=page, keys=[key for *_, key in dialogs]):
+                self.set_clipboard(SENTINEL)
+                run = self.run_with_dialogs([self.page(page)], dialogs)
+                self.assertEqual((run.code, run.stdout, run.stderr), (code, b"", b""))
+                if clipboard is None:
+                    self.assertEqual(self.clipboard_bytes(), SENTINEL)
+                else:
+                    self.assertEqual(self.clipboard_cp932(), expected_record(clipboard))
 
     def test_wrong_start_warnings(self):
         for args, dialog in (([], self.WRONG), ([self.page("missing.html")], self.CANNOT)):

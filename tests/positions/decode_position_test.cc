@@ -5,12 +5,12 @@
 #include <string>
 
 #include "common/errors.h"
-#include "positions/position_text.h"
+#include "support/position_text.h"
 
 namespace fuzeki {
 namespace {
 
-using testing::kAllFields;
+using testing::PositionTextFields;
 using testing::PositionTextFromFields;
 
 std::string Bars(int count) { return std::string(static_cast<std::size_t>(count), '|'); }
@@ -38,7 +38,7 @@ class DecodeFieldOrder : public ::testing::TestWithParam<FieldPlace> {};
 
 TEST_P(DecodeFieldOrder, FieldLandsInItsPlace) {
   const FieldPlace place = GetParam();
-  std::array<std::string, kAllFields> fields;
+  PositionTextFields fields;
   fields[place.field - 1] = "7";
   Position expected;
   if (place.file != 0) {
@@ -65,7 +65,7 @@ struct FieldValue {
 class DecodeBoardField : public ::testing::TestWithParam<FieldValue> {};
 
 TEST_P(DecodeBoardField, OnlyDigitsCount) {
-  std::array<std::string, kAllFields> fields;
+  PositionTextFields fields;
   fields[0] = GetParam().field;
   EXPECT_EQ(Decode(PositionTextFromFields(fields)).Cell(9, 1), GetParam().value);
 }
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Values, DecodeBoardField,
 class DecodeHandField : public ::testing::TestWithParam<FieldValue> {};
 
 TEST_P(DecodeHandField, ReadWhole) {
-  std::array<std::string, kAllFields> fields;
+  PositionTextFields fields;
   fields[81] = GetParam().field;
   EXPECT_EQ(Decode(PositionTextFromFields(fields)).hands[0][0], GetParam().value);
 }
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Values, DecodeHandField,
 TEST(DecodePosition, RejectedNumbersFailAndLeaveTheTargetAlone) {
   for (const auto& [index, field] : std::vector<std::pair<int, std::string>>{
            {0, "2147483648"}, {80, "99999999999999999999"}, {81, "3 "}, {81, "a"}, {160, "-"}}) {
-    std::array<std::string, kAllFields> fields;
+    PositionTextFields fields;
     fields[index] = field;
     Position target;
     target.Cell(1, 1) = 4;
@@ -123,7 +123,7 @@ TEST(DecodePosition, TextsEndingBeforeTheLastFieldFail) {
 }
 
 TEST(DecodePosition, BytesAfterTheLastFieldAreIgnored) {
-  std::array<std::string, kAllFields> fields;
+  PositionTextFields fields;
   fields[160] = "2";
   Position expected;
   expected.hands[1][39] = 2;
@@ -196,12 +196,12 @@ TEST(DecodePosition, PlusBarWalkTakesOnlyLeadBytesInPairs) {
 TEST(DecodePosition, ManyDigitsAndFailuresInFieldOrder) {
   // Leading zeros never count towards the limit; digits spread between
   // other bytes do.
-  std::array<std::string, kAllFields> zeros;
+  PositionTextFields zeros;
   zeros[40] = std::string(60, '0') + "7";
   Position seven;
   seven.Cell(5, 5) = 7;
   EXPECT_EQ(Decode(PositionTextFromFields(zeros)), seven);
-  std::array<std::string, kAllFields> spread;
+  PositionTextFields spread;
   spread[3] = "2a1b4c7d4e8f3g6h4i8";  // 2147483648
   EXPECT_THROW(Decode(PositionTextFromFields(spread)), EConvertError);
 
@@ -212,7 +212,7 @@ TEST(DecodePosition, ManyDigitsAndFailuresInFieldOrder) {
     EXPECT_THROW(Decode(text), EConvertError) << text;
   }
   // Hand fields at the limits of ReadInteger.
-  std::array<std::string, kAllFields> limits;
+  PositionTextFields limits;
   limits[81] = "-2147483648";
   limits[82] = "2147483647";
   limits[83] = "999999999";

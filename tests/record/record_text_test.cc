@@ -40,14 +40,17 @@ TEST(AppendMoveLine, AppendsWithoutSeparators) {
   EXPECT_EQ(record.moveLines, "   1 \r\n   2 (11)\r\n   3 x y\r\n");
 }
 
+const std::string kSenteA =
+    "\x90\xE6\x8E\xE8\x81\x46"
+    "A";
+const std::string kGoteB =
+    "\x8C\xE3\x8E\xE8\x81\x46"
+    "B";
+
 TEST(AssembleRecord, HeaderPlayersColumnsThenMoves) {
   GameRecord record;
-  record.senteLine =
-      "\x90\xE6\x8E\xE8\x81\x46"
-      "A";
-  record.goteLine =
-      "\x8C\xE3\x8E\xE8\x81\x46"
-      "B";
+  record.senteLine = kSenteA;
+  record.goteLine = kGoteB;
   record.moveLines = "   1 x\r\n";
   const std::string expected =
       "\x8A\xFB\x90\xED\x81\x46\x90\x89\x97\xE4\x94\x74\x91\x88\x92\x44\x90\xED\x0D\x0A"
@@ -58,39 +61,37 @@ TEST(AssembleRecord, HeaderPlayersColumnsThenMoves) {
       "\x8E\xE8\x90\x94\x2D\x2D\x2D\x2D\x8E\x77\x8E\xE8\x2D\x2D\x2D\x2D\x2D\x2D\x2D\x2D\x2D\x8F"
       "\xC1\x94\xEF\x8E\x9E\x8A\xD4\x2D\x2D\x0D\x0A"
       "   1 x\r\n";
-  EXPECT_EQ(AssembleRecord(record), expected);
+  EXPECT_EQ(AssembleRecord(std::move(record)), expected);
 }
 
 TEST(AssembleRecord, MissingPlayersLeaveEmptyLines) {
   GameRecord record;
   record.moveLines = "   1 x\r\n";
-  const std::string text = AssembleRecord(record);
+  const std::string text = AssembleRecord(std::move(record));
   EXPECT_EQ(text.substr(20, 4), "\r\n\r\n");
   EXPECT_TRUE(text.ends_with("\x2D\x2D\r\n   1 x\r\n"));
 }
 
-TEST(AssembleRecord, TakingTheRecordGivesTheSameText) {
-  GameRecord small;
-  small.moveLines = "   1 x\r\n";
-  GameRecord players = small;
-  players.senteLine =
-      "\x90\xE6\x8E\xE8\x81\x46"
-      "A";
-  players.goteLine =
-      "\x8C\xE3\x8E\xE8\x81\x46"
-      "B";
-  GameRecord roomy = players;  // room to spare: the header goes in front in place
-  roomy.moveLines.reserve(1 << 16);
-  GameRecord large = players;  // no room: the text moves to a larger buffer
-  for (int n = 1; n <= 5000; ++n) AppendMoveLine(large, n, "\x81\xA3", "(77)");
-  large.moveLines.shrink_to_fit();
-  for (const GameRecord& record : {small, players, roomy, large}) {
-    const std::string expected = AssembleRecord(record);
-    GameRecord taken = record;
-    if (record.moveLines.capacity() > record.moveLines.size() + 100) {
-      taken.moveLines.reserve(record.moveLines.capacity());
+// The header goes in front of the move lines in their own buffer when it
+// has room, and with a larger buffer when it has not: the same text.
+TEST(AssembleRecord, WhateverRoomTheMoveLinesHave) {
+  GameRecord players;
+  players.senteLine = kSenteA;
+  players.goteLine = kGoteB;
+  for (int n = 1; n <= 5000; ++n) AppendMoveLine(players, n, "\x81\xA3", "(77)");
+  GameRecord noPlayers;
+  noPlayers.moveLines = "   1 x\r\n";
+  for (const GameRecord& record : {players, noPlayers}) {
+    GameRecord empty;
+    empty.senteLine = record.senteLine;
+    empty.goteLine = record.goteLine;
+    const std::string expected = AssembleRecord(std::move(empty)) + record.moveLines;
+    for (const std::size_t room : {std::size_t{0}, std::size_t{1} << 16}) {
+      GameRecord taken = record;
+      taken.moveLines.shrink_to_fit();
+      taken.moveLines.reserve(taken.moveLines.size() + room);
+      EXPECT_EQ(AssembleRecord(std::move(taken)), expected) << room;
     }
-    EXPECT_EQ(AssembleRecord(std::move(taken)), expected);
   }
 }
 

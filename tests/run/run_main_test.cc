@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "positions/position_text.h"
-#include "run/fake_platform.h"
+#include "support/fake_platform.h"
+#include "support/position_text.h"
 
 namespace fuzeki {
 namespace {
@@ -142,6 +142,7 @@ TEST_F(RunMainTest, PageThatCannotBeOpenedWarns) {
   EXPECT_EQ(platform_.clipboardWrites, 0);
 }
 
+// No comment line: no question, only the confirmation.
 TEST_F(RunMainTest, GoodPageGoesToTheClipboardAndIsConfirmed) {
   EXPECT_EQ(Run(ThreeMovePage()), 0);
   EXPECT_EQ(platform_.clipboardWrites, 1);
@@ -222,7 +223,7 @@ TEST_F(RunMainTest, OriginsDoNotDependOnHowThePositionTextsAreWritten) {
     return " sasite[" + std::to_string(n) + "]=\"" + move + "\";\r\n kyokumen[" +
            std::to_string(n) + "]=\"" + position + "\";\r\n";
   };
-  std::array<std::string, testing::kAllFields> fields = testing::PositionFields(After3());
+  testing::PositionTextFields fields = testing::PositionFields(After3());
   fields[16] = "+|5";  // 2b, rank 2 from file 9: the bishop that took it, promoted
   const std::string after3 = testing::PositionTextFromFields(fields);
   const std::string page = StartEntry() + entry(1, kMove1, PositionText(After1()) + "\x81\x40") +
@@ -312,11 +313,6 @@ TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
               ExpectedRecord(c.sente + "\r\n" + c.gote + "\r\n", "   1 " + kMove1 + "(77)\r\n"))
         << c.line;
   }
-}
-
-TEST_F(RunMainTest, PageWithoutCommentsAsksNothing) {
-  EXPECT_EQ(Run(ThreeMovePage()), 0);
-  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kCopiedBox));
 }
 
 TEST_F(RunMainTest, CommentsAnsweredYesFollowTheirMoves) {

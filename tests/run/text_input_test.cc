@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/fake_platform.h"
+#include "support/fake_platform.h"
 
 namespace fuzeki {
 namespace {

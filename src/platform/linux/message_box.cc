@@ -1,15 +1,14 @@
 #include "platform/linux/message_box.h"
 
+#include "common/message_box.h"
 #include "platform/linux/cp932_iconv.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/spawn.h"
-#include "run/platform.h"
 
 namespace fuzeki::linux_platform {
 namespace {
 
 constexpr unsigned kIconMask = 0xF0;
-constexpr unsigned kIconError = 0x10;
 constexpr unsigned kButtonMask = 0x0F;
 
 bool IsQuestion(unsigned flags) { return (flags & kButtonMask) == kMbYesNo; }
@@ -63,8 +62,6 @@ std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view te
       kind = "--question";
     } else if (icon == kMbIconWarning) {
       kind = "--warning";
-    } else if (icon == kIconError) {
-      kind = "--error";
     }
     return {dialog.program, kind, "--title=" + std::string(kCaption), "--no-markup",
             "--text=" + std::string(text)};
@@ -74,8 +71,6 @@ std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view te
     kind = "--yesno";
   } else if (icon == kMbIconWarning) {
     kind = "--sorry";
-  } else if (icon == kIconError) {
-    kind = "--error";
   }
   return {dialog.program, "--title", std::string(kCaption), kind, std::string(text)};
 }

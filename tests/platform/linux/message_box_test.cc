@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "run/platform.h"
+#include "common/message_box.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {

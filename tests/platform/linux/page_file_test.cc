@@ -6,25 +6,16 @@
 #include <string>
 
 #include "common/errors.h"
+#include "support/read_all.h"
+#include "support/temp_dir.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {
 namespace {
 
-using testing::TempDir;
+using fuzeki::testing::ReadAll;
+using fuzeki::testing::TempDir;
 using testing::WriteFile;
-
-std::string ReadAll(ByteSource& source, std::size_t chunk) {
-  std::string content;
-  std::string buffer(chunk, '\0');
-  for (;;) {
-    const std::size_t got = source.Read(buffer.data(), buffer.size());
-    if (got == 0) {
-      return content;
-    }
-    content.append(buffer, 0, got);
-  }
-}
 
 // A path of exactly `length` bytes naming a file inside `dir`.
 std::string PathOfLength(const TempDir& dir, std::size_t length) {

@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {
 namespace {
 
+using fuzeki::testing::TempDir;
 using testing::FakeTools;
 using testing::ScopedEnv;
-using testing::TempDir;
 using testing::WriteFile;
 
 TEST(RunToolTest, PassesArgumentsUntouchedWithoutAShell) {

@@ -1,27 +1,13 @@
-// Helpers shared by the Linux platform tests: a private temporary directory,
-// fake helper programs in it, and reading back what they recorded.
+// Helpers shared by the Linux platform tests: fake helper programs in a
+// private temporary folder, and reading back what they recorded.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace fuzeki::linux_platform::testing {
-
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
@@ -52,8 +38,8 @@ class FakeTools {
   std::string sigpipe() const;
 
  private:
-  TempDir bin_;
-  TempDir record_;
+  fuzeki::testing::TempDir bin_;
+  fuzeki::testing::TempDir record_;
   ScopedEnv recordEnv_;
 };
 

@@ -6,27 +6,18 @@
 
 #include "common/errors.h"
 #include "platform/windows/cp932_windows.h"
+#include "support/read_all.h"
+#include "support/temp_dir.h"
 #include "test_support.h"
 
 namespace fuzeki::windows_platform {
 namespace {
 
+using fuzeki::testing::ReadAll;
+using fuzeki::testing::TempDir;
 using testing::Handle;
 using testing::OpenAs;
-using testing::TempDir;
 using testing::WriteFile;
-
-std::string ReadAll(ByteSource& source, std::size_t chunk) {
-  std::string content;
-  std::string buffer(chunk, '\0');
-  for (;;) {
-    const std::size_t got = source.Read(buffer.data(), buffer.size());
-    if (got == 0) {
-      return content;
-    }
-    content.append(buffer, 0, got);
-  }
-}
 
 TEST(OpenPageFileTest, ReadsTheBytesBackUnchanged) {
   TempDir dir;

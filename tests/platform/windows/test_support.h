@@ -3,26 +3,10 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace fuzeki::windows_platform::testing {
-
-// A fresh directory under the user's temporary directory, removed with
-// everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::wstring operator/(const std::wstring& name) const { return (path_ / name).wstring(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Creates (or replaces) the file `name` with `content`; fails the test when
 // it cannot.

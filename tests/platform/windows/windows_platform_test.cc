@@ -8,41 +8,31 @@
 
 #include "common/errors.h"
 #include "run/messages.h"
+#include "support/read_all.h"
+#include "support/temp_dir.h"
 #include "test_support.h"
 
 namespace fuzeki {
 namespace {
 
-using windows_platform::testing::TempDir;
+using testing::ReadAll;
+using testing::TempDir;
 using windows_platform::testing::WriteFile;
-
-std::string ReadAll(ByteSource& source) {
-  std::string content;
-  char buffer[64];
-  while (const std::size_t got = source.Read(buffer, sizeof buffer)) {
-    content.append(buffer, got);
-  }
-  return content;
-}
 
 TEST(WindowsPlatformTest, ArgumentsOpenTheFilesTheyName) {
   TempDir dir;
+  // Japanese with a kanji whose CP932 form ends in 0x5C, and letters that
+  // CP932 lacks, one of them a surrogate pair. (Lone surrogates, which the
+  // argument form keeps too, are no names Wine can store.)
   const std::wstring first = dir / L"\u68CB\u8B5C \u8868.html";
-  const std::wstring second = dir / L"lone \xD800 \u00E9.html";
+  const std::wstring second = dir / L"\u00E9\u0100 \xD83D\xDE00.html";
   WriteFile(first, "first");
+  WriteFile(second, "second");
   WindowsPlatform platform({first, second});
   const std::vector<std::string> arguments = platform.Arguments();
   ASSERT_EQ(arguments.size(), 2u);
-  auto page = platform.OpenPage(arguments[0]);
-  EXPECT_EQ(ReadAll(*page), "first");
-  // The system may have no way to store the second name; if it has, the
-  // argument reaches it unchanged.
-  if (HANDLE file = CreateFileW(second.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-      file != INVALID_HANDLE_VALUE) {
-    CloseHandle(file);
-    EXPECT_NO_THROW(platform.OpenPage(arguments[1]));
-  }
+  EXPECT_EQ(ReadAll(*platform.OpenPage(arguments[0])), "first");
+  EXPECT_EQ(ReadAll(*platform.OpenPage(arguments[1])), "second");
 }
 
 TEST(WindowsPlatformTest, NoArguments) { EXPECT_TRUE(WindowsPlatform({}).Arguments().empty()); }

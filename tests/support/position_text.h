@@ -5,16 +5,14 @@
 #include <string>
 
 #include "common/position.h"
+#include "positions/position_fields.h"
 
 namespace fuzeki::testing {
 
-inline constexpr int kBoardFields = 81;
-inline constexpr int kHandFields = 80;
-inline constexpr int kAllFields = kBoardFields + kHandFields;
+using PositionTextFields = std::array<std::string, kPositionFields>;
 
 // Every field given as text; field k (from 0) as the page writes it.
-inline std::string PositionTextFromFields(const std::array<std::string, kAllFields>& fields,
-                                          char lead = '|') {
+inline std::string PositionTextFromFields(const PositionTextFields& fields, char lead = '|') {
   std::string text(1, lead);
   for (const std::string& field : fields) text += field + "|";
   return text;
@@ -22,13 +20,13 @@ inline std::string PositionTextFromFields(const std::array<std::string, kAllFiel
 
 // The fields of `position` as the page writes them: board rank 1-9, each
 // from file 9 to 1, then the hands.
-inline std::array<std::string, kAllFields> PositionFields(const Position& position) {
-  std::array<std::string, kAllFields> fields;
-  for (int k = 0; k < kBoardFields; ++k) {
-    const int value = position.Cell(9 - k % 9, k / 9 + 1);
+inline PositionTextFields PositionFields(const Position& position) {
+  PositionTextFields fields;
+  for (std::size_t k = 0; k < kBoardFields; ++k) {
+    const int value = position.Cell(9 - static_cast<int>(k % 9), static_cast<int>(k / 9) + 1);
     fields[k] = value == 0 ? "" : std::to_string(value);
   }
-  for (int slot = 0; slot < kHandFields; ++slot) {
+  for (std::size_t slot = 0; slot < kPositionFields - kBoardFields; ++slot) {
     const int value = position.hands[slot / 40][slot % 40];
     fields[kBoardFields + slot] = value == 0 ? "" : std::to_string(value);
   }
