@@ -1,10 +1,12 @@
 #include "positions/move_positions.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "positions/common_length.h"
 #include "positions/decode_position.h"
 #include "positions/find_move_origin.h"
+#include "positions/position_fields.h"
 
 namespace fuzeki {
 namespace {
@@ -95,43 +97,57 @@ bool MovePositions::ReadChanges(std::string_view text) {
   if (!keptValid_ || !Comparable(text)) return false;
   const Kept& last = kept_[last_];
   Kept& next = kept_[last_ ^ 1];
-  changes_.clear();
+  const auto oldField = [&last](std::size_t offset) {
+    return static_cast<unsigned char>(last.fields[offset]);
+  };
   const char* const t = text.data();
   const std::size_t n = text.size();
   const char* const o = last.text.data();
   const std::size_t m = last.text.size();
+  changes_.clear();
+  next.fields.assign(1, '\0');
 
   // Both texts are read from their second byte, and from the "|" closing a
   // field on, a run of equal bytes holds the same fields in both, closed by
   // the same "|": whether a "|" closes a field depends on the byte before
   // it alone.
-  std::size_t newStart = 1;  // where field `field` starts in `text`
-  std::size_t oldStart = 1;  // and in the kept text
-  std::size_t field = 0;
-  while (field < kPositionFields) {
+  std::size_t newStart = 1;  // where the next field starts in `text`
+  std::size_t oldStart = 1;  // and where the field of that number starts in the kept text
+  for (;;) {
+    // Mostly the rest of the texts is equal after the last change: that is
+    // asked first, of the system's fastest comparison.
+    const std::size_t rest = m - oldStart;
     const std::size_t equalEnd =
-        oldStart + CommonLength(t + newStart, o + oldStart, std::min(n - newStart, m - oldStart));
-    // Fields that end among the equal bytes keep their values; they only
-    // move.
-    for (; field < kPositionFields && last.ends[field] < equalEnd; ++field) {
-      next.ends[field] = static_cast<std::uint16_t>(newStart + (last.ends[field] - oldStart));
+        n - newStart >= rest && std::memcmp(t + newStart, o + oldStart, rest) == 0
+            ? m
+            : oldStart + CommonLength(t + newStart, o + oldStart, std::min(n - newStart, rest));
+    if (equalEnd == m) {  // every field left is among the equal bytes
+      next.fields.append(last.fields, oldStart, m - oldStart);
+      next.text.assign(t, newStart + (m - oldStart));
+      return true;
     }
-    if (field == kPositionFields) break;
+    // Fields before the one holding the first different byte keep their
+    // values; they only move.
+    const unsigned field = oldField(equalEnd);
+    std::size_t fieldStart = equalEnd;
+    while (fieldStart > oldStart && oldField(fieldStart - 1) == field) --fieldStart;
+    next.fields.append(last.fields, oldStart, fieldStart - oldStart);
+    const char* const begin = t + newStart + (fieldStart - oldStart);
+    oldStart = equalEnd;
+    while (oldStart < m && oldField(oldStart) == field) ++oldStart;  // past its "|"
 
-    // This field holds the first different byte: it is read from `text`.
-    const std::size_t fieldStart = field == 0 ? 1 : last.ends[field - 1] + std::size_t{1};
-    const std::size_t begin = newStart + (fieldStart - oldStart);
+    // That field, read from `text`.
     std::int32_t value = 0;
-    const char* const bar = ReadField(t + begin, t + n, field < kBoardFields, value);
+    const char* const bar = ReadField(begin, t + n, field < kBoardFields, value);
     if (bar == nullptr) return false;
     changes_.push_back({field, value});
-    next.ends[field] = static_cast<std::uint16_t>(bar - t);
-    newStart = next.ends[field] + std::size_t{1};
-    oldStart = last.ends[field] + std::size_t{1};
-    ++field;
+    next.fields.append(static_cast<std::size_t>(bar + 1 - begin), static_cast<char>(field));
+    newStart = static_cast<std::size_t>(bar + 1 - t);
+    if (field + 1 == kPositionFields) {
+      next.text.assign(t, newStart);
+      return true;
+    }
   }
-  next.text.assign(t, next.ends.back() + std::size_t{1});
-  return true;
 }
 
 void MovePositions::ApplyChanges() {
@@ -144,13 +160,16 @@ void MovePositions::Keep(std::string_view text) {
   keptValid_ = false;
   if (!Comparable(text)) return;
   Kept& kept = kept_[last_];
+  kept.fields.assign(1, '\0');  // the first byte, dropped, belongs to none
   std::size_t field = 0;
-  for (std::size_t i = 1; i < text.size() && field < kPositionFields; ++i) {
+  std::size_t i = 1;
+  for (; i < text.size() && field < kPositionFields; ++i) {
     if (!IsPlainByte(text[i])) return;
-    if (ClosesField(&text[i])) kept.ends[field++] = static_cast<std::uint16_t>(i);
+    kept.fields.push_back(static_cast<char>(field));
+    field += ClosesField(&text[i]);
   }
   if (field < kPositionFields) return;
-  kept.text.assign(text.substr(0, kept.ends.back() + std::size_t{1}));
+  kept.text.assign(text.substr(0, i));
   keptValid_ = true;
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/position.h"
-#include "positions/position_fields.h"
 
 namespace fuzeki {
 
@@ -41,10 +40,11 @@ class MovePositions {
 
  private:
   // A text as it is kept: up to and including the "|" that closes its last
-  // field, and the offset of each field's closing "|".
+  // field, and for each of its bytes the number of the field (from 0) it
+  // belongs to, its closing "|" included.
   struct Kept {
     std::string text;
-    std::array<std::uint16_t, kPositionFields> ends;
+    std::string fields;
   };
   struct Change {
     std::size_t field;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -312,6 +313,47 @@ TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
     EXPECT_EQ(platform.clipboard,
               ExpectedRecord(c.sente + "\r\n" + c.gote + "\r\n", "   1 " + kMove1 + "(77)\r\n"))
         << c.line;
+  }
+}
+
+// Random lines of bold marks, keys and the pieces they are made of: the
+// scan's search for "<B>" by its "B" finds the player lines that searching
+// each line for "<B>先手：" and "<B>後手：" finds.
+TEST_F(RunMainTest, RandomLinesGiveThePlayerLinesAPlainSearchGives) {
+  const std::vector<std::string> pieces = {
+      "<B>", "<B>", "<", "B", ">", "<B", "B>", "</B>", kSente, kGote, kSente.substr(0, 4),
+      "x",   " "};
+  std::uint64_t state = 77;
+  const auto next = [&state](std::size_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>((state >> 33) % n);
+  };
+  // The text from the key on, up to "</B>"; empty without one.
+  const auto playerText = [](const std::string& line, const std::string& key) {
+    const std::string rest = line.substr(line.find(key));
+    const std::size_t end = rest.find("</B>");
+    return end == std::string::npos ? std::string() : rest.substr(0, end);
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string page;
+    std::string sente;
+    std::string gote;
+    for (std::size_t lines = 1 + next(4); lines > 0; --lines) {
+      std::string line;
+      for (std::size_t length = next(12); length > 0; --length) line += pieces[next(pieces.size())];
+      page += line + "\r\n";
+      if (line.find("<B>" + kSente) != std::string::npos) {
+        sente = playerText(line, kSente);
+      } else if (line.find("<B>" + kGote) != std::string::npos) {
+        gote = playerText(line, kGote);
+      }
+    }
+    FakePlatform platform;
+    platform.page = page + StartEntry() + MoveEntry(1, kMove1, After1());
+    ASSERT_EQ(RunMain(platform), 0) << page;
+    ASSERT_EQ(platform.clipboard,
+              ExpectedRecord(sente + "\r\n" + gote + "\r\n", "   1 " + kMove1 + "(77)\r\n"))
+        << page;
   }
 }
 

@@ -292,25 +292,22 @@ class WineSessionTest(unittest.TestCase):
                           owner["owner_top_level"]), ("FuzekiClipboardOwner", "0x0", "0", "1"))
         self.assertEqual(owner["owner_process"], owner["box_process"])
 
-    def test_comments_answered_no(self):
-        self.put_sentinel()
-        code = self.run_fuzeki([self.page("with_comments.html")], [question(IDNO), COPIED_BOX])
-        self.assertEqual(code, 0)
-        self.assert_record_on_clipboard(record("with_comments_no.kif"))
-
-    def test_page_without_comments_asks_nothing(self):
-        self.put_sentinel()
-        code = self.run_fuzeki([self.page("without_comments.html")], [COPIED_BOX])
-        self.assertEqual(code, 0)
-        self.assert_record_on_clipboard(record("without_comments.kif"))
-
-    def test_wide_file_name_with_characters_outside_cp932(self):
+    def test_pages_that_convert(self):
         # Blanks, a kanji whose CP932 form ends in 0x5C, and characters no
         # ANSI code page of a Japanese system has.
-        name = self.copy_page("without_comments.html", "wide/棋譜 表 é😀.html")
-        code = self.run_fuzeki([name], [COPIED_BOX])
-        self.assertEqual(code, 0)
-        self.assert_record_on_clipboard(record("without_comments.kif"))
+        wide = self.copy_page("without_comments.html", "wide/棋譜 表 é😀.html")
+        longest = self.copy_page("without_comments.html", self.name_of_cp932_length(259))
+        for label, page, boxes, expected in (
+                ("answered no", self.page("with_comments.html"), [question(IDNO), COPIED_BOX],
+                 "with_comments_no.kif"),
+                ("no comments, no question", self.page("without_comments.html"), [COPIED_BOX],
+                 "without_comments.kif"),
+                ("wide file name", wide, [COPIED_BOX], "without_comments.kif"),
+                ("longest page name", longest, [COPIED_BOX], "without_comments.kif")):
+            with self.subTest(page=label):
+                self.put_sentinel()
+                self.assertEqual(self.run_fuzeki([page], boxes), 0)
+                self.assert_record_on_clipboard(record(expected))
 
     def test_wrong_argument_count(self):
         for args in ([], [self.page("without_comments.html")] * 2):
@@ -329,11 +326,6 @@ class WineSessionTest(unittest.TestCase):
                 before = self.put_sentinel()
                 self.assertEqual(self.run_fuzeki([path], [CANNOT_OPEN_BOX]), 1)
                 self.assert_clipboard_untouched(before)
-
-    def test_longest_page_name(self):
-        longest = self.copy_page("without_comments.html", self.name_of_cp932_length(259))
-        self.assertEqual(self.run_fuzeki([longest], [COPIED_BOX]), 0)
-        self.assert_record_on_clipboard(record("without_comments.kif"))
 
     def test_failing_pages_leave_the_clipboard_untouched(self):
         for page, boxes in (("no_moves.html", [FAILED_BOX]),
