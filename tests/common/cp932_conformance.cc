@@ -1,6 +1,7 @@
 #include "common/cp932_conformance.h"
 
-#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cp932.h"
@@ -8,18 +9,15 @@
 namespace fuzeki::testing {
 namespace {
 
-// A conversion and its result with each table; nullopt where a table's
-// result is not pinned down.
+// A conversion and its result with each table.
 template <typename From, typename To>
 struct Row {
   const char* name;
   From from;
-  std::optional<To> iconv;
-  std::optional<To> windows;
+  To iconv;
+  To windows;
 
-  const std::optional<To>& With(Cp932Table table) const {
-    return table == Cp932Table::Iconv ? iconv : windows;
-  }
+  const To& With(Cp932Table table) const { return table == Cp932Table::Iconv ? iconv : windows; }
 };
 using ToUtf16Row = Row<std::string, std::u16string>;
 using FromUtf16Row = Row<std::u16string, std::string>;
@@ -105,17 +103,13 @@ const std::vector<FromUtf16Row>& FromUtf16Rows() {
 
 TEST_P(Cp932Conformance, ToUtf16) {
   for (const ToUtf16Row& row : ToUtf16Rows()) {
-    if (const auto& expected = row.With(GetParam().table)) {
-      EXPECT_EQ(GetParam().toUtf16(row.from), *expected) << row.name;
-    }
+    EXPECT_EQ(GetParam().toUtf16(row.from), row.With(GetParam().table)) << row.name;
   }
 }
 
 TEST_P(Cp932Conformance, FromUtf16) {
   for (const FromUtf16Row& row : FromUtf16Rows()) {
-    if (const auto& expected = row.With(GetParam().table)) {
-      EXPECT_EQ(GetParam().fromUtf16(row.from), *expected) << row.name;
-    }
+    EXPECT_EQ(GetParam().fromUtf16(row.from), row.With(GetParam().table)) << row.name;
   }
 }
 
