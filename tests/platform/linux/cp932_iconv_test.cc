@@ -40,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         ToUtf16Case{"LeadByteBeforeDelete", "\x81\x7F", u"\uFFFD\u007F"},
         ToUtf16Case{"LoneLeadByteAtEnd", "ab\x81", u"ab\uFFFD"},
         ToUtf16Case{"LeadBytesWithoutPartner", "\x9F \xFC", u"\uFFFD \uFFFD"},
-        ToUtf16Case{"ConversionGoesOnAfterInvalid", "\x80\x8A\x4A\x8E\x6E", u"\uFFFD\u958B\u59CB"}),
+        ToUtf16Case{"ConversionGoesOnAfterInvalid", "\x80\x8A\x4A\x8E\x6E", u"\uFFFD\u958B\u59CB"},
+        // A pair that names no character is one character all the same: its
+        // second byte never becomes a backslash or a letter of its own.
+        ToUtf16Case{"UnmappedPairWithSecondByte5CIsOne", "\x85\x5Cn\xEB\x5C\\", u"\uFFFDn\uFFFD\\"},
+        ToUtf16Case{"UnmappedPairWithLetter", "\x81\xADz\x85\x40", u"\uFFFDz\uFFFD"}),
     [](const ::testing::TestParamInfo<ToUtf16Case>& info) { return info.param.name; });
 
 struct FromUtf16Case {
@@ -142,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xB7\x82\xA9?",
                    "コメントを出力しますか?"},
         ToUtf8Case{"InvalidBytesBecomeReplacement", "a\x80\xA0z", "a\xEF\xBF\xBD\xEF\xBF\xBDz"},
+        ToUtf8Case{"UnmappedPairIsOneReplacement", "\x85\x5Cn", "\xEF\xBF\xBDn"},
         ToUtf8Case{"LoneLeadByteAtEnd", "\r\n\x81", "\r\n\xEF\xBF\xBD"},
         ToUtf8Case{"BadSecondByteKept", "\x81\x0D\x0A", "\xEF\xBF\xBD\r\n"}),
     [](const ::testing::TestParamInfo<ToUtf8Case>& info) { return info.param.name; });

@@ -57,6 +57,21 @@ class FakeTools {
   ScopedEnv recordEnv_;
 };
 
+// A directory of small shell scripts standing in for helper programs. A
+// script finds the files it shares with the others in $(dirname "$0").
+class ScriptTools {
+ public:
+  ScriptTools() = default;
+  // Adds the executable script `name` with `body` after its "#!/bin/sh" line.
+  void Add(const std::string& name, const std::string& body);
+  // The search path that finds exactly these programs.
+  std::string searchPath() const { return dir_.path().string(); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  TempDir dir_;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
