@@ -8,7 +8,8 @@
 // write and the confirmation; the record then starts with the fixed header
 // lines, ends with CR LF, and its move lines are numbered 1, 2, 3, ... with
 // nothing but "*" comment lines between them. The question comes at most
-// once, before any other box.
+// once, before any other box. A failed run is told exactly one reason, and
+// it is one of the page's own faults.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -93,8 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                                                   fuzeki::kMbOk | fuzeki::kMbIconWarning}));
     FUZZ_CHECK(platform.clipboardWrites == 0);
     FUZZ_CHECK(platform.clipboard == "sentinel");
+    // One reason, and one the program has a name for: the page's own fault.
+    FUZZ_CHECK(platform.failures.size() == 1);
+    const fuzeki::FailureKind kind = platform.failures.front().kind;
+    FUZZ_CHECK(kind == fuzeki::FailureKind::kNoMove || kind == fuzeki::FailureKind::kBadNumber ||
+               kind == fuzeki::FailureKind::kBadPositionText ||
+               kind == fuzeki::FailureKind::kEmptyComment);
     return 0;
   }
+  FUZZ_CHECK(platform.failures.empty());
   FUZZ_CHECK(exitCode == 0);
   FUZZ_CHECK(platform.boxes.back() == (ShownBox{std::string(fuzeki::kRecordCopiedText),
                                                 fuzeki::kMbOk | fuzeki::kMbIconInformation}));

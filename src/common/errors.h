@@ -1,51 +1,115 @@
 // Failures of a run. Every one of them ends the run in one of the driver's
-// two handlers; their messages are for developers and never shown to users.
+// two handlers. Each carries the reason the user is told, as data that the
+// platform turns into words where it has a place for them; what() is for
+// developers and never shown.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fuzeki {
+
+enum class FailureKind {
+  kUnexpected,   // a failure of no known kind; `detail` holds its message
+  kOutOfMemory,  // the system refused memory
+  // The page.
+  kPageNotOpened,    // `subject` the path
+  kPageNotRead,      // a read or close error
+  kNoMove,           // the page holds no move entry
+  kBadNumber,        // a number text that is not an integer
+  kBadPositionText,  // a position text that is empty or cut short
+  kEmptyComment,     // a comment line whose text is empty
+  // Delivery to the clipboard.
+  kNoDisplay,            // no display to reach a clipboard through
+  kNoClipboardTool,      // no program that writes the clipboard of a display that is set
+  kDisplayNotAnswering,  // `subject` the display
+  kClipboardNotWritten,  // every way was tried; `attempts` says how each failed
+  // How one way of writing the clipboard failed (only in `attempts`, whose
+  // `subject` is the program).
+  kToolNotStarted,     // it could not be started
+  kToolFailed,         // it ended with exit status `code`
+  kToolKilled,         // it was ended by signal `code`
+  kToolTookNoInput,    // it did not read the whole record
+  kToolTimedOut,       // the clipboard did not pass to it in time
+  kRecordNotReadBack,  // what the clipboard gave back was not the record
+};
+
+struct FailureReason {
+  FailureReason() = default;
+  explicit FailureReason(FailureKind kind, std::string subject = {}, std::string detail = {})
+      : kind(kind), subject(std::move(subject)), detail(std::move(detail)) {}
+
+  FailureKind kind = FailureKind::kUnexpected;
+  std::string subject;     // what failed: a path, a display, a program; may be empty
+  std::string detail;      // the system's or the program's own message, as it came; may be empty
+  int code = 0;            // an exit status or a signal number, for the kinds that have one
+  std::uint64_t line = 0;  // the page line where it happened, counted from 1; 0 when none
+  std::vector<FailureReason> attempts;
+
+  friend bool operator==(const FailureReason&, const FailureReason&) = default;
+};
 
 // Base of every failure the program raises itself.
 class Failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  Failure(FailureReason reason, const std::string& message)
+      : std::runtime_error(message), reason_(std::move(reason)) {}
+
+  const FailureReason& Reason() const noexcept { return reason_; }
+
+ private:
+  FailureReason reason_;
 };
 
 // A text that is not an acceptable integer.
 class EConvertError : public Failure {
  public:
-  using Failure::Failure;
+  explicit EConvertError(const std::string& message)
+      : Failure(FailureReason(FailureKind::kBadNumber), message) {}
 };
 
-// Opening, reading or closing the page went wrong.
+// Opening, reading or closing the page went wrong. `systemMessage` is the
+// system's own word for it.
 class EInOutError : public Failure {
  public:
-  using Failure::Failure;
+  explicit EInOutError(const std::string& message, std::string subject = {},
+                       std::string systemMessage = {})
+      : Failure(
+            FailureReason(FailureKind::kPageNotRead, std::move(subject), std::move(systemMessage)),
+            message) {}
 };
 
 // The run stops on purpose (a page without a single move line).
 class EAbort : public Failure {
  public:
-  using Failure::Failure;
+  explicit EAbort(const std::string& message)
+      : Failure(FailureReason(FailureKind::kNoMove), message) {}
 };
 
 // A position text that cannot be decoded.
 class EPositionError : public Failure {
  public:
-  using Failure::Failure;
+  explicit EPositionError(const std::string& message)
+      : Failure(FailureReason(FailureKind::kBadPositionText), message) {}
 };
 
 // A comment text that cannot be unescaped.
 class ECommentError : public Failure {
  public:
-  using Failure::Failure;
+  explicit ECommentError(const std::string& message)
+      : Failure(FailureReason(FailureKind::kEmptyComment), message) {}
 };
 
-// The clipboard could not be written.
+// The clipboard cannot be reached or could not be written.
 class EClipboardError : public Failure {
  public:
-  using Failure::Failure;
+  explicit EClipboardError(const std::string& message)
+      : Failure(FailureReason(FailureKind::kClipboardNotWritten, {}, message), message) {}
+  EClipboardError(FailureReason reason, const std::string& message)
+      : Failure(std::move(reason), message) {}
 };
 
 }  // namespace fuzeki

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/code_page.h"
+#include "common/errors.h"
 #include "common/message_box.h"
 
 namespace fuzeki {
@@ -37,9 +38,20 @@ class Platform : public CodePageConverter, public MessageBoxes {
   // cannot be opened: missing, a directory, a name over 259 bytes, ...
   virtual std::unique_ptr<ByteSource> OpenPage(const std::string& path) = 0;
 
-  // Replaces the clipboard's contents with `cp932` as text. Throws when the
-  // clipboard cannot be written.
+  // Checks, without writing anything, that SetClipboardText can reach a
+  // clipboard at all, so that a run that cannot deliver ends before the user
+  // is asked anything. Throws a Failure with the reason when it cannot.
+  virtual void CheckDelivery() = 0;
+
+  // Replaces the clipboard's contents with `cp932` as text, and returns only
+  // once the clipboard holds it. Throws when that cannot be confirmed;
+  // nothing it started writes the clipboard after that.
   virtual void SetClipboardText(std::string_view cp932) = 0;
+
+  // Told why the run failed, right before the warning box. Puts the reason
+  // where the user can read it, if the system has such a place; never throws
+  // on its own account.
+  virtual void ReportFailure(const FailureReason& reason) = 0;
 };
 
 }  // namespace fuzeki

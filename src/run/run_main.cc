@@ -1,6 +1,9 @@
 #include "run/run_main.h"
 
+#include <exception>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "common/errors.h"
@@ -10,6 +13,25 @@
 #include "run/text_input.h"
 
 namespace fuzeki {
+
+namespace {
+
+// The reason of the exception being handled, whatever was thrown.
+FailureReason ReasonOfCurrentFailure() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.Reason();
+  } catch (const std::bad_alloc&) {
+    return FailureReason(FailureKind::kOutOfMemory);
+  } catch (const std::exception& error) {
+    return FailureReason(FailureKind::kUnexpected, {}, error.what());
+  } catch (...) {
+    return FailureReason(FailureKind::kUnexpected);
+  }
+}
+
+}  // namespace
 
 int RunMain(Platform& platform) {
   const std::vector<std::string> arguments = platform.Arguments();
@@ -23,25 +45,38 @@ int RunMain(Platform& platform) {
     page = platform.OpenPage(arguments.front());
     if (!page) throw EInOutError("no page");
   } catch (...) {
+    // Whatever went wrong, the page was not opened; the exception tells why.
+    FailureReason reason = ReasonOfCurrentFailure();
+    reason.kind = FailureKind::kPageNotOpened;
+    if (reason.subject.empty()) reason.subject = arguments.front();
+    platform.ReportFailure(reason);
     platform.ShowMessageBox(kCannotOpenText, kMbOk | kMbIconWarning);
     return 1;
   }
 
+  std::optional<TextInput> input;  // from the start of the scan until the record is laid out
+  bool scanning = false;           // a failure while scanning is at the line read last
   try {
+    platform.CheckDelivery();
     std::string record;
     {
-      TextInput input(*page);
-      PageScan scan(platform, input);
+      PageScan scan(platform, input.emplace(*page));
+      scanning = true;
       scan.ScanAll();
-      input.Close();
+      scanning = false;
+      input->Close();
       if (scan.Record().moveLines.empty()) throw EAbort("the page holds no move");
       record = AssembleRecord(scan.TakeRecord());
     }
+    input.reset();
     // Everything the scan kept (comments, line buffers) is gone by now: the
     // record alone is held while the platform puts it on the clipboard.
     platform.SetClipboardText(record);
     platform.ShowMessageBox(kRecordCopiedText, kMbOk | kMbIconInformation);
   } catch (...) {
+    FailureReason reason = ReasonOfCurrentFailure();
+    if (scanning) reason.line = input->LineNumber();
+    platform.ReportFailure(reason);
     platform.ShowMessageBox(kFailureText, kMbOk | kMbIconWarning);
     return 1;
   }

@@ -75,6 +75,7 @@ std::string_view TextInput::ReadLine() {
     if (lastLineUnterminated_) line.Append(&kCtrlZ, &kCtrlZ + 1);
     return line.View();
   }
+  ++lineNumber_;
   bool started = false;  // whether part of the line is in `line` already
   while (Fill()) {
     const char* begin = buffers_[current_].data() + position_;

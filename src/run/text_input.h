@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ class TextInput {
   // mark. The text stays valid until the second call after this one, so a
   // line and the one read after it can be used together.
   std::string_view ReadLine();
+
+  // How many lines of the page have been read: the number of the line the
+  // last ReadLine gave, counted from 1. Reads after the end add nothing.
+  std::uint64_t LineNumber() const { return lineNumber_; }
 
   void Close() { source_.Close(); }
 
@@ -79,6 +84,7 @@ class TextInput {
   // it is held in its LineBuffer.
   std::array<std::size_t, 2> lineBuffer_{kNoBuffer, kNoBuffer};
   std::size_t nextLine_ = 0;
+  std::uint64_t lineNumber_ = 0;
 };
 
 }  // namespace fuzeki

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "support/fake_platform.h"
@@ -134,12 +137,18 @@ TEST_F(RunMainTest, WrongArgumentCountsWarnWithoutTouchingThePage) {
   }
 }
 
-TEST_F(RunMainTest, PageThatCannotBeOpenedWarns) {
+TEST_F(RunMainTest, PageThatCannotBeOpenedWarnsWithTheSystemsReason) {
   platform_.arguments = {"missing.html"};
   platform_.page.reset();
   EXPECT_EQ(RunMain(platform_), 1);
   EXPECT_THAT(platform_.openedPaths, ::testing::ElementsAre("missing.html"));
   EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(ShownBox{kCannotOpen, 0x30}));
+  EXPECT_THAT(platform_.failures,
+              ::testing::ElementsAre(FailureReason(FailureKind::kPageNotOpened, "missing.html",
+                                                   "No such file or directory")));
+  EXPECT_THAT(platform_.calls,
+              ::testing::ElementsAre("Arguments", "OpenPage", "ReportFailure", "ShowMessageBox"))
+      << "nothing is checked or asked before the page is open";
   EXPECT_EQ(platform_.clipboardWrites, 0);
 }
 
@@ -164,40 +173,133 @@ TEST_F(RunMainTest, LineEndsAndBufferBoundariesDoNotMatter) {
   }
 }
 
-TEST_F(RunMainTest, PagesThatFailReportOnceAndLeaveTheClipboard) {
+TEST_F(RunMainTest, PagesThatFailReportOnceWithTheirReasonAndLeaveTheClipboard) {
+  // Players() is three lines and StartEntry() two, so a move entry after them
+  // is line 6 and its position line 7.
   const std::string lastLineIsMove = Players() + StartEntry() + " sasite[1]=\"" + kMove1 + "\";";
-  const std::map<std::string, std::string> pages = {
-      {"empty", ""},
-      {"ctrl_z_only", "\x1A"},
-      {"no_move_entries", Players()},
-      {"start_marker_only", Players() + StartEntry()},
-      {"last_line_is_a_move_entry", lastLineIsMove},
-      {"last_line_is_a_move_entry_with_line_end", lastLineIsMove + "\r\n"},
+  struct Case {
+    std::string name;
+    std::string page;
+    FailureKind kind;
+    std::uint64_t line;  // where the reason says it failed; 0 for the page as a whole
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", FailureKind::kNoMove, 0},
+      {"ctrl_z_only", "\x1A", FailureKind::kNoMove, 0},
+      {"no_move_entries", Players(), FailureKind::kNoMove, 0},
+      {"start_marker_only", Players() + StartEntry(), FailureKind::kNoMove, 0},
+      {"last_line_is_a_move_entry", lastLineIsMove, FailureKind::kBadPositionText, 6},
+      {"last_line_is_a_move_entry_with_line_end", lastLineIsMove + "\r\n",
+       FailureKind::kBadPositionText, 6},
       {"move_entry_before_ctrl_z",
-       lastLineIsMove + "\r\n\x1A kyokumen[1]=\"" + PositionText(After1()) + "\";\r\n"},
-      {"short_position", Players() + " sasite[1]=\"x\";\r\n kyokumen[1]=\"|||\";\r\n"},
-      {"bad_hand_field", Players() + " sasite[1]=\"x\";\r\n kyokumen[1]=\"" + std::string(82, '|') +
-                             "z" + std::string(80, '|') + "\";\r\n"},
+       lastLineIsMove + "\r\n\x1A kyokumen[1]=\"" + PositionText(After1()) + "\";\r\n",
+       FailureKind::kBadPositionText, 6},
+      {"short_position", Players() + " sasite[1]=\"x\";\r\n kyokumen[1]=\"|||\";\r\n",
+       FailureKind::kBadPositionText, 5},
+      {"bad_hand_field",
+       Players() + StartEntry() + " sasite[1]=\"x\";\r\n kyokumen[1]=\"" + std::string(82, '|') +
+           "z" + std::string(80, '|') + "\";\r\n",
+       FailureKind::kBadNumber, 7},
       {"cr_only_line_ends",
        [] {
          std::string page = ThreeMovePage();
          std::erase(page, '\n');
          return page;
-       }()},
+       }(),
+       FailureKind::kNoMove, 0},
   };
-  for (const auto& [name, page] : pages) {
+  for (const Case& c : cases) {
     FakePlatform platform;
-    platform.page = page;
-    EXPECT_EQ(RunMain(platform), 1) << name;
-    EXPECT_EQ(platform.clipboard, "sentinel") << name;
-    EXPECT_THAT(platform.boxes, ::testing::ElementsAre(kFailureBox)) << name;
+    platform.page = c.page;
+    EXPECT_EQ(RunMain(platform), 1) << c.name;
+    EXPECT_EQ(platform.clipboard, "sentinel") << c.name;
+    EXPECT_THAT(platform.boxes, ::testing::ElementsAre(kFailureBox)) << c.name;
+    FailureReason expected(c.kind);
+    expected.line = c.line;
+    EXPECT_THAT(platform.failures, ::testing::ElementsAre(expected)) << c.name;
+    EXPECT_THAT(platform.calls, ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery",
+                                                       "ReportFailure", "ShowMessageBox"))
+        << c.name;
   }
 }
 
-TEST_F(RunMainTest, ClipboardFailureIsReported) {
+TEST_F(RunMainTest, AGoodRunChecksTheWayOutFirstAndReportsNothing) {
+  EXPECT_EQ(Run(ThreeMovePage()), 0);
+  EXPECT_THAT(platform_.calls, ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery",
+                                                      "SetClipboardText", "ShowMessageBox"));
+  EXPECT_TRUE(platform_.failures.empty());
+}
+
+TEST_F(RunMainTest, NoWayToTheClipboardEndsTheRunBeforeTheQuestion) {
+  const FailureReason noDisplay(FailureKind::kNoDisplay);
+  platform_.cannotDeliver = noDisplay;
+  platform_.answers = {kIdYes};
+  EXPECT_EQ(Run(ThreeMovePage(Comment(1, "a"))), 1);
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kFailureBox)) << "no question";
+  EXPECT_THAT(platform_.failures, ::testing::ElementsAre(noDisplay));
+  EXPECT_THAT(platform_.calls, ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery",
+                                                      "ReportFailure", "ShowMessageBox"));
+  EXPECT_EQ(platform_.clipboard, "sentinel");
+}
+
+TEST_F(RunMainTest, ClipboardFailureIsReportedAfterTheQuestion) {
   platform_.clipboardFails = true;
-  EXPECT_EQ(Run(ThreeMovePage()), 1);
-  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kFailureBox));
+  platform_.answers = {kIdYes};
+  EXPECT_EQ(Run(ThreeMovePage(Comment(1, "a"))), 1);
+  EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kQuestionBox, kFailureBox));
+  EXPECT_THAT(platform_.failures, ::testing::ElementsAre(FailureReason(
+                                      FailureKind::kClipboardNotWritten, "", "clipboard is busy")));
+  EXPECT_THAT(platform_.calls,
+              ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery", "ShowMessageBox",
+                                     "SetClipboardText", "ReportFailure", "ShowMessageBox"));
+}
+
+TEST_F(RunMainTest, FailuresOfAnyKindHaveAReason) {
+  // A platform whose calls fail in ways the program has no name for.
+  class FailingPlatform : public FakePlatform {
+   public:
+    std::function<void()> onOpen = [] {};
+    std::function<void()> onWrite = [] {};
+    std::unique_ptr<ByteSource> OpenPage(const std::string& path) override {
+      onOpen();
+      return FakePlatform::OpenPage(path);
+    }
+    void SetClipboardText(std::string_view cp932) override {
+      onWrite();
+      FakePlatform::SetClipboardText(cp932);
+    }
+  };
+
+  FailingPlatform notOpened;
+  notOpened.page = ThreeMovePage();
+  notOpened.onOpen = [] { throw std::runtime_error("name too long"); };
+  EXPECT_EQ(RunMain(notOpened), 1);
+  EXPECT_THAT(notOpened.boxes, ::testing::ElementsAre(ShownBox{kCannotOpen, 0x30}));
+  EXPECT_THAT(notOpened.failures, ::testing::ElementsAre(FailureReason(
+                                      FailureKind::kPageNotOpened, "page.html", "name too long")));
+
+  FailingPlatform outOfMemory;
+  outOfMemory.page = ThreeMovePage();
+  outOfMemory.onWrite = [] { throw std::bad_alloc(); };
+  EXPECT_EQ(RunMain(outOfMemory), 1);
+  EXPECT_THAT(outOfMemory.failures,
+              ::testing::ElementsAre(FailureReason(FailureKind::kOutOfMemory)));
+
+  FailingPlatform thrownInt;
+  thrownInt.page = ThreeMovePage();
+  thrownInt.onWrite = [] { throw 42; };
+  EXPECT_EQ(RunMain(thrownInt), 1);
+  EXPECT_THAT(thrownInt.failures, ::testing::ElementsAre(FailureReason(FailureKind::kUnexpected)));
+  EXPECT_THAT(thrownInt.boxes, ::testing::ElementsAre(kFailureBox));
+
+  // The question box itself fails (the fake has no answer to give): the
+  // reason keeps the message and the line of the comment that asked.
+  FakePlatform noAnswer;
+  noAnswer.page = ThreeMovePage(Comment(1, "a"));
+  EXPECT_EQ(RunMain(noAnswer), 1);
+  FailureReason unexpected(FailureKind::kUnexpected, "", "unexpected question");
+  unexpected.line = 4;
+  EXPECT_THAT(noAnswer.failures, ::testing::ElementsAre(unexpected));
 }
 
 TEST_F(RunMainTest, WithoutStartMarkerTheFirstMoveHasNoOrigin) {
@@ -412,6 +514,12 @@ TEST_F(RunMainTest, BadCommentLinesFailWhateverTheAnswer) {
       EXPECT_EQ(RunMain(platform), 1) << line;
       EXPECT_EQ(platform.clipboard, "sentinel") << line;
       EXPECT_THAT(platform.boxes, ::testing::ElementsAre(kQuestionBox, kFailureBox)) << line;
+      ASSERT_EQ(platform.failures.size(), 1u) << line;
+      EXPECT_EQ(platform.failures[0].kind, line.find("\"\"") != std::string::npos
+                                               ? FailureKind::kEmptyComment
+                                               : FailureKind::kBadNumber)
+          << line;
+      EXPECT_EQ(platform.failures[0].line, 4u) << "the comment line: " << line;
     }
   }
 }

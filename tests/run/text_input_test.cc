@@ -22,7 +22,10 @@ std::vector<std::string> ReadAll(const std::string& data, std::size_t chunk,
   testing::MemorySource source(data, chunk);
   TextInput input(source, bufferSize);
   std::vector<std::string> lines;
-  while (!input.Ended()) lines.emplace_back(input.ReadLine());
+  while (!input.Ended()) {
+    lines.emplace_back(input.ReadLine());
+    EXPECT_EQ(input.LineNumber(), lines.size()) << "line numbers count the lines read";
+  }
   return lines;
 }
 
@@ -131,9 +134,11 @@ TEST(TextInput, ReadingPastTheEndGivesALineWithoutQuotes) {
     testing::MemorySource source(c.data);
     TextInput input(source);
     while (!input.Ended()) input.ReadLine();
+    const std::uint64_t lastLine = input.LineNumber();
     for (int i = 0; i < 2; ++i) {
       const std::string_view line = input.ReadLine();
       EXPECT_EQ(line, c.line) << c.data;
+      EXPECT_EQ(input.LineNumber(), lastLine) << "reading past the end is no line: " << c.data;
     }
   }
 }

@@ -89,25 +89,43 @@ class FakePlatform : public Platform {
   std::vector<std::string> arguments{"page.html"};
   std::optional<std::string> page;  // nullopt: the file cannot be opened
   std::size_t chunk = 1 << 20;
-  std::deque<int> answers;  // button ids for the questions, in order
+  std::deque<int> answers;                     // button ids for the questions, in order
+  std::optional<FailureReason> cannotDeliver;  // what CheckDelivery finds, if anything
   bool clipboardFails = false;
   std::string clipboard = "sentinel";
 
   // What the run did.
+  std::vector<std::string> calls;  // the name of every call, in order
   std::vector<std::string> openedPaths;
   std::vector<ShownBox> boxes;
   int clipboardWrites = 0;
   bool pageClosed = false;
+  std::vector<FailureReason> failures;  // as ReportFailure was told them
 
-  std::vector<std::string> Arguments() override { return arguments; }
+  std::vector<std::string> Arguments() override {
+    calls.push_back("Arguments");
+    return arguments;
+  }
 
   std::unique_ptr<ByteSource> OpenPage(const std::string& path) override {
+    calls.push_back("OpenPage");
     openedPaths.push_back(path);
-    if (!page) throw EInOutError("cannot open " + path);
+    if (!page) throw EInOutError("cannot open " + path, path, "No such file or directory");
     return std::make_unique<MemorySource>(*page, chunk, &pageClosed);
   }
 
+  void CheckDelivery() override {
+    calls.push_back("CheckDelivery");
+    if (cannotDeliver) throw EClipboardError(*cannotDeliver, "cannot deliver");
+  }
+
+  void ReportFailure(const FailureReason& reason) override {
+    calls.push_back("ReportFailure");
+    failures.push_back(reason);
+  }
+
   int ShowMessageBox(std::string_view text, unsigned flags) override {
+    calls.push_back("ShowMessageBox");
     boxes.push_back({std::string(text), flags});
     if ((flags & kMbYesNo) == 0) return kIdOk;
     if (answers.empty()) throw std::logic_error("unexpected question");
@@ -117,6 +135,7 @@ class FakePlatform : public Platform {
   }
 
   void SetClipboardText(std::string_view cp932) override {
+    calls.push_back("SetClipboardText");
     if (clipboardFails) throw EClipboardError("clipboard is busy");
     ++clipboardWrites;
     clipboard.assign(cp932);

@@ -1,42 +1,260 @@
 #include "platform/linux/clipboard.h"
 
+#include <unistd.h>
+
+#include <optional>
+#include <thread>
+#include <utility>
+
 #include "common/errors.h"
 #include "platform/linux/spawn.h"
+#include "platform/linux/wayland_probe.h"
+#include "platform/linux/x11_client.h"
 
 namespace fuzeki::linux_platform {
+namespace {
 
-std::optional<std::vector<std::string>> ClipboardCommand(const Session& session) {
-  if (session.wayland) {
-    if (auto wlCopy = FindProgram("wl-copy", session.searchPath)) {
-      return std::vector<std::string>{*wlCopy};
-    }
+using Clock = std::chrono::steady_clock;
+
+// The type the record is offered and read back as; naming it spares wl-copy
+// its guessing (about a tenth of a second).
+constexpr std::string_view kTextType = "text/plain;charset=utf-8";
+
+std::string Names(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) {
+    joined += (joined.empty() ? "" : ", ") + name;
   }
-  if (session.x11) {
-    if (auto xclip = FindProgram("xclip", session.searchPath)) {
-      return std::vector<std::string>{*xclip, "-selection", "clipboard", "-in"};
-    }
-    if (auto xsel = FindProgram("xsel", session.searchPath)) {
-      return std::vector<std::string>{*xsel, "--clipboard", "--input"};
-    }
+  return joined;
+}
+
+// The ways to the clipboard, or the reason there is none.
+std::vector<ClipboardTool> ToolsOrFail(const Session& session) {
+  if (!session.HasDisplay()) {
+    throw EClipboardError(FailureReason(FailureKind::kNoDisplay), "no display");
+  }
+  std::vector<ClipboardTool> tools = ClipboardTools(session);
+  if (tools.empty()) {
+    std::vector<std::string> wanted;
+    if (session.HasWayland()) wanted.insert(wanted.end(), {"wl-copy", "wl-paste"});
+    if (session.HasX11()) wanted.insert(wanted.end(), {"xclip", "xsel"});
+    throw EClipboardError(FailureReason(FailureKind::kNoClipboardTool, Names(wanted)),
+                          "no clipboard program");
+  }
+  return tools;
+}
+
+FailureReason Ended(const std::string& tool, const ToolResult& ending, std::string complaint) {
+  if (ending.ending == ToolResult::Ending::kNotStarted) {
+    return FailureReason(FailureKind::kToolNotStarted, tool, std::move(complaint));
+  }
+  FailureReason reason(ending.ending == ToolResult::Ending::kSignaled ? FailureKind::kToolKilled
+                                                                      : FailureKind::kToolFailed,
+                       tool, std::move(complaint));
+  reason.code = ending.code;
+  return reason;
+}
+
+// Starts the tool's writer and hands it the record; nothing when it has it.
+std::optional<FailureReason> StartWriter(const ClipboardTool& tool, BackgroundTool& writer,
+                                         std::string_view text, const ClipboardTimes& times) {
+  if (!writer.started()) {
+    return FailureReason(FailureKind::kToolNotStarted, tool.name, writer.startError());
+  }
+  if (!writer.Feed(text, Clock::now() + times.handOver)) {
+    // Give it a moment to say why it stopped reading.
+    const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.claim / 4);
+    if (ending && !ending->ExitedWith(0)) return Ended(tool.name, *ending, writer.Complaint());
+    return FailureReason(FailureKind::kToolTookNoInput, tool.name, writer.Complaint());
   }
   return std::nullopt;
 }
 
-void PutOnClipboard(const Session& session, std::string_view text) {
-  const std::optional<std::vector<std::string>> command = ClipboardCommand(session);
-  if (!command) {
-    throw EClipboardError("no display or no clipboard tool (wl-copy, xclip, xsel)");
+std::optional<FailureReason> ThroughWayland(const ClipboardTool& tool, std::string_view text,
+                                            const ClipboardTimes& times) {
+  BackgroundTool writer(tool.write, BackgroundTool::Output::kDiscard);
+  if (std::optional<FailureReason> failed = StartWriter(tool, writer, text, times)) {
+    return failed;
   }
-  const ToolResult result = RunTool(*command, text);
-  if (result.ending == ToolResult::Ending::kNotStarted) {
-    throw EClipboardError("cannot start " + command->front());
+  // Its first process ends once the compositor has taken the selection; the
+  // one that serves it goes on in the same group.
+  const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.claim);
+  if (!ending) {
+    return FailureReason(FailureKind::kToolTimedOut, tool.name);
   }
-  if (!result.inputDelivered) {
-    throw EClipboardError(command->front() + " did not take the whole text");
+  if (!ending->ExitedWith(0)) {
+    return Ended(tool.name, *ending, writer.Complaint());
   }
-  if (!result.ExitedWith(0)) {
-    throw EClipboardError(command->front() + " failed");
+  BackgroundTool reader(tool.read, BackgroundTool::Output::kPipe);
+  std::optional<std::string> back;
+  if (reader.started() && reader.Feed({}, Clock::now() + times.readBack)) {
+    back = reader.ReadOutput(Clock::now() + times.readBack);
+    const std::optional<ToolResult> readerEnding =
+        reader.WaitForEnding(Clock::now() + times.readBack);
+    if (!readerEnding || !readerEnding->ExitedWith(0)) back.reset();
   }
+  if (back != text) {
+    return FailureReason(FailureKind::kRecordNotReadBack, tool.name,
+                         reader.started() ? reader.Complaint() : reader.startError());
+  }
+  writer.Keep();
+  return std::nullopt;
+}
+
+// The X11 display, connected once for every X11 tool.
+class X11Selection {
+ public:
+  // Nothing when the display answers, else why not.
+  std::optional<FailureReason> Open(const Session& session, const ClipboardTimes& times) {
+    display_ = session.x11Display;
+    const Deadline deadline = Clock::now() + times.answer;
+    if (connection_.Open(session.x11Display, session.xauthority, deadline)) {
+      clipboard_ = connection_.Atom("CLIPBOARD", deadline);
+      utf8_ = connection_.Atom("UTF8_STRING", deadline);
+      if (clipboard_ != 0 && utf8_ != 0) {
+        // The server names the processes of its clients in its own terms; we
+        // can compare them with ours only when it names us rightly.
+        processesKnown_ = connection_.OwnProcess(deadline) == ::getpid();
+        return std::nullopt;
+      }
+    }
+    return NotAnswering();
+  }
+
+  std::optional<FailureReason> Through(const ClipboardTool& tool, std::string_view text,
+                                       const ClipboardTimes& times) {
+    const std::optional<std::uint32_t> before =
+        connection_.SelectionOwner(clipboard_, Clock::now() + times.answer);
+    if (!before) return NotAnswering();
+    BackgroundTool writer(tool.write, BackgroundTool::Output::kDiscard);
+    if (std::optional<FailureReason> failed = StartWriter(tool, writer, text, times)) {
+      return failed;
+    }
+    const Deadline deadline = Clock::now() + times.claim;
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+      const Deadline answer = Clock::now() + times.answer;
+      const std::optional<std::uint32_t> owner = connection_.SelectionOwner(clipboard_, answer);
+      if (!owner) return NotAnswering();
+      if (*owner != 0 && *owner != *before && OwnedBy(*owner, writer.pid(), answer)) break;
+      // A program that ends well may have left the work to one it started.
+      if (const std::optional<ToolResult> ending = writer.Ending();
+          ending && !ending->ExitedWith(0)) {
+        return Ended(tool.name, *ending, writer.Complaint());
+      }
+      if (Clock::now() >= deadline) return FailureReason(FailureKind::kToolTimedOut, tool.name);
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(2000));
+    }
+    const std::optional<std::string> back =
+        connection_.ReadSelection(clipboard_, utf8_, Clock::now() + times.readBack);
+    if (back != text) {
+      return FailureReason(FailureKind::kRecordNotReadBack, tool.name,
+                           back ? std::string() : connection_.error());
+    }
+    writer.Keep();
+    return std::nullopt;
+  }
+
+ private:
+  FailureReason NotAnswering() const {
+    return FailureReason(FailureKind::kDisplayNotAnswering, display_, connection_.error());
+  }
+
+  // Whether `window` belongs to a process in the session that `leader`
+  // started; taken as yes where the server cannot tell.
+  bool OwnedBy(std::uint32_t window, pid_t leader, Deadline deadline) {
+    if (!processesKnown_) return true;
+    const std::optional<pid_t> process = connection_.ClientProcess(window, deadline);
+    return process && (*process == leader || ::getsid(*process) == leader);
+  }
+
+  std::string display_;
+  X11Connection connection_;
+  std::uint32_t clipboard_ = 0;
+  std::uint32_t utf8_ = 0;
+  bool processesKnown_ = false;
+};
+
+}  // namespace
+
+std::vector<ClipboardTool> ClipboardTools(const Session& session) {
+  std::vector<ClipboardTool> tools;
+  if (session.HasWayland()) {
+    const std::optional<std::string> copy = FindProgram("wl-copy", session.searchPath);
+    const std::optional<std::string> paste = FindProgram("wl-paste", session.searchPath);
+    if (copy && paste) {
+      tools.push_back({"wl-copy",
+                       ClipboardDisplay::kWayland,
+                       {*copy, "--type", std::string(kTextType)},
+                       {*paste, "--no-newline", "--type", std::string(kTextType)}});
+    }
+  }
+  if (session.HasX11()) {
+    // Both stay in the foreground, so that the program we start is the one
+    // that takes and serves the selection.
+    if (const std::optional<std::string> xclip = FindProgram("xclip", session.searchPath)) {
+      tools.push_back({"xclip",
+                       ClipboardDisplay::kX11,
+                       {*xclip, "-selection", "clipboard", "-in", "-quiet"},
+                       {}});
+    }
+    if (const std::optional<std::string> xsel = FindProgram("xsel", session.searchPath)) {
+      tools.push_back(
+          {"xsel", ClipboardDisplay::kX11, {*xsel, "--clipboard", "--input", "--nodetach"}, {}});
+    }
+  }
+  return tools;
+}
+
+void CheckClipboard(const Session& session, const ClipboardTimes& times) {
+  std::vector<FailureReason> silent;
+  bool waylandAsked = false;
+  bool x11Asked = false;
+  for (const ClipboardTool& tool : ToolsOrFail(session)) {
+    if (tool.display == ClipboardDisplay::kWayland && !std::exchange(waylandAsked, true)) {
+      const std::optional<std::string> why =
+          WaylandNotAnswering(session, Clock::now() + times.answer);
+      if (!why) return;
+      silent.push_back(
+          FailureReason(FailureKind::kDisplayNotAnswering, session.waylandDisplay, *why));
+    }
+    if (tool.display == ClipboardDisplay::kX11 && !std::exchange(x11Asked, true)) {
+      X11Selection selection;
+      std::optional<FailureReason> why = selection.Open(session, times);
+      if (!why) return;
+      silent.push_back(std::move(*why));
+    }
+  }
+  FailureReason reason = silent.front();
+  if (silent.size() > 1) {
+    reason = FailureReason(FailureKind::kDisplayNotAnswering);
+    reason.attempts = std::move(silent);
+  }
+  throw EClipboardError(std::move(reason), "no display answers");
+}
+
+void PutOnClipboard(const Session& session, std::string_view text, const ClipboardTimes& times) {
+  FailureReason reason(FailureKind::kClipboardNotWritten);
+  std::optional<X11Selection> x11;
+  std::optional<FailureReason> x11Silent;
+  for (const ClipboardTool& tool : ToolsOrFail(session)) {
+    std::optional<FailureReason> failed;
+    if (tool.display == ClipboardDisplay::kWayland) {
+      failed = ThroughWayland(tool, text, times);
+    } else {
+      if (!x11) {
+        x11.emplace();
+        x11Silent = x11->Open(session, times);
+        if (x11Silent) reason.attempts.push_back(*x11Silent);
+      }
+      if (x11Silent) continue;  // said once for all its programs
+      failed = x11->Through(tool, text, times);
+    }
+    if (!failed) return;
+    reason.attempts.push_back(std::move(*failed));
+  }
+  throw EClipboardError(std::move(reason), "no clipboard program took the record");
 }
 
 }  // namespace fuzeki::linux_platform

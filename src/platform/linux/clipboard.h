@@ -1,9 +1,18 @@
-// The CLIPBOARD selection, written through wl-copy, xclip or xsel. Those
-// tools keep a process in the background that serves the text, so it stays
-// on the clipboard after we have exited.
+// The CLIPBOARD selection, written through wl-copy (Wayland), xclip or xsel
+// (X11). Those programs stay in the background to serve the text, in a
+// session of their own, so the record stays on the clipboard after we, our
+// terminal and our session have gone.
+//
+// A write counts only once it is confirmed: the clipboard must have passed
+// to the program we started, and give the record back. Under X11 the
+// selection's owner is watched until it is a window of that program's
+// session; under Wayland no client can ask who owns it, but wl-copy ends its
+// first process only once the compositor has taken its selection. When a
+// write is not confirmed in time, everything that program started is ended
+// before the next one is tried, so none of them can take the clipboard late.
 #pragma once
 
-#include <optional>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +21,43 @@
 
 namespace fuzeki::linux_platform {
 
-// The argument vector of the tool that replaces the clipboard's contents
-// with its standard input in `session`: wl-copy under Wayland, else xclip or
-// xsel under X; nothing without a display or a tool.
-std::optional<std::vector<std::string>> ClipboardCommand(const Session& session);
+enum class ClipboardDisplay { kWayland, kX11 };
 
-// Replaces the clipboard's contents with the UTF-8 `text`. Throws
-// EClipboardError when there is no way to do it or the tool fails.
-void PutOnClipboard(const Session& session, std::string_view text);
+struct ClipboardTool {
+  std::string name;
+  ClipboardDisplay display;
+  // Replaces the clipboard with its standard input and stays to serve it.
+  std::vector<std::string> write;
+  // Prints the clipboard; empty where we read it back ourselves (X11).
+  std::vector<std::string> read;
+};
+
+// The ways to the clipboard of `session`, in the order they are tried:
+// Wayland first, then X11 with xclip before xsel, each only when its display
+// is set and its programs are on the search path.
+std::vector<ClipboardTool> ClipboardTools(const Session& session);
+
+// How long each step may take.
+struct ClipboardTimes {
+  // A display, to answer a request.
+  std::chrono::milliseconds answer{2000};
+  // A program, to read the whole record: it may be slow to start.
+  std::chrono::milliseconds handOver{10000};
+  // A program, to take the clipboard once it has the whole record.
+  std::chrono::milliseconds claim{2000};
+  // The clipboard, to give the record back.
+  std::chrono::milliseconds readBack{2000};
+};
+
+// Checks, without writing, that a clipboard can be reached at all: a display
+// that answers and a program for it. Throws EClipboardError with the reason
+// (no display, no program, no display that answers) when not.
+void CheckClipboard(const Session& session, const ClipboardTimes& times = {});
+
+// Replaces the clipboard's contents with the UTF-8 `text`, trying every way
+// in turn until one is confirmed. Throws EClipboardError when none is: its
+// reason tells how each failed.
+void PutOnClipboard(const Session& session, std::string_view text,
+                    const ClipboardTimes& times = {});
 
 }  // namespace fuzeki::linux_platform

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/cp932.h"
+
 namespace fuzeki::linux_platform {
 namespace {
 
@@ -30,8 +32,10 @@ class Iconv {
 
   // Converts `input` completely. Where iconv refuses the input (an invalid or
   // unmappable sequence, or an incomplete one at the end), `replacement` is
-  // appended and `step` input bytes are skipped.
-  std::string Convert(std::string_view input, std::size_t step, std::string_view replacement) {
+  // appended and the refused character is skipped: `refused(rest)` says how
+  // many bytes it has.
+  std::string Convert(std::string_view input, std::size_t (*refused)(std::string_view rest),
+                      std::string_view replacement) {
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // start from the initial state
     std::string output;
     // At most three output bytes per input byte (a half-width katakana in
@@ -55,7 +59,7 @@ class Iconv {
       }
       if (error == EILSEQ || error == EINVAL) {
         output.append(replacement);
-        const std::size_t skip = step < in_left ? step : in_left;
+        const std::size_t skip = std::min(refused(std::string_view(in, in_left)), in_left);
         in += skip;
         in_left -= skip;
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
@@ -69,6 +73,20 @@ class Iconv {
  private:
   iconv_t handle_;
 };
+
+// A CP932 character iconv refuses: a lead byte with a byte after it that
+// may follow a lead byte is one character, whatever the pair means, as the
+// system converters of the code page take it; so its second byte (0x5C, say)
+// never stands alone as a character of its own. Any other byte is one.
+std::size_t RefusedCp932(std::string_view rest) {
+  const auto second = rest.size() >= 2 ? static_cast<unsigned char>(rest[1]) : 0;
+  const bool pair = IsLeadByte(static_cast<unsigned char>(rest[0])) &&
+                    ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC));
+  return pair ? 2 : 1;
+}
+
+// A UTF-16 unit.
+std::size_t RefusedUtf16(std::string_view) { return 2; }
 
 std::string Utf16ToBytes(std::u16string_view utf16) {
   std::string bytes;
@@ -97,7 +115,7 @@ std::u16string Cp932ToUtf16(std::string_view cp932) {
   static constexpr char kReplacement[] = {'\xFD', '\xFF'};  // U+FFFD, little-endian
   thread_local Iconv converter(kUtf16, kCp932);
   return BytesToUtf16(
-      converter.Convert(cp932, 1, std::string_view(kReplacement, sizeof kReplacement)));
+      converter.Convert(cp932, RefusedCp932, std::string_view(kReplacement, sizeof kReplacement)));
 }
 
 std::string Utf16ToCp932(std::u16string_view utf16) {
@@ -105,12 +123,12 @@ std::string Utf16ToCp932(std::u16string_view utf16) {
   // basic plane); skipping one unit then refuses its second half as well, so
   // the pair gives "??" exactly as two separate conversions would.
   thread_local Iconv converter(kCp932, kUtf16);
-  return converter.Convert(Utf16ToBytes(utf16), 2, "?");
+  return converter.Convert(Utf16ToBytes(utf16), RefusedUtf16, "?");
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
   thread_local Iconv converter(kUtf8, kCp932);
-  return converter.Convert(cp932, 1, "\xEF\xBF\xBD");
+  return converter.Convert(cp932, RefusedCp932, "\xEF\xBF\xBD");
 }
 
 }  // namespace fuzeki::linux_platform

@@ -8,8 +8,9 @@
 
 namespace fuzeki::linux_platform {
 
-// CP932 -> UTF-16. A byte where no valid CP932 character starts (or a lead
-// byte without its second byte) gives U+FFFD and is skipped on its own.
+// CP932 -> UTF-16. What is no CP932 character gives one U+FFFD: a lead byte
+// with a byte after it that may be a second byte (0x40-0x7E, 0x80-0xFC)
+// gives one for the pair, any other byte one for itself.
 std::u16string Cp932ToUtf16(std::string_view cp932);
 
 // UTF-16 -> CP932. A unit with no CP932 code, a lone surrogate included,

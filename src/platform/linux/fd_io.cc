@@ -1,10 +1,30 @@
 #include "platform/linux/fd_io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace fuzeki::linux_platform {
+
+bool WaitUntilReady(int fd, short events, Deadline deadline) {
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return false;
+    }
+    pollfd entry{fd, events, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+    if (ready > 0) {
+      return true;  // ready, or an error or hang-up the next call will meet
+    }
+    if (ready < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+}
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {

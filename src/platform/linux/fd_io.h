@@ -1,12 +1,20 @@
 // Small blocking helpers on raw file descriptors.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace fuzeki::linux_platform {
+
+// A point in time that waits on helper programs and displays must not pass.
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Waits until `fd` is ready for `events` (as poll() takes them), going on
+// after interrupted calls. False when `deadline` comes first.
+bool WaitUntilReady(int fd, short events, Deadline deadline);
 
 // Writes all of `data` to `fd`, going on after interrupted calls. False when
 // a write fails.

@@ -4,6 +4,8 @@
 
 #include "platform/linux/clipboard.h"
 #include "platform/linux/cp932_iconv.h"
+#include "platform/linux/failure_text.h"
+#include "platform/linux/fd_io.h"
 #include "platform/linux/message_box.h"
 #include "platform/linux/page_file.h"
 
@@ -37,9 +39,16 @@ int LinuxPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
   return linux_platform::ShowMessageBox(session_, text, flags);
 }
 
+void LinuxPlatform::CheckDelivery() { linux_platform::CheckClipboard(session_); }
+
 void LinuxPlatform::SetClipboardText(std::string_view cp932) {
   // CR LF stays as it is: the clipboard gets the record's own line ends.
   linux_platform::PutOnClipboard(session_, linux_platform::Cp932ToUtf8(cp932));
+}
+
+void LinuxPlatform::ReportFailure(const FailureReason& reason) {
+  linux_platform::WriteAll(session_.errorFd,
+                           "fuzeki: " + linux_platform::FailureText(reason) + "\n");
 }
 
 }  // namespace fuzeki

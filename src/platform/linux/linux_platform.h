@@ -1,5 +1,6 @@
 // The Platform of the Linux program: command line, page file, message boxes
-// on the terminal or the desktop, the CLIPBOARD selection and iconv.
+// on the terminal or the desktop, the CLIPBOARD selection, failure reasons on
+// standard error, and iconv.
 #pragma once
 
 #include <memory>
@@ -24,7 +25,11 @@ class LinuxPlatform : public Platform {
   std::vector<std::string> Arguments() override;
   std::unique_ptr<ByteSource> OpenPage(const std::string& path) override;
   int ShowMessageBox(std::string_view text, unsigned flags) override;
+  void CheckDelivery() override;
   void SetClipboardText(std::string_view cp932) override;
+  // One line "fuzeki: <reason>" on standard error, where a launcher keeps it
+  // in the user's journal.
+  void ReportFailure(const FailureReason& reason) override;
 
  private:
   std::vector<std::string> arguments_;

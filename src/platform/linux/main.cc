@@ -11,6 +11,12 @@ int main(int argc, char** argv) {
   // Helper programs are waited for; an ignored SIGCHLD inherited from our
   // parent would have them reaped before we learn how they ended.
   std::signal(SIGCHLD, SIG_DFL);
-  fuzeki::LinuxPlatform platform(argc, argv);
-  return fuzeki::RunMain(platform);
+  try {
+    fuzeki::LinuxPlatform platform(argc, argv);
+    return fuzeki::RunMain(platform);
+  } catch (...) {
+    // Only a failure outside the run's own handlers gets here (no memory
+    // before the run, a box that cannot be shown after it): a failed run.
+    return 1;
+  }
 }

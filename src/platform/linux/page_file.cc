@@ -36,8 +36,8 @@ class FileByteSource : public ByteSource {
       if (got >= 0) {
         return static_cast<std::size_t>(got);
       }
-      if (errno != EINTR) {
-        throw EInOutError(std::string("read: ") + std::strerror(errno));
+      if (const int error = errno; error != EINTR) {
+        throw EInOutError(std::string("read: ") + std::strerror(error), {}, std::strerror(error));
       }
     }
   }
@@ -51,7 +51,8 @@ class FileByteSource : public ByteSource {
     // A close interrupted by a signal has still released the descriptor on
     // Linux, so it is not retried.
     if (::close(fd) != 0 && errno != EINTR) {
-      throw EInOutError(std::string("close: ") + std::strerror(errno));
+      const int error = errno;
+      throw EInOutError(std::string("close: ") + std::strerror(error), {}, std::strerror(error));
     }
   }
 
@@ -63,25 +64,28 @@ class FileByteSource : public ByteSource {
 
 std::unique_ptr<ByteSource> OpenPageFile(const std::string& path) {
   if (path.size() > kMaxPathBytes) {
-    throw EInOutError("page name longer than " + std::to_string(kMaxPathBytes) + " bytes");
+    throw EInOutError("page name longer than " + std::to_string(kMaxPathBytes) + " bytes", path,
+                      std::strerror(ENAMETOOLONG));
   }
   if (path.find('\0') != std::string::npos) {
-    throw EInOutError("page name holds a NUL byte");
+    throw EInOutError("page name holds a NUL byte", path, std::strerror(EINVAL));
   }
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    throw EInOutError(Describe("cannot open", path, errno));
+    const int error = errno;
+    throw EInOutError(Describe("cannot open", path, error), path, std::strerror(error));
   }
   auto source = std::make_unique<FileByteSource>(fd);
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
-    throw EInOutError(Describe("cannot examine", path, errno));
+    const int error = errno;
+    throw EInOutError(Describe("cannot examine", path, error), path, std::strerror(error));
   }
   if (S_ISDIR(status.st_mode)) {
-    throw EInOutError(Describe("cannot read", path, EISDIR));
+    throw EInOutError(Describe("cannot read", path, EISDIR), path, std::strerror(EISDIR));
   }
   return source;
 }

@@ -7,9 +7,9 @@
 namespace fuzeki::linux_platform {
 namespace {
 
-bool IsSet(const char* name) {
+std::string Variable(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
+  return value != nullptr ? value : "";
 }
 
 }  // namespace
@@ -19,8 +19,13 @@ Session Session::OfThisProcess() {
   session.inputFd = STDIN_FILENO;
   session.errorFd = STDERR_FILENO;
   session.inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
-  session.x11 = IsSet("DISPLAY");
-  session.wayland = IsSet("WAYLAND_DISPLAY");
+  session.x11Display = Variable("DISPLAY");
+  session.waylandDisplay = Variable("WAYLAND_DISPLAY");
+  session.runtimeDir = Variable("XDG_RUNTIME_DIR");
+  session.xauthority = Variable("XAUTHORITY");
+  if (session.xauthority.empty() && !Variable("HOME").empty()) {
+    session.xauthority = Variable("HOME") + "/.Xauthority";
+  }
   const char* path = std::getenv("PATH");
   // The same default search path the C library uses when PATH is unset.
   session.searchPath = path != nullptr ? path : "/bin:/usr/bin";

@@ -11,11 +11,15 @@ struct Session {
   int inputFd = 0;  // where answers are read from
   int errorFd = 2;  // where texts go without a dialog
   bool inputIsTerminal = false;
-  bool x11 = false;        // DISPLAY is set and not empty
-  bool wayland = false;    // WAYLAND_DISPLAY is set and not empty
-  std::string searchPath;  // PATH, where helper programs are looked for
+  std::string x11Display;      // DISPLAY
+  std::string waylandDisplay;  // WAYLAND_DISPLAY
+  std::string runtimeDir;      // XDG_RUNTIME_DIR, where Wayland sockets are
+  std::string xauthority;      // the X authority file: XAUTHORITY, else ~/.Xauthority
+  std::string searchPath;      // PATH, where helper programs are looked for
 
-  bool HasDisplay() const { return x11 || wayland; }
+  bool HasX11() const { return !x11Display.empty(); }
+  bool HasWayland() const { return !waylandDisplay.empty(); }
+  bool HasDisplay() const { return HasX11() || HasWayland(); }
 
   // The session of this process: standard input and error, its environment.
   static Session OfThisProcess();

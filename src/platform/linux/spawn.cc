@@ -1,14 +1,20 @@
 #include "platform/linux/spawn.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <thread>
 
 #include "platform/linux/fd_io.h"
 
@@ -73,6 +79,51 @@ class Attributes {
   bool ok_ = false;
 };
 
+// Our own SIGPIPE is ignored and others may be changed; a program we start
+// gets default handling of all of them, with nothing blocked.
+bool ResetSignals(Attributes& attributes, short flags) {
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGHUP);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  return posix_spawnattr_setsigdefault(attributes.get(), &defaults) == 0 &&
+         posix_spawnattr_setsigmask(attributes.get(), &unblocked) == 0 &&
+         posix_spawnattr_setflags(
+             attributes.get(),
+             static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | flags)) == 0;
+}
+
+std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+  return args;
+}
+
+std::optional<ToolResult> ResultOf(const siginfo_t& info) {
+  if (info.si_pid == 0) {
+    return std::nullopt;
+  }
+  ToolResult result;
+  if (info.si_code == CLD_EXITED) {
+    result.ending = ToolResult::Ending::kExited;
+  } else if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
+    result.ending = ToolResult::Ending::kSignaled;
+  }
+  result.code = info.si_status;
+  return result;
+}
+
+void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
 }  // namespace
 
 ToolResult RunTool(const std::vector<std::string>& argv, std::optional<std::string_view> input) {
@@ -80,32 +131,10 @@ ToolResult RunTool(const std::vector<std::string>& argv, std::optional<std::stri
   if (argv.empty()) {
     return result;
   }
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) {
-    args.push_back(const_cast<char*>(arg.c_str()));
-  }
-  args.push_back(nullptr);
-
+  std::vector<char*> args = ArgumentPointers(argv);
   FileActions actions;
   Attributes attributes;
-  if (!actions.ok() || !attributes.ok()) {
-    return result;
-  }
-  // Our own SIGPIPE is ignored; the tool gets default handling of every
-  // signal we may have changed.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigaddset(&defaults, SIGTERM);
-  sigset_t unblocked;
-  sigemptyset(&unblocked);
-  if (posix_spawnattr_setsigdefault(attributes.get(), &defaults) != 0 ||
-      posix_spawnattr_setsigmask(attributes.get(), &unblocked) != 0 ||
-      posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) !=
-          0) {
+  if (!actions.ok() || !attributes.ok() || !ResetSignals(attributes, 0)) {
     return result;
   }
 
@@ -159,6 +188,192 @@ ToolResult RunTool(const std::vector<std::string>& argv, std::optional<std::stri
     result.code = WTERMSIG(status);
   }
   return result;
+}
+
+BackgroundTool::BackgroundTool(const std::vector<std::string>& argv, Output output) {
+  const auto fail = [this](const char* what, int error) {
+    startError_ = std::string(what) + ": " + std::strerror(error);
+  };
+  if (argv.empty()) {
+    fail("start", EINVAL);
+    return;
+  }
+  std::vector<char*> args = ArgumentPointers(argv);
+  FileActions actions;
+  Attributes attributes;
+  if (!actions.ok() || !attributes.ok() || !ResetSignals(attributes, POSIX_SPAWN_SETSID)) {
+    fail("posix_spawn", ENOMEM);
+    return;
+  }
+  int inputEnds[2];
+  if (::pipe2(inputEnds, O_CLOEXEC) != 0) {
+    fail("pipe", errno);
+    return;
+  }
+  Fd inputRead(inputEnds[0]);
+  input_ = inputEnds[1];
+  Fd outputWrite;
+  if (output == Output::kPipe) {
+    int outputEnds[2];
+    if (::pipe2(outputEnds, O_CLOEXEC) != 0) {
+      fail("pipe", errno);
+      return;
+    }
+    output_ = outputEnds[0];
+    *outputWrite.receive() = outputEnds[1];
+  }
+  errors_ = ::memfd_create("fuzeki-tool-errors", MFD_CLOEXEC);
+  if (errors_ < 0) {
+    fail("memfd_create", errno);
+    return;
+  }
+  int status = posix_spawn_file_actions_adddup2(actions.get(), inputRead.get(), STDIN_FILENO);
+  if (status == 0) {
+    status = output == Output::kPipe
+                 ? posix_spawn_file_actions_adddup2(actions.get(), outputWrite.get(), STDOUT_FILENO)
+                 : posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null",
+                                                    O_WRONLY, 0);
+  }
+  if (status == 0) {
+    status = posix_spawn_file_actions_adddup2(actions.get(), errors_, STDERR_FILENO);
+  }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  // Nothing we inherited (a launcher's pipe, say) is held open by a program
+  // that may serve the clipboard for hours.
+  if (status == 0) {
+    status = posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  }
+#endif
+  if (status != 0) {
+    fail("posix_spawn", status);
+    return;
+  }
+  pid_t pid = -1;
+  status = posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), environ);
+  if (status != 0) {
+    startError_ = std::strerror(status);
+    return;
+  }
+  pid_ = pid;
+  SetNonBlocking(input_);
+  if (output_ >= 0) {
+    SetNonBlocking(output_);
+  }
+}
+
+BackgroundTool::~BackgroundTool() {
+  for (const int fd : {input_, output_, errors_}) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  if (pid_ <= 0 || kept_) {
+    return;
+  }
+  // The group is ours: the program we started leads it and is not reaped
+  // yet, so its id cannot have passed to anyone else.
+  ::kill(-pid_, SIGKILL);
+  int status;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool BackgroundTool::Feed(std::string_view input, Deadline deadline) {
+  Fd pipe(input_);
+  input_ = -1;
+  while (!input.empty()) {
+    const ssize_t written = ::write(pipe.get(), input.data(), input.size());
+    if (written > 0) {
+      input.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if ((written < 0 && errno != EAGAIN) || !WaitUntilReady(pipe.get(), POLLOUT, deadline)) {
+      return false;  // EPIPE: it stopped reading
+    }
+  }
+  // What is still in the pipe has not reached the program yet.
+  auto pause = std::chrono::microseconds(100);
+  for (;;) {
+    int unread = 0;
+    if (::ioctl(pipe.get(), FIONREAD, &unread) != 0 || unread == 0) {
+      return true;
+    }
+    if (Ending() || std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(5000));
+  }
+}
+
+std::optional<std::string> BackgroundTool::ReadOutput(Deadline deadline) {
+  std::string output;
+  char buffer[65536];
+  while (output_ >= 0) {
+    const ssize_t got = ::read(output_, buffer, sizeof buffer);
+    if (got > 0) {
+      output.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      return output;
+    } else if (errno == EAGAIN) {
+      if (!WaitUntilReady(output_, POLLIN, deadline)) {
+        return std::nullopt;
+      }
+    } else if (errno != EINTR) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<ToolResult> BackgroundTool::Ending() const {
+  if (pid_ <= 0) {
+    return ToolResult{};
+  }
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return ToolResult{};  // its end cannot be known
+  }
+  return ResultOf(info);
+}
+
+std::optional<ToolResult> BackgroundTool::WaitForEnding(Deadline deadline) const {
+  auto pause = std::chrono::microseconds(200);
+  for (;;) {
+    if (std::optional<ToolResult> result = Ending()) {
+      return result;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(5000));
+  }
+}
+
+std::string BackgroundTool::Complaint() const {
+  if (errors_ < 0) {
+    return {};
+  }
+  char buffer[4096];
+  const ssize_t got = ::pread(errors_, buffer, sizeof buffer, 0);
+  std::string_view text(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+  // The first line that says something.
+  std::string line;
+  while (line.empty() && !text.empty()) {
+    const std::size_t end = text.find('\n');
+    for (const char c : text.substr(0, end)) {
+      line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
+    }
+    while (!line.empty() && line.back() == ' ') {
+      line.pop_back();
+    }
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return line;
 }
 
 std::optional<std::string> FindProgram(std::string_view name, std::string_view searchPath) {

@@ -4,10 +4,15 @@
 // /dev/null so that nothing it leaves running holds our terminal or pipes.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/linux/fd_io.h"
 
 namespace fuzeki::linux_platform {
 
@@ -32,6 +37,57 @@ struct ToolResult {
 // Signal dispositions are reset to their defaults in the program.
 ToolResult RunTool(const std::vector<std::string>& argv,
                    std::optional<std::string_view> input = std::nullopt);
+
+// A clipboard program, which may have to outlive us: it runs in a session
+// of its own (no terminal's hang-up reaches it, and whatever it starts is in
+// its process group, not ours), its standard input a pipe for the record,
+// its standard output /dev/null or a pipe to us, its standard error kept in
+// an anonymous memory file (so that its complaint can be read, while it holds
+// no terminal or pipe of anyone), and no other descriptor of ours. Unless
+// Keep() is called, the whole group is killed when the object goes.
+class BackgroundTool {
+ public:
+  enum class Output { kDiscard, kPipe };
+
+  // Starts argv[0] (a full name) with `argv`. started() tells whether it ran.
+  BackgroundTool(const std::vector<std::string>& argv, Output output);
+  BackgroundTool(const BackgroundTool&) = delete;
+  BackgroundTool& operator=(const BackgroundTool&) = delete;
+  ~BackgroundTool();
+
+  bool started() const { return pid_ > 0; }
+  // Why it did not start: the system's message.
+  const std::string& startError() const { return startError_; }
+  pid_t pid() const { return pid_; }
+
+  // Writes all of `input` to its standard input, waits until it has read
+  // every byte, and closes that. False when it stops reading, ends, or has
+  // not read everything by `deadline`.
+  bool Feed(std::string_view input, Deadline deadline);
+
+  // Its standard output to the end (Output::kPipe), or nothing when that does
+  // not come by `deadline`.
+  std::optional<std::string> ReadOutput(Deadline deadline);
+
+  // How the program we started has ended, if it has. It is left unreaped,
+  // so that its process id (its group's too) stays its own.
+  std::optional<ToolResult> Ending() const;
+  std::optional<ToolResult> WaitForEnding(Deadline deadline) const;
+
+  // The first line it wrote to standard error, control bytes made blanks.
+  std::string Complaint() const;
+
+  // Lets it run on after us.
+  void Keep() { kept_ = true; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string startError_;
+  int input_ = -1;
+  int output_ = -1;
+  int errors_ = -1;
+  bool kept_ = false;
+};
 
 // The full name of the executable `name` in the ':'-separated `searchPath`,
 // or nothing. An empty entry of the path means the current directory.

@@ -1,136 +1,286 @@
 #include "platform/linux/clipboard.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "common/errors.h"
-#include "platform/linux/linux_platform.h"
+#include "fake_displays.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {
 namespace {
 
+using std::chrono_literals::operator""ms;
+using testing::FakeCompositor;
 using testing::FakeTools;
-using testing::ScopedEnv;
+using testing::ScriptTools;
+
+// The reason a call failed with; fails the test when it did not fail.
+template <typename Call>
+FailureReason ReasonOf(Call call) {
+  try {
+    call();
+  } catch (const EClipboardError& error) {
+    return error.Reason();
+  }
+  ADD_FAILURE() << "no EClipboardError";
+  return FailureReason();
+}
+
+FailureReason Reason(FailureKind kind, std::string subject = {}, std::string detail = {},
+                     int code = 0) {
+  FailureReason reason(kind, std::move(subject), std::move(detail));
+  reason.code = code;
+  return reason;
+}
 
 struct ChoiceCase {
   const char* name;
-  std::vector<std::string> tools;
+  std::vector<std::string> installed;
   bool x11;
   bool wayland;
-  // The chosen program's name and its arguments; nothing when none fits.
-  std::optional<std::vector<std::string>> command;
+  std::vector<std::string> tried;  // in order
 };
 
-class ClipboardCommandTest : public ::testing::TestWithParam<ChoiceCase> {};
+class ClipboardToolsTest : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(ClipboardCommandTest, ChoosesTheToolForTheSession) {
+TEST_P(ClipboardToolsTest, WaylandFirstThenXclipThenXsel) {
   const ChoiceCase& c = GetParam();
-  FakeTools tools(c.tools);
+  FakeTools tools(c.installed);
   Session session;
-  session.x11 = c.x11;
-  session.wayland = c.wayland;
+  session.x11Display = c.x11 ? ":99" : "";
+  session.waylandDisplay = c.wayland ? "wayland-99" : "";
   session.searchPath = tools.searchPath();
-  std::optional<std::vector<std::string>> expected = c.command;
-  if (expected) {
-    expected->front() = tools.program(expected->front());
-  }
-  EXPECT_EQ(ClipboardCommand(session), expected);
+  std::vector<std::string> tried;
+  for (const ClipboardTool& tool : ClipboardTools(session)) tried.push_back(tool.name);
+  EXPECT_EQ(tried, c.tried);
 }
 
-const std::vector<std::string> kAll = {"wl-copy", "xclip", "xsel"};
-const std::vector<std::string> kXclip = {"xclip", "-selection", "clipboard", "-in"};
-const std::vector<std::string> kXsel = {"xsel", "--clipboard", "--input"};
-const std::vector<std::string> kWlCopy = {"wl-copy"};
+const std::vector<std::string> kAll = {"wl-copy", "wl-paste", "xclip", "xsel"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ClipboardCommandTest,
-    ::testing::Values(ChoiceCase{"WaylandFirst", kAll, true, true, kWlCopy},
-                      ChoiceCase{"WaylandOnly", kAll, false, true, kWlCopy},
-                      ChoiceCase{"X11PrefersXclip", kAll, true, false, kXclip},
-                      ChoiceCase{"X11WithXselOnly", {"wl-copy", "xsel"}, true, false, kXsel},
-                      ChoiceCase{"WaylandWithoutWlCopyUsesX", {"xclip"}, true, true, kXclip},
-                      ChoiceCase{
-                          "WaylandWithoutWlCopyOrX", {"xclip", "xsel"}, false, true, std::nullopt},
-                      ChoiceCase{"NoDisplay", kAll, false, false, std::nullopt},
-                      ChoiceCase{"NoTool", {"xmessage"}, true, true, std::nullopt}),
+    Table, ClipboardToolsTest,
+    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy", "xclip", "xsel"}},
+                      ChoiceCase{"WaylandOnly", kAll, false, true, {"wl-copy"}},
+                      ChoiceCase{"X11Only", kAll, true, false, {"xclip", "xsel"}},
+                      ChoiceCase{"X11WithXselOnly", {"wl-copy", "xsel"}, true, false, {"xsel"}},
+                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {"xclip"}},
+                      ChoiceCase{"WaylandWithoutItsToolsOrX", {"xclip", "xsel"}, false, true, {}},
+                      ChoiceCase{"NoDisplay", kAll, false, false, {}},
+                      ChoiceCase{"NoTool", {"xmessage"}, true, true, {}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
-Session X11Session(const FakeTools& tools) {
+TEST(ClipboardToolsTest, EachToolIsToldTheClipboardAndTheTypeAndStaysInTheForeground) {
+  FakeTools tools(kAll);
   Session session;
-  session.x11 = true;
+  session.x11Display = ":99";
+  session.waylandDisplay = "wayland-99";
   session.searchPath = tools.searchPath();
-  return session;
+  const std::vector<ClipboardTool> found = ClipboardTools(session);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].write, (std::vector<std::string>{tools.program("wl-copy"), "--type",
+                                                      "text/plain;charset=utf-8"}));
+  EXPECT_EQ(found[0].read, (std::vector<std::string>{tools.program("wl-paste"), "--no-newline",
+                                                     "--type", "text/plain;charset=utf-8"}));
+  EXPECT_EQ(found[1].write, (std::vector<std::string>{tools.program("xclip"), "-selection",
+                                                      "clipboard", "-in", "-quiet"}));
+  EXPECT_EQ(found[2].write, (std::vector<std::string>{tools.program("xsel"), "--clipboard",
+                                                      "--input", "--nodetach"}));
 }
 
-TEST(PutOnClipboardTest, FeedsTheTextToTheTool) {
-  FakeTools tools({"xclip"});
-  const std::string text = "棋戦：翠嶺杯争奪戦\r\n先手：A\r\n";
-  PutOnClipboard(X11Session(tools), text);
-  EXPECT_EQ(tools.args(),
-            (std::vector<std::string>{tools.program("xclip"), "-selection", "clipboard", "-in"}));
-  EXPECT_EQ(tools.input(), text);
-}
-
-struct FailureCase {
-  const char* name;
-  const char* variable;  // set for the fake tool, or nullptr
-  const char* value;
+// Sessions for the check; short waits where a display is meant to be silent.
+class CheckClipboardTest : public ::testing::Test {
+ protected:
+  Session WaylandSession(const std::string& runtimeDir) const {
+    Session session;
+    session.waylandDisplay = FakeCompositor::kName;
+    session.runtimeDir = runtimeDir;
+    session.searchPath = tools_.searchPath();
+    return session;
+  }
+  FakeTools tools_{kAll};
+  ClipboardTimes quick_{.answer = 300ms};
 };
 
-class PutOnClipboardFailsTest : public ::testing::TestWithParam<FailureCase> {};
+TEST_F(CheckClipboardTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
+  Session none;
+  none.searchPath = tools_.searchPath();
+  EXPECT_EQ(ReasonOf([&] { CheckClipboard(none); }), Reason(FailureKind::kNoDisplay));
 
-TEST_P(PutOnClipboardFailsTest, ThrowsClipboardError) {
-  FakeTools tools({"xclip"});
-  std::optional<ScopedEnv> setting;
-  if (GetParam().variable != nullptr) {
-    setting.emplace(GetParam().variable, GetParam().value);
+  FakeTools xmessage({"xmessage"});
+  Session both = WaylandSession("/nonexistent");
+  both.x11Display = ":99";
+  both.searchPath = xmessage.searchPath();
+  EXPECT_EQ(ReasonOf([&] { CheckClipboard(both); }),
+            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste, xclip, xsel"));
+  both.waylandDisplay.clear();
+  EXPECT_EQ(ReasonOf([&] { CheckClipboard(both); }),
+            Reason(FailureKind::kNoClipboardTool, "xclip, xsel"));
+  EXPECT_FALSE(xmessage.ran());
+}
+
+TEST_F(CheckClipboardTest, ACompositorThatAnswersIsEnough) {
+  FakeCompositor compositor(FakeCompositor::Mode::kAnswers);
+  EXPECT_NO_THROW(CheckClipboard(WaylandSession(compositor.runtimeDir()), quick_));
+  Session absolute = WaylandSession("");
+  absolute.waylandDisplay = compositor.runtimeDir() + "/" + FakeCompositor::kName;
+  EXPECT_NO_THROW(CheckClipboard(absolute, quick_));
+  EXPECT_FALSE(tools_.ran()) << "the check writes nothing";
+}
+
+TEST_F(CheckClipboardTest, ADisplayThatDoesNotAnswerIsSaidWithTheSystemsWords) {
+  testing::TempDir empty;
+  FakeCompositor silent(FakeCompositor::Mode::kSilent);
+  FakeCompositor hangsUp(FakeCompositor::Mode::kHangsUp);
+  const std::string missing = empty.path().string() + "/" + FakeCompositor::kName;
+  struct Case {
+    Session session;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {WaylandSession(empty.path().string()), missing + ": No such file or directory"},
+      {WaylandSession(silent.runtimeDir()), "the compositor did not answer in time"},
+      {WaylandSession(hangsUp.runtimeDir()), "the compositor closed the connection"},
+      {WaylandSession(""), "XDG_RUNTIME_DIR is not set"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReasonOf([&] { CheckClipboard(c.session, quick_); }),
+              Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName, c.detail));
   }
-  EXPECT_THROW(PutOnClipboard(X11Session(tools), std::string(1 << 20, 'x')), EClipboardError);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PutOnClipboardFailsTest,
-    ::testing::Values(FailureCase{"ToolExitsWithOne", "FAKE_TOOL_EXIT", "1"},
-                      FailureCase{"ToolKilled", "FAKE_TOOL_SIGNAL", "15"},
-                      FailureCase{"ToolReadsNothing", "FAKE_TOOL_NO_READ", "1"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+TEST_F(CheckClipboardTest, EveryDisplaySetIsAskedBeforeGivingUp) {
+  testing::TempDir empty;
+  const int number = testing::UnusedDisplayNumber();
+  testing::RefusingXServer refusing(number, "No protocol specified\n");
+  Session session = WaylandSession(empty.path().string());
+  session.x11Display = ":" + std::to_string(number) + ".0";
+  FailureReason expected(FailureKind::kDisplayNotAnswering);
+  expected.attempts = {
+      Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName,
+             empty.path().string() + "/" + FakeCompositor::kName + ": No such file or directory"),
+      Reason(FailureKind::kDisplayNotAnswering, session.x11Display, "No protocol specified")};
+  EXPECT_EQ(ReasonOf([&] { CheckClipboard(session, quick_); }), expected);
 
-TEST(PutOnClipboardTest, NoDisplayOrNoToolThrows) {
-  FakeTools tools({"xclip", "xsel", "wl-copy"});
-  Session session = X11Session(tools);
-  session.x11 = false;
-  EXPECT_THROW(PutOnClipboard(session, "x"), EClipboardError);
-  EXPECT_FALSE(tools.ran());
-  session.x11 = true;
-  session.searchPath = "/nonexistent";
-  EXPECT_THROW(PutOnClipboard(session, "x"), EClipboardError);
+  FakeCompositor compositor(FakeCompositor::Mode::kAnswers);
+  session.runtimeDir = compositor.runtimeDir();
+  EXPECT_NO_THROW(CheckClipboard(session, quick_)) << "the compositor answers";
 }
 
-TEST(LinuxPlatformTest, ClipboardGetsUtf8WithCrLfKept) {
-  FakeTools tools({"xclip"});
-  const char* argv[] = {"fuzeki"};
-  LinuxPlatform platform(1, argv, X11Session(tools));
-  platform.SetClipboardText(
-      "\x8A\xFB\x90\xED\r\n   1 \x81\xA3\x82\x56\x98\x5A\x95\xE0(77)\r\n\x80");
-  EXPECT_EQ(tools.input(), "棋戦\r\n   1 ▲７六歩(77)\r\n\xEF\xBF\xBD");
+// The Wayland way with stand-ins for wl-copy and wl-paste: the text goes into
+// the file "clipboard" beside them, and a program each of them starts in the
+// background writes its process id into "server" and stays.
+class PutOnClipboardTest : public ::testing::Test {
+ protected:
+  PutOnClipboardTest() {
+    session_.waylandDisplay = "wayland-test";
+    session_.searchPath = tools_.searchPath();
+    Copy("cat > \"$d/clipboard\"");
+    tools_.Add("wl-paste",
+               "d=$(dirname \"$0\"); echo \"$@\" > \"$d/paste-args\"; cat \"$d/clipboard\"");
+    tools_.Add("xclip", "touch \"$(dirname \"$0\")/xclip-ran\"");
+    tools_.Add("xsel", "touch \"$(dirname \"$0\")/xsel-ran\"");
+  }
+  void Copy(const std::string& body) {
+    tools_.Add("wl-copy", "d=$(dirname \"$0\"); echo \"$@\" > \"$d/copy-args\"\n" + body +
+                              "\nsleep 30 & echo $! > \"$d/server\"");
+  }
+  // Whether the background program of the last wl-copy still runs.
+  bool ServerRuns() const {
+    const std::string pid = testing::ReadFile(tools_ / "server");
+    if (pid.empty()) return false;
+    const std::string stat = testing::ReadFile("/proc/" + pid.substr(0, pid.size() - 1) + "/stat");
+    return !stat.empty() && stat.find(") Z") == std::string::npos;
+  }
+  // Whether it has ended, or does within a moment: a killed process takes a
+  // little while to go, though it runs none of its own code any more.
+  bool ServerEnds() const {
+    for (int i = 0; i < 200 && ServerRuns(); ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return !ServerRuns();
+  }
+  void TearDown() override {
+    const std::string pid = testing::ReadFile(tools_ / "server");
+    if (!pid.empty()) ::kill(std::atoi(pid.c_str()), SIGKILL);
+  }
+
+  ScriptTools tools_;
+  Session session_;
+  ClipboardTimes quick_{.answer = 300ms, .handOver = 500ms, .claim = 500ms, .readBack = 500ms};
+  const std::string record_ = "棋戦：翠嶺杯争奪戦\r\n   1 ▲７六歩(77)\r\n";
+};
+
+TEST_F(PutOnClipboardTest, AConfirmedWriteLeavesItsServerRunning) {
+  PutOnClipboard(session_, record_, quick_);
+  EXPECT_EQ(testing::ReadFile(tools_ / "clipboard"), record_);
+  EXPECT_EQ(testing::ReadFile(tools_ / "copy-args"), "--type text/plain;charset=utf-8\n");
+  EXPECT_EQ(testing::ReadFile(tools_ / "paste-args"),
+            "--no-newline --type text/plain;charset=utf-8\n");
+  EXPECT_TRUE(ServerRuns());
 }
 
-TEST(LinuxPlatformTest, ArgumentsAreTheBytesAfterTheProgram) {
-  const char* argv[] = {"/usr/bin/fuzeki", "page one.html", "\x95\x5C.html", ""};
-  LinuxPlatform platform(4, argv, Session{});
-  EXPECT_EQ(platform.Arguments(), (std::vector<std::string>{"page one.html", "\x95\x5C.html", ""}));
-  LinuxPlatform none(1, argv, Session{});
-  EXPECT_TRUE(none.Arguments().empty());
+TEST_F(PutOnClipboardTest, EachWayOfFailingIsToldAndEndsWhatItStarted) {
+  struct Case {
+    const char* name;
+    std::string copy;   // the body of wl-copy
+    std::string paste;  // the body of wl-paste, when not the one that reads back
+    FailureReason attempt;
+  };
+  const std::vector<Case> cases = {
+      {"Fails", "echo 'Failed to connect to a Wayland server' >&2; exit 1", "",
+       Reason(FailureKind::kToolFailed, "wl-copy", "Failed to connect to a Wayland server", 1)},
+      {"Killed", "kill -9 $$", "", Reason(FailureKind::kToolKilled, "wl-copy", "", SIGKILL)},
+      {"TakesNothing", "exec sleep 30", "", Reason(FailureKind::kToolTookNoInput, "wl-copy")},
+      {"NeverHandsOver", "cat > /dev/null; sleep 30 & echo $! > \"$d/server\"; wait", "",
+       Reason(FailureKind::kToolTimedOut, "wl-copy")},
+      {"AnotherTextComesBack", "cat > \"$d/clipboard\"", "echo 'sentinel'",
+       Reason(FailureKind::kRecordNotReadBack, "wl-copy")},
+      {"NothingComesBack", "cat > \"$d/clipboard\"", "echo 'No selection' >&2; exit 1",
+       Reason(FailureKind::kRecordNotReadBack, "wl-copy", "No selection")},
+  };
+  for (const Case& c : cases) {
+    testing::WriteFile(tools_ / "server", "");
+    Copy(c.copy);
+    if (!c.paste.empty()) tools_.Add("wl-paste", c.paste);
+    FailureReason expected(FailureKind::kClipboardNotWritten);
+    expected.attempts = {c.attempt};
+    EXPECT_EQ(ReasonOf([&] { PutOnClipboard(session_, record_, quick_); }), expected) << c.name;
+    EXPECT_TRUE(ServerEnds()) << c.name << ": nothing it started may take the clipboard later";
+  }
 }
 
-TEST(LinuxPlatformTest, ConvertsLikeTheConverter) {
-  const char* argv[] = {"fuzeki"};
-  LinuxPlatform platform(1, argv, Session{});
-  EXPECT_EQ(platform.ToUtf16("\x95\x5C\\\x80"), u"\u8868\\\uFFFD");
-  EXPECT_EQ(platform.FromUtf16(u"\u8868\\\xD800"), "\x95\x5C\\?");
+TEST_F(PutOnClipboardTest, AFailingWayHandsOnToTheNext) {
+  Copy("echo 'no seat' >&2; exit 1");
+  // X11 next, on a display where nothing answers: said once for both its
+  // programs, neither of which is started.
+  session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());
+  const FailureReason reason = ReasonOf([&] { PutOnClipboard(session_, record_, quick_); });
+  EXPECT_EQ(reason.kind, FailureKind::kClipboardNotWritten);
+  ASSERT_EQ(reason.attempts.size(), 2u);
+  EXPECT_EQ(reason.attempts[0], Reason(FailureKind::kToolFailed, "wl-copy", "no seat", 1));
+  EXPECT_EQ(reason.attempts[1].kind, FailureKind::kDisplayNotAnswering);
+  EXPECT_EQ(reason.attempts[1].subject, session_.x11Display);
+  EXPECT_THAT(reason.attempts[1].detail, ::testing::EndsWith("No such file or directory"));
+  EXPECT_FALSE(std::filesystem::exists(tools_ / "xclip-ran"));
+  EXPECT_FALSE(std::filesystem::exists(tools_ / "xsel-ran"));
+}
+
+TEST_F(PutOnClipboardTest, NoDisplayOrNoToolIsSaidAsByTheCheck) {
+  Session none;
+  none.searchPath = tools_.searchPath();
+  EXPECT_EQ(ReasonOf([&] { PutOnClipboard(none, record_, quick_); }),
+            Reason(FailureKind::kNoDisplay));
+  session_.searchPath = "/nonexistent";
+  EXPECT_EQ(ReasonOf([&] { PutOnClipboard(session_, record_, quick_); }),
+            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste"));
 }
 
 }  // namespace

@@ -17,6 +17,13 @@ INSTANTIATE_TEST_SUITE_P(Iconv, Cp932Conformance,
                          ::testing::Values(Cp932Converter{Cp932Table::Iconv, &Cp932ToUtf16,
                                                           &Utf16ToCp932}));
 
+// A lead byte and a second byte that name no character are still one
+// character: the second byte never becomes a backslash or a letter of its own.
+TEST(Cp932ToUtf16Test, UnmappedPairIsOneCharacter) {
+  EXPECT_EQ(Cp932ToUtf16("\x85\x5Cn\xEB\x5C\\"), u"\uFFFDn\uFFFD\\");
+  EXPECT_EQ(Cp932ToUtf16("\x81\xADz\x85\x40"), u"\uFFFDz\uFFFD");
+}
+
 struct ToUtf8Case {
   const char* name;
   std::string cp932;
@@ -42,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xB7\x82\xA9?",
                    "コメントを出力しますか?"},
         ToUtf8Case{"InvalidBytesBecomeReplacement", "a\x80\xA0z", "a\xEF\xBF\xBD\xEF\xBF\xBDz"},
+        ToUtf8Case{"UnmappedPairIsOneReplacement", "\x85\x5Cn", "\xEF\xBF\xBDn"},
         ToUtf8Case{"LoneLeadByteAtEnd", "\r\n\x81", "\r\n\xEF\xBF\xBD"},
         ToUtf8Case{"BadSecondByteKept", "\x81\x0D\x0A", "\xEF\xBF\xBD\r\n"}),
     [](const ::testing::TestParamInfo<ToUtf8Case>& info) { return info.param.name; });

@@ -58,7 +58,7 @@ class Terminal {
     session.inputFd = inRead_;
     session.errorFd = errWrite_;
     session.inputIsTerminal = isTerminal;
-    session.x11 = display;
+    session.x11Display = display ? ":99" : "";
     session.searchPath = searchPath;
     return session;
   }
@@ -220,8 +220,8 @@ TEST_P(FindDialogTest, PrefersZenityAndNeedsADisplay) {
   const FindDialogCase& c = GetParam();
   FakeTools tools(c.tools);
   Session session;
-  session.x11 = c.x11;
-  session.wayland = c.wayland;
+  session.x11Display = c.x11 ? ":99" : "";
+  session.waylandDisplay = c.wayland ? "wayland-99" : "";
   session.searchPath = tools.searchPath();
   const std::optional<Dialog> dialog = FindDialog(session);
   ASSERT_EQ(dialog.has_value(), c.expected.has_value());

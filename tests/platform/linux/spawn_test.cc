@@ -1,10 +1,15 @@
 #include "platform/linux/spawn.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/temp_dir.h"
 #include "test_support.h"
@@ -15,6 +20,7 @@ namespace {
 using fuzeki::testing::TempDir;
 using testing::FakeTools;
 using testing::ScopedEnv;
+using testing::ScriptTools;
 using testing::WriteFile;
 
 TEST(RunToolTest, PassesArgumentsUntouchedWithoutAShell) {
@@ -89,6 +95,129 @@ TEST(RunToolTest, MissingProgramIsNotStarted) {
   EXPECT_EQ(RunTool({dir / "no-such-tool"}, std::string("x")).ending,
             ToolResult::Ending::kNotStarted);
   EXPECT_EQ(RunTool({}).ending, ToolResult::Ending::kNotStarted);
+}
+
+using Clock = std::chrono::steady_clock;
+using std::chrono_literals::operator""ms;
+
+// A process that is gone, or is a zombie no one has reaped yet.
+bool Ended(pid_t pid) {
+  const std::string stat = testing::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t state = stat.rfind(')');
+  return stat.empty() || (state != std::string::npos && stat.substr(state + 2, 1) == "Z");
+}
+
+pid_t PidIn(const std::string& file) {
+  for (int i = 0; i < 500 && testing::ReadFile(file).empty(); ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  return static_cast<pid_t>(std::atoi(testing::ReadFile(file).c_str()));
+}
+
+TEST(BackgroundToolTest, RunsInASessionOfItsOwnHoldingNothingOfOurs) {
+  ScriptTools tools;
+  tools.Add("tool", R"sh(d=$(dirname "$0")
+cat > "$d/input"
+echo "$$ $(cut -d' ' -f6 /proc/$$/stat)" > "$d/session"
+fds=""
+for fd in 0 1 2 3 4 5 6 7 8 9; do fds="$fds$fd $(readlink /proc/$$/fd/$fd)\n"; done
+printf '%b' "$fds" > "$d/fds")sh");
+  // A descriptor of ours that is not close-on-exec, as a launcher's pipe
+  // would be: the program must not keep it.
+  const int inherited = ::open("/dev/zero", O_RDONLY);
+  ASSERT_GE(inherited, 0);
+  BackgroundTool tool({tools / "tool"}, BackgroundTool::Output::kDiscard);
+  ASSERT_TRUE(tool.started()) << tool.startError();
+  EXPECT_TRUE(tool.Feed("record", Clock::now() + 5000ms));
+  EXPECT_TRUE(tool.WaitForEnding(Clock::now() + 5000ms).value_or(ToolResult{}).ExitedWith(0));
+  ::close(inherited);
+
+  EXPECT_EQ(testing::ReadFile(tools / "input"), "record");
+  EXPECT_EQ(testing::ReadFile(tools / "session"),
+            std::to_string(tool.pid()) + " " + std::to_string(tool.pid()) + "\n")
+      << "the program leads a session of its own";
+  const std::string fds = testing::ReadFile(tools / "fds");
+  EXPECT_NE(fds.find("0 pipe:"), std::string::npos) << fds;
+  EXPECT_NE(fds.find("1 /dev/null\n"), std::string::npos) << fds;
+  EXPECT_NE(fds.find("2 /memfd:"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find("/dev/zero"), std::string::npos) << fds;
+}
+
+TEST(BackgroundToolTest, FeedWaitsUntilTheProgramHasReadEverything) {
+  ScriptTools tools;
+  tools.Add("late", "sleep 0.2; cat > \"$(dirname \"$0\")/input\"");
+  tools.Add("deaf", "exec sleep 10");
+  tools.Add("quitter", "exit 0");
+  BackgroundTool late({tools / "late"}, BackgroundTool::Output::kDiscard);
+  EXPECT_TRUE(late.Feed("abc", Clock::now() + 5000ms));
+  // Even a few bytes, which the pipe holds at once, are not handed over
+  // until the program has read them.
+  for (const std::string name : {"deaf", "quitter"}) {
+    for (const std::size_t size : {3u, 1u << 20}) {
+      BackgroundTool tool({tools / name}, BackgroundTool::Output::kDiscard);
+      EXPECT_FALSE(tool.Feed(std::string(size, 'x'), Clock::now() + 300ms)) << name << size;
+    }
+  }
+}
+
+TEST(BackgroundToolTest, TellsHowItEndedAndWhatItSaid) {
+  ScriptTools tools;
+  tools.Add("complains", "echo >&2; printf 'no \\033[1mdisplay\\n second line' >&2; exit 3");
+  tools.Add("killed", "kill -9 $$");
+  BackgroundTool complains({tools / "complains"}, BackgroundTool::Output::kDiscard);
+  ASSERT_TRUE(complains.Feed({}, Clock::now() + 5000ms));
+  const std::optional<ToolResult> ending = complains.WaitForEnding(Clock::now() + 5000ms);
+  ASSERT_TRUE(ending.has_value());
+  EXPECT_TRUE(ending->ExitedWith(3));
+  EXPECT_EQ(complains.Ending()->code, 3) << "asking again gives the same answer";
+  EXPECT_EQ(complains.Complaint(), "no  [1mdisplay");
+
+  BackgroundTool killed({tools / "killed"}, BackgroundTool::Output::kDiscard);
+  const std::optional<ToolResult> killedEnding = killed.WaitForEnding(Clock::now() + 5000ms);
+  ASSERT_TRUE(killedEnding.has_value());
+  EXPECT_EQ(killedEnding->ending, ToolResult::Ending::kSignaled);
+  EXPECT_EQ(killedEnding->code, SIGKILL);
+  EXPECT_EQ(killed.Complaint(), "");
+
+  BackgroundTool missing({tools / "missing"}, BackgroundTool::Output::kDiscard);
+  EXPECT_FALSE(missing.started());
+  EXPECT_EQ(missing.startError(), "No such file or directory");
+}
+
+TEST(BackgroundToolTest, ReadsItsOutputUntilItsEndOrTheDeadline) {
+  ScriptTools tools;
+  tools.Add("prints", "printf 'a\\r\\nb'");
+  tools.Add("stays", "printf 'a'; exec sleep 10");
+  BackgroundTool prints({tools / "prints"}, BackgroundTool::Output::kPipe);
+  EXPECT_EQ(prints.ReadOutput(Clock::now() + 5000ms), "a\r\nb");
+  BackgroundTool stays({tools / "stays"}, BackgroundTool::Output::kPipe);
+  EXPECT_EQ(stays.ReadOutput(Clock::now() + 200ms), std::nullopt);
+}
+
+TEST(BackgroundToolTest, EndsEverythingItStartedUnlessKept) {
+  ScriptTools tools;
+  // The program leaves a helper running and ends, as a clipboard program
+  // that serves the text in the background does.
+  tools.Add("forks", "d=$(dirname \"$0\"); sleep 30 & echo $! > \"$d/helper.$1\"");
+  pid_t ended;
+  pid_t kept;
+  {
+    BackgroundTool tool({tools / "forks", "ended"}, BackgroundTool::Output::kDiscard);
+    ASSERT_TRUE(tool.WaitForEnding(Clock::now() + 5000ms).has_value());
+    ended = PidIn(tools / "helper.ended");
+  }
+  {
+    BackgroundTool tool({tools / "forks", "kept"}, BackgroundTool::Output::kDiscard);
+    ASSERT_TRUE(tool.WaitForEnding(Clock::now() + 5000ms).has_value());
+    kept = PidIn(tools / "helper.kept");
+    tool.Keep();
+  }
+  ASSERT_GT(ended, 0);
+  ASSERT_GT(kept, 0);
+  for (int i = 0; i < 100 && !Ended(ended); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(Ended(ended));
+  EXPECT_FALSE(Ended(kept));
+  ::kill(kept, SIGKILL);
 }
 
 TEST(FindProgramTest, FindsExecutablesInPathOrder) {

@@ -60,6 +60,12 @@ std::vector<std::string> FakeTools::outputs() const {
 
 std::string FakeTools::sigpipe() const { return ReadFile(record_ / "sigpipe"); }
 
+void ScriptTools::Add(const std::string& name, const std::string& body) {
+  const std::string path = dir_ / name;
+  WriteFile(path, "#!/bin/sh\n" + body + "\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

@@ -9,6 +9,8 @@
 
 namespace fuzeki::linux_platform::testing {
 
+using fuzeki::testing::TempDir;
+
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
  public:
@@ -38,9 +40,24 @@ class FakeTools {
   std::string sigpipe() const;
 
  private:
-  fuzeki::testing::TempDir bin_;
-  fuzeki::testing::TempDir record_;
+  TempDir bin_;
+  TempDir record_;
   ScopedEnv recordEnv_;
+};
+
+// A directory of small shell scripts standing in for helper programs. A
+// script finds the files it shares with the others in $(dirname "$0").
+class ScriptTools {
+ public:
+  ScriptTools() = default;
+  // Adds the executable script `name` with `body` after its "#!/bin/sh" line.
+  void Add(const std::string& name, const std::string& body);
+  // The search path that finds exactly these programs.
+  std::string searchPath() const { return dir_.path().string(); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  TempDir dir_;
 };
 
 std::string ReadFile(const std::string& path);

@@ -1,0 +1,87 @@
+#include "platform/linux/linux_platform.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "comments/unescape_comment.h"
+#include "common/errors.h"
+#include "test_support.h"
+
+namespace fuzeki {
+namespace {
+
+using linux_platform::Session;
+using linux_platform::testing::ReadFile;
+using linux_platform::testing::ScriptTools;
+
+TEST(LinuxPlatformTest, ArgumentsAreTheBytesAfterTheProgram) {
+  const char* argv[] = {"/usr/bin/fuzeki", "page one.html", "\x95\x5C.html", ""};
+  LinuxPlatform platform(4, argv, Session{});
+  EXPECT_EQ(platform.Arguments(), (std::vector<std::string>{"page one.html", "\x95\x5C.html", ""}));
+  LinuxPlatform none(1, argv, Session{});
+  EXPECT_TRUE(none.Arguments().empty());
+}
+
+TEST(LinuxPlatformTest, ConvertsLikeTheConverter) {
+  const char* argv[] = {"fuzeki"};
+  LinuxPlatform platform(1, argv, Session{});
+  EXPECT_EQ(platform.ToUtf16("\x95\x5C\\\x80"), u"\u8868\\\uFFFD");
+  EXPECT_EQ(platform.FromUtf16(u"\u8868\\\xD800"), "\x95\x5C\\?");
+}
+
+TEST(LinuxPlatformTest, ABadLeadByteNeverTurnsItsSecondByteIntoAnEscape) {
+  // 85 5C names no character; its 5C is no backslash, so "n" stays a letter.
+  const char* argv[] = {"fuzeki"};
+  LinuxPlatform platform(1, argv, Session{});
+  EXPECT_EQ(UnescapeComment("a\x85\\nb", platform), "*a?nb");
+  EXPECT_EQ(UnescapeComment("a\\nb", platform), "*a\r\n*b");
+}
+
+TEST(LinuxPlatformTest, ClipboardGetsUtf8WithCrLfKept) {
+  ScriptTools tools;
+  tools.Add("wl-copy", "cat > \"$(dirname \"$0\")/clipboard\"");
+  tools.Add("wl-paste", "cat \"$(dirname \"$0\")/clipboard\"");
+  Session session;
+  session.waylandDisplay = "wayland-test";
+  session.searchPath = tools.searchPath();
+  const char* argv[] = {"fuzeki"};
+  LinuxPlatform platform(1, argv, session);
+  platform.SetClipboardText(
+      "\x8A\xFB\x90\xED\r\n   1 \x81\xA3\x82\x56\x98\x5A\x95\xE0(77)\r\n\x80");
+  EXPECT_EQ(ReadFile(tools / "clipboard"), "棋戦\r\n   1 ▲７六歩(77)\r\n\xEF\xBF\xBD");
+}
+
+TEST(LinuxPlatformTest, DeliveryIsCheckedAgainstTheSession) {
+  const char* argv[] = {"fuzeki"};
+  LinuxPlatform platform(1, argv, Session{});
+  try {
+    platform.CheckDelivery();
+    ADD_FAILURE() << "no display, yet the check passed";
+  } catch (const EClipboardError& error) {
+    EXPECT_EQ(error.Reason().kind, FailureKind::kNoDisplay);
+  }
+}
+
+TEST(LinuxPlatformTest, TheReasonIsOneLineOnStandardError) {
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  Session session;
+  session.errorFd = pipe[1];
+  const char* argv[] = {"fuzeki"};
+  LinuxPlatform platform(1, argv, session);
+  FailureReason reason(FailureKind::kBadPositionText);
+  reason.line = 42;
+  platform.ReportFailure(reason);
+  ::close(pipe[1]);
+  char buffer[256];
+  const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
+  ::close(pipe[0]);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0),
+            "fuzeki: 42 行目: 局面の文字列が空か、途中で切れています\n");
+}
+
+}  // namespace
+}  // namespace fuzeki
