@@ -319,10 +319,10 @@ std::string UsageErrorText(const UsageError& error, MessageLanguage language) {
                    : "directory " + quoted + " does not exist";
       break;
     case UsageProblem::kStandardInputInDirectory:
-      problem = ja ? "標準入力のページ (-) には名前がないため、ディレクトリには書けません (-o "
-                     "FILE か -o - を使ってください)"
-                   : "a page read from standard input (-) has no name to write into a "
-                     "directory (use -o FILE or -o -)";
+      problem = ja ? "標準入力のページ (-) には名前がないため、ディレクトリ " + quoted +
+                         " には書けません (-o FILE か -o - を使ってください)"
+                   : "a page read from standard input (-) has no name to write into directory " +
+                         quoted + " (use -o FILE or -o -)";
       break;
   }
   const std::string hint = ja ? "詳しくは 'fuzeki --help' を見てください。"
