@@ -128,8 +128,10 @@ def man_page(program, language):
     name = usage.split(" ", 1)[0]
     out = [f'.TH {name.upper()} 1 "" "{escape(version)}" "{headings["manual"]}"',
            # Ragged right: stretching the blanks of a line that also holds
-           # Japanese text looks like a gap in it.
+           # Japanese text looks like a gap in it. No hyphenation: words
+           # such as option names stay whole.
            ".ad l",
+           ".nh",
            f".SH {headings['name']}",
            f"{escape(name)} \\- {escape(summary.rstrip('.。'))}",
            f".SH {headings['synopsis']}",

@@ -310,9 +310,9 @@ class TerminalRunTest(EndToEndTest):
         self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
 
-class DialogRunTest(EndToEndTest):
-    """Started without a terminal (as from a desktop launcher): the boxes are
-    zenity dialogs on the private display, answered with key presses."""
+class DialogAnswering:
+    """Finds the program's zenity dialogs on the private display and answers
+    them with key presses, as a user would."""
 
     YES, NO, OK = "alt+y", "alt+n", "Return"
 
@@ -341,6 +341,17 @@ class DialogRunTest(EndToEndTest):
             self.xdotool("key", "--clearmodifiers", key)
             time.sleep(0.5)
 
+    QUESTION = ("question", "コメントを出力しますか?")
+    COPIED = ("info", "棋譜をクリップボードにコピーしました.")
+    FAILED = ("warning", "正しく処理されませんでした.")
+    WRONG = ("warning", "プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.")
+    CANNOT = ("warning", "ファイル指定に誤りがあります.")
+
+
+class DialogRunTest(DialogAnswering, EndToEndTest):
+    """Started without a terminal (as from a desktop launcher): the boxes are
+    zenity dialogs on the private display, answered with key presses."""
+
     def run_with_dialogs(self, args, dialogs, path=None, close_stdin=False):
         """Runs fuzeki without a terminal and answers `dialogs`, a list of
         (kind, text, key) in the order they must appear."""
@@ -360,12 +371,6 @@ class DialogRunTest(EndToEndTest):
             if process.poll() is None:
                 process.kill()
                 process.wait()
-
-    QUESTION = ("question", "コメントを出力しますか?")
-    COPIED = ("info", "棋譜をクリップボードにコピーしました.")
-    FAILED = ("warning", "正しく処理されませんでした.")
-    WRONG = ("warning", "プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.")
-    CANNOT = ("warning", "ファイル指定に誤りがあります.")
 
     def test_question_answered_yes(self):
         self.set_clipboard(SENTINEL)
