@@ -11,7 +11,6 @@ Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_command_line.py [-v]
 
 import os
 import pty
-import re
 import shutil
 import stat
 import subprocess

@@ -14,7 +14,6 @@ import configparser
 import importlib.util
 import os
 import re
-import shutil
 import struct
 import subprocess
 import tempfile
@@ -109,8 +108,8 @@ def difference(first, second):
     return total / count
 
 
-class InstalledFilesTest(unittest.TestCase):
-    """The files themselves: checked as installed, no display needed."""
+class InstalledTest(unittest.TestCase):
+    """The build installed into a private prefix for the class."""
 
     @classmethod
     def setUpClass(cls):
@@ -119,6 +118,10 @@ class InstalledFilesTest(unittest.TestCase):
         cls.prefix = Path(cls.temp.name) / "prefix"
         install(cls.prefix)
         cls.share = cls.prefix / "share"
+
+
+class InstalledFilesTest(InstalledTest):
+    """The files themselves: checked as installed, no display needed."""
 
     def launcher(self):
         entry = configparser.ConfigParser(interpolation=None, strict=True)
@@ -209,7 +212,7 @@ class InstalledFilesTest(unittest.TestCase):
         self.assertEqual((english.returncode, english.stderr), (0, ""))
 
 
-class DefaultOpenerTest(unittest.TestCase):
+class DefaultOpenerTest(InstalledTest):
     """Installing must not make the program the opener of web pages, with a
     browser in /usr/share and the program in /usr/local, and with no browser
     at all; the freedesktop tools are asked as a desktop would ask them."""
@@ -221,22 +224,15 @@ Exec=true %U
 MimeType=text/html;application/xhtml+xml;x-scheme-handler/http;
 """
 
-    @classmethod
-    def setUpClass(cls):
-        cls.temp = tempfile.TemporaryDirectory(prefix="fuzeki-mime-")
-        cls.addClassCleanup(cls.temp.cleanup)
-        cls.local = Path(cls.temp.name) / "usr-local"
-        install(cls.local)
-
     def ask(self, system_share, local_cache):
         """What xdg-mime and gio name as the default opener of text/html."""
         root = Path(tempfile.mkdtemp(dir=self.temp.name))
         env = private_xdg(root)
-        env["XDG_DATA_DIRS"] = f"{self.local}/share:{system_share}"
+        env["XDG_DATA_DIRS"] = f"{self.share}:{system_share}"
         # The program can be found, so the desktop counts it as installed.
-        env["PATH"] = f"{self.local}/bin:/usr/bin:/bin"
+        env["PATH"] = f"{self.prefix}/bin:/usr/bin:/bin"
         env["LC_ALL"] = "C.UTF-8"
-        applications = self.local / "share" / "applications"
+        applications = self.share / "applications"
         if local_cache:
             subprocess.run(["update-desktop-database", str(applications)], check=True,
                            timeout=TIMEOUT)
