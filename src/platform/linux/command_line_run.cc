@@ -27,7 +27,9 @@ namespace {
 
 constexpr std::string_view kStandardInputPage = "-";
 
-bool IsQuestion(unsigned flags) { return (flags & 0x0F) == kMbYesNo; }
+constexpr unsigned kButtonMask = 0x0F;
+
+bool IsQuestion(unsigned flags) { return (flags & kButtonMask) == kMbYesNo; }
 
 std::string NoTerminalNote(MessageLanguage language) {
   return language == MessageLanguage::kJapanese
