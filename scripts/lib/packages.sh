@@ -16,8 +16,12 @@ ensure_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What every native build needs.
-BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev)
+# What every native build needs (python3 draws the icon and writes the
+# manual page).
+BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev python3)
 # What the end-to-end tests and the example run need: a private X display,
-# the clipboard tools, the dialog tool and something to answer it with.
-DESKTOP_PACKAGES=(xvfb xauth x11-utils xclip xsel zenity xdotool python3)
+# the clipboard tools, the dialog tool and something to answer it with; for
+# the installed desktop files: the launcher checker, the freedesktop MIME
+# tools and launcher (xdg-mime, gio), an SVG renderer and the manual reader.
+DESKTOP_PACKAGES=(xvfb xauth x11-utils xclip xsel zenity xdotool python3 desktop-file-utils
+  xdg-utils libglib2.0-bin librsvg2-bin man-db groff-base)

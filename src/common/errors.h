@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,6 +37,9 @@ enum class FailureKind {
   kToolTookNoInput,    // it did not read the whole record
   kToolTimedOut,       // the clipboard did not pass to it in time
   kRecordNotReadBack,  // what the clipboard gave back was not the record
+  // Delivery to a file or standard output (`subject` the target).
+  kRecordNotWritten,  // the record could not be written
+  kSameTarget,        // an earlier page of the run writes the same file
 };
 
 struct FailureReason {
@@ -111,5 +116,21 @@ class EClipboardError : public Failure {
   EClipboardError(FailureReason reason, const std::string& message)
       : Failure(std::move(reason), message) {}
 };
+
+// The reason of the exception being handled, whatever was thrown. Call it
+// only inside a handler.
+inline FailureReason ReasonOfCurrentFailure() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.Reason();
+  } catch (const std::bad_alloc&) {
+    return FailureReason(FailureKind::kOutOfMemory);
+  } catch (const std::exception& error) {
+    return FailureReason(FailureKind::kUnexpected, {}, error.what());
+  } catch (...) {
+    return FailureReason(FailureKind::kUnexpected);
+  }
+}
 
 }  // namespace fuzeki

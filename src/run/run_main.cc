@@ -1,8 +1,6 @@
 #include "run/run_main.h"
 
-#include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -13,25 +11,6 @@
 #include "run/text_input.h"
 
 namespace fuzeki {
-
-namespace {
-
-// The reason of the exception being handled, whatever was thrown.
-FailureReason ReasonOfCurrentFailure() {
-  try {
-    throw;
-  } catch (const Failure& failure) {
-    return failure.Reason();
-  } catch (const std::bad_alloc&) {
-    return FailureReason(FailureKind::kOutOfMemory);
-  } catch (const std::exception& error) {
-    return FailureReason(FailureKind::kUnexpected, {}, error.what());
-  } catch (...) {
-    return FailureReason(FailureKind::kUnexpected);
-  }
-}
-
-}  // namespace
 
 int RunMain(Platform& platform) {
   const std::vector<std::string> arguments = platform.Arguments();

@@ -273,6 +273,36 @@ class TerminalRunTest(EndToEndTest):
         self.assertEqual((run.code, run.stderr), (0, PROMPT + COPIED))
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
 
+    def test_comments_answered_in_advance(self):
+        for option, expected in (("--comments", "with_comments_yes.kif"),
+                                 ("-n", "with_comments_no.kif")):
+            with self.subTest(option=option):
+                self.set_clipboard(SENTINEL)
+                run = self.run_in_terminal([option, self.page("with_comments.html")])
+                self.assertEqual((run.code, run.stdout, run.stderr), (0, b"", COPIED))
+                self.assertEqual(self.clipboard_cp932(), expected_record(expected))
+
+    def test_output_option_writes_the_clipboards_record(self):
+        pages = [self.page(name) for name in ("with_comments.html", "without_comments.html")]
+        pages.append(str(EXAMPLES / "game.html"))
+        for page in pages:
+            for answer in ("y\n", "n\n"):
+                with self.subTest(page=Path(page).name, answer=answer):
+                    asked = answer if b"comment[" in Path(page).read_bytes() else None
+                    run = self.run_in_terminal([page], answer=asked)
+                    self.assertEqual(run.code, 0, run)
+                    clipboard = self.clipboard_cp932()
+                    self.set_clipboard(SENTINEL)
+                    option = "-c" if answer == "y\n" else "-n"
+                    target = Path(self.temp.name) / "record.kif"
+                    written = subprocess.run([FUZEKI, option, "-o", str(target), page],
+                                             capture_output=True, env=self.environment(),
+                                             timeout=TIMEOUT)
+                    self.assertEqual((written.returncode, written.stdout, written.stderr),
+                                     (0, b"", b""))
+                    self.assertEqual(target.read_bytes(), clipboard)
+                    self.assertEqual(self.clipboard_bytes(), SENTINEL, "-o leaves the clipboard")
+
     def test_no_display_means_no_clipboard(self):
         self.set_clipboard(SENTINEL)
         run = self.run_in_terminal([self.page("with_comments.html")], answer="y\n", display=False)
@@ -280,9 +310,9 @@ class TerminalRunTest(EndToEndTest):
         self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
 
-class DialogRunTest(EndToEndTest):
-    """Started without a terminal (as from a desktop launcher): the boxes are
-    zenity dialogs on the private display, answered with key presses."""
+class DialogAnswering:
+    """Finds the program's zenity dialogs on the private display and answers
+    them with key presses, as a user would."""
 
     YES, NO, OK = "alt+y", "alt+n", "Return"
 
@@ -311,6 +341,17 @@ class DialogRunTest(EndToEndTest):
             self.xdotool("key", "--clearmodifiers", key)
             time.sleep(0.5)
 
+    QUESTION = ("question", "コメントを出力しますか?")
+    COPIED = ("info", "棋譜をクリップボードにコピーしました.")
+    FAILED = ("warning", "正しく処理されませんでした.")
+    WRONG = ("warning", "プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.")
+    CANNOT = ("warning", "ファイル指定に誤りがあります.")
+
+
+class DialogRunTest(DialogAnswering, EndToEndTest):
+    """Started without a terminal (as from a desktop launcher): the boxes are
+    zenity dialogs on the private display, answered with key presses."""
+
     def run_with_dialogs(self, args, dialogs, path=None, close_stdin=False):
         """Runs fuzeki without a terminal and answers `dialogs`, a list of
         (kind, text, key) in the order they must appear."""
@@ -331,12 +372,6 @@ class DialogRunTest(EndToEndTest):
                 process.kill()
                 process.wait()
 
-    QUESTION = ("question", "コメントを出力しますか?")
-    COPIED = ("info", "棋譜をクリップボードにコピーしました.")
-    FAILED = ("warning", "正しく処理されませんでした.")
-    WRONG = ("warning", "プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.")
-    CANNOT = ("warning", "ファイル指定に誤りがあります.")
-
     def test_pages_and_answers(self):
         # The page, the dialogs with the key that answers each, the exit
         # code and what the clipboard holds afterwards.
@@ -355,6 +390,13 @@ class DialogRunTest(EndToEndTest):
                     self.assertEqual(self.clipboard_bytes(), SENTINEL)
                 else:
                     self.assertEqual(self.clipboard_cp932(), expected_record(clipboard))
+
+    def test_comments_answered_in_advance_ask_nothing(self):
+        self.set_clipboard(SENTINEL)
+        run = self.run_with_dialogs(["-c", self.page("with_comments.html")],
+                                    [(*self.COPIED, self.OK)])
+        self.assertEqual((run.code, run.stdout, run.stderr), (0, b"", b""))
+        self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
 
     def test_wrong_start_warnings(self):
         for args, dialog in (([], self.WRONG), ([self.page("missing.html")], self.CANNOT)):

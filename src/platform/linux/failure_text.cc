@@ -15,77 +15,105 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
-std::string FailureText(const FailureReason& reason) {
+std::string FailureText(const FailureReason& reason, MessageLanguage language) {
+  const bool ja = language == MessageLanguage::kJapanese;
   const std::string subject = OneLine(reason.subject);
   const std::string code = std::to_string(reason.code);
   std::string text;
   switch (reason.kind) {
     case FailureKind::kUnexpected:
-      text = "予期しないエラーが起きました";
+      text = ja ? "予期しないエラーが起きました" : "an unexpected error occurred";
       break;
     case FailureKind::kOutOfMemory:
-      text = "メモリが足りません";
+      text = ja ? "メモリが足りません" : "out of memory";
       break;
     case FailureKind::kPageNotOpened:
-      text = "ページ「" + subject + "」を開けません";
+      if (subject.empty()) {
+        text = ja ? "ページを開けません" : "cannot open the page";
+      } else {
+        text =
+            ja ? "ページ「" + subject + "」を開けません" : "cannot open the page '" + subject + "'";
+      }
       break;
     case FailureKind::kPageNotRead:
-      text = "ページを読めません";
+      text = ja ? "ページを読めません" : "cannot read the page";
       break;
     case FailureKind::kNoMove:
-      text = "ページに指し手が一つもありません";
+      text = ja ? "ページに指し手が一つもありません" : "the page holds no move";
       break;
     case FailureKind::kBadNumber:
-      text = "数値として読めない文字列があります";
+      text = ja ? "数値として読めない文字列があります" : "a number on the page is not valid";
       break;
     case FailureKind::kBadPositionText:
-      text = "局面の文字列が空か、途中で切れています";
+      text =
+          ja ? "局面の文字列が空か、途中で切れています" : "a position text is empty or cut short";
       break;
     case FailureKind::kEmptyComment:
-      text = "コメントの文字列が空です";
+      text = ja ? "コメントの文字列が空です" : "a comment text is empty";
       break;
     case FailureKind::kNoDisplay:
-      text =
-          "クリップボードのあるディスプレイがありません (DISPLAY も WAYLAND_DISPLAY もありません)";
+      text = ja ? "クリップボードのあるディスプレイがありません (DISPLAY も WAYLAND_DISPLAY "
+                  "もありません)"
+                : "no display with a clipboard (neither DISPLAY nor WAYLAND_DISPLAY is set)";
       break;
     case FailureKind::kNoClipboardTool:
-      text = "クリップボードに書き込むプログラムが見つかりません (" + subject + ")";
+      text = ja ? "クリップボードに書き込むプログラムが見つかりません (" + subject + ")"
+                : "no program to write the clipboard was found (" + subject + ")";
       break;
     case FailureKind::kDisplayNotAnswering:
-      text = reason.attempts.empty() ? "ディスプレイ " + subject + " に接続できません"
-                                     : "どのディスプレイにも接続できません";
+      if (reason.attempts.empty()) {
+        text = ja ? "ディスプレイ " + subject + " に接続できません"
+                  : "cannot connect to display " + subject;
+      } else {
+        text = ja ? "どのディスプレイにも接続できません" : "no display can be reached";
+      }
       break;
     case FailureKind::kClipboardNotWritten:
-      text = "クリップボードに棋譜を書き込めませんでした";
+      text = ja ? "クリップボードに棋譜を書き込めませんでした"
+                : "the record could not be put on the clipboard";
       break;
     case FailureKind::kToolNotStarted:
-      text = subject + " を起動できません";
+      text = ja ? subject + " を起動できません" : "cannot start " + subject;
       break;
     case FailureKind::kToolFailed:
-      text = subject + " が終了コード " + code + " で終わりました";
+      text = ja ? subject + " が終了コード " + code + " で終わりました"
+                : subject + " ended with exit status " + code;
       break;
     case FailureKind::kToolKilled:
-      text = subject + " がシグナル " + code + " で終わりました";
+      text = ja ? subject + " がシグナル " + code + " で終わりました"
+                : subject + " was ended by signal " + code;
       break;
     case FailureKind::kToolTookNoInput:
-      text = subject + " が棋譜を受け取りませんでした";
+      text = ja ? subject + " が棋譜を受け取りませんでした" : subject + " did not take the record";
       break;
     case FailureKind::kToolTimedOut:
-      text = subject + " が時間内にクリップボードを取りませんでした";
+      text = ja ? subject + " が時間内にクリップボードを取りませんでした"
+                : subject + " did not take the clipboard in time";
       break;
     case FailureKind::kRecordNotReadBack:
-      text = subject + " で書いた棋譜をクリップボードから読み戻せませんでした";
+      text = ja ? subject + " で書いた棋譜をクリップボードから読み戻せませんでした"
+                : "the record written with " + subject + " could not be read back";
+      break;
+    case FailureKind::kRecordNotWritten:
+      text = ja ? subject + " に書き込めません" : "cannot write " + subject;
+      break;
+    case FailureKind::kSameTarget:
+      text = ja ? subject + " は同じ名前の前のページが書き出すため、上書きしません"
+                : subject +
+                      " belongs to an earlier page of the same name and is not written "
+                      "over";
       break;
   }
   if (reason.line != 0) {
-    text = std::to_string(reason.line) + " 行目: " + text;
+    text = ja ? std::to_string(reason.line) + " 行目: " + text
+              : "line " + std::to_string(reason.line) + ": " + text;
   }
   if (!reason.detail.empty()) {
     text += ": " + OneLine(reason.detail);
   }
   // How each way failed, in the order they were tried.
   for (std::size_t i = 0; i < reason.attempts.size(); ++i) {
-    text += (i == 0 ? ": " : "; ") + FailureText(reason.attempts[i]);
+    text += (i == 0 ? ": " : "; ") + FailureText(reason.attempts[i], language);
   }
   return text;
 }

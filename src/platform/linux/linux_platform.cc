@@ -47,8 +47,10 @@ void LinuxPlatform::SetClipboardText(std::string_view cp932) {
 }
 
 void LinuxPlatform::ReportFailure(const FailureReason& reason) {
-  linux_platform::WriteAll(session_.errorFd,
-                           "fuzeki: " + linux_platform::FailureText(reason) + "\n");
+  linux_platform::WriteAll(
+      session_.errorFd,
+      "fuzeki: " + linux_platform::FailureText(reason, linux_platform::MessageLanguage::kJapanese) +
+          "\n");
 }
 
 }  // namespace fuzeki

@@ -1,8 +1,9 @@
-// fuzeki PAGE: the game record of a saved game page onto the clipboard.
+// fuzeki PAGE: the game record of a saved game page onto the clipboard;
+// fuzeki [OPTIONS] PAGE...: see the command line's --help.
 #include <csignal>
 
+#include "platform/linux/command_line_run.h"
 #include "platform/linux/linux_platform.h"
-#include "run/run_main.h"
 
 int main(int argc, char** argv) {
   // A helper program that goes away early must give us a write error, not
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
   std::signal(SIGCHLD, SIG_DFL);
   try {
     fuzeki::LinuxPlatform platform(argc, argv);
-    return fuzeki::RunMain(platform);
+    return fuzeki::linux_platform::RunCommandLine(platform, platform.Arguments(),
+                                                  fuzeki::linux_platform::Console::OfThisProcess());
   } catch (...) {
     // Only a failure outside the run's own handlers gets here (no memory
     // before the run, a box that cannot be shown after it): a failed run.

@@ -18,11 +18,12 @@ std::string Describe(const char* what, const std::string& path, int error) {
 
 class FileByteSource : public ByteSource {
  public:
-  explicit FileByteSource(int fd) : fd_(fd) {}
+  // A descriptor that is not `owned` is read but never closed.
+  explicit FileByteSource(int fd, bool owned = true) : fd_(fd), owned_(owned) {}
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
   ~FileByteSource() override {
-    if (fd_ >= 0) {
+    if (fd_ >= 0 && owned_) {
       ::close(fd_);
     }
   }
@@ -48,6 +49,9 @@ class FileByteSource : public ByteSource {
     }
     const int fd = fd_;
     fd_ = -1;
+    if (!owned_) {
+      return;
+    }
     // A close interrupted by a signal has still released the descriptor on
     // Linux, so it is not retried.
     if (::close(fd) != 0 && errno != EINTR) {
@@ -58,6 +62,7 @@ class FileByteSource : public ByteSource {
 
  private:
   int fd_;
+  bool owned_;
 };
 
 }  // namespace
@@ -88,6 +93,10 @@ std::unique_ptr<ByteSource> OpenPageFile(const std::string& path) {
     throw EInOutError(Describe("cannot read", path, EISDIR), path, std::strerror(EISDIR));
   }
   return source;
+}
+
+std::unique_ptr<ByteSource> OpenInputStream(int fd) {
+  return std::make_unique<FileByteSource>(fd, false);
 }
 
 }  // namespace fuzeki::linux_platform

@@ -17,4 +17,8 @@ inline constexpr std::size_t kMaxPathBytes = 259;
 // long or malformed, the file is missing, is a directory, or cannot be opened.
 std::unique_ptr<ByteSource> OpenPageFile(const std::string& path);
 
+// The page on an open descriptor (standard input for the page "-"). Closing
+// the page leaves the descriptor open.
+std::unique_ptr<ByteSource> OpenInputStream(int fd);
+
 }  // namespace fuzeki::linux_platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace fuzeki::linux_platform {
@@ -24,7 +25,7 @@ struct TextCase {
 class FailureTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(FailureTextTest, SaysWhyInOneLine) {
-  EXPECT_EQ(FailureText(GetParam().reason), GetParam().text);
+  EXPECT_EQ(FailureText(GetParam().reason, MessageLanguage::kJapanese), GetParam().text);
 }
 
 FailureReason AllToolsFailed() {
@@ -88,6 +89,32 @@ INSTANTIATE_TEST_SUITE_P(
                  Reason(FailureKind::kPageNotOpened, "a\nb.html", "bad\r\n\x1B[31m"),
                  "ページ「a b.html」を開けません: bad   [31m"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+// The command line's -o says the same in English outside a Japanese locale.
+TEST(FailureTextTest, EnglishSaysTheSameParts) {
+  EXPECT_EQ(
+      FailureText(Reason(FailureKind::kBadPositionText, "", "", 0, 240), MessageLanguage::kEnglish),
+      "line 240: a position text is empty or cut short");
+  EXPECT_EQ(FailureText(Reason(FailureKind::kRecordNotWritten, "out/a.kif", "Permission denied"),
+                        MessageLanguage::kEnglish),
+            "cannot write out/a.kif: Permission denied");
+  EXPECT_EQ(FailureText(Reason(FailureKind::kRecordNotWritten, "out/a.kif", "Permission denied"),
+                        MessageLanguage::kJapanese),
+            "out/a.kif に書き込めません: Permission denied");
+}
+
+TEST(FailureTextTest, EveryKindSaysSomethingOfItsOwn) {
+  for (const MessageLanguage language : {MessageLanguage::kEnglish, MessageLanguage::kJapanese}) {
+    std::set<std::string> seen;
+    for (int kind = 0; kind <= static_cast<int>(FailureKind::kSameTarget); ++kind) {
+      const std::string text =
+          FailureText(Reason(static_cast<FailureKind>(kind), "x.kif"), language);
+      EXPECT_FALSE(text.empty()) << kind;
+      EXPECT_EQ(text.find('\n'), std::string::npos) << kind;
+      EXPECT_TRUE(seen.insert(text).second) << text;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace fuzeki::linux_platform

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the program's icon and writes it as a Windows .ico file.
+"""Draws the program's icon: the Windows .ico file, and the PNG and SVG files
+of the Linux desktop.
 
 The picture: a shogi piece in light wood with a dark rim, carrying three
 lines of ink, the game record it turns into. Drawn from geometry at every
-size (16 to 256 pixels), smoothed by sampling each pixel on a grid.
+size, smoothed by sampling each pixel on a grid; the SVG file is the same
+geometry as shapes.
 
-    make_icon.py OUTPUT.ico
+    make_icon.py OUTPUT.ico          every size Windows asks for (16 to 256)
+    make_icon.py OUTPUT.png SIZE     one square image of SIZE pixels
+    make_icon.py OUTPUT.svg          the scalable picture
 """
 
 import struct
@@ -115,11 +119,67 @@ def icon_file():
     return directory + entries + b''.join(data for _, data in images)
 
 
+def inset_outline(distance):
+    """The piece's outline moved inwards by `distance` (the piece is convex):
+    each corner where the two neighbouring edges, moved inwards, meet."""
+    lines = []
+    for i, (ax, ay) in enumerate(PIECE):
+        bx, by = PIECE[(i + 1) % len(PIECE)]
+        ex, ey = bx - ax, by - ay
+        length = (ex * ex + ey * ey) ** 0.5
+        nx, ny = -ey / length, ex / length  # the inward normal
+        lines.append((nx, ny, nx * ax + ny * ay + distance))  # n . p = c
+    corners = []
+    for i in range(len(lines)):
+        n1x, n1y, c1 = lines[i - 1]
+        n2x, n2y, c2 = lines[i]
+        det = n1x * n2y - n1y * n2x
+        corners.append(((c1 * n2y - c2 * n1y) / det, (n1x * c2 - n2x * c1) / det))
+    return corners
+
+
+def svg_file(side=256):
+    def points(outline):
+        return ' '.join(f'{x * side:.3f},{y * side:.3f}' for x, y in outline)
+
+    def colour(rgb):
+        return '#%02x%02x%02x' % rgb
+
+    rects = ''.join(
+        f'  <rect x="{left * side:.3f}" y="{top * side:.3f}" width="{(right - left) * side:.3f}" '
+        f'height="{(bottom - top) * side:.3f}" fill="{colour(INK_COLOUR)}"/>\n'
+        for left, top, right, bottom in LINES)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{side}" height="{side}" '
+            f'viewBox="0 0 {side} {side}">\n'
+            f'  <defs>\n'
+            f'    <linearGradient id="wood" gradientUnits="userSpaceOnUse" x1="0" '
+            f'y1="{0.05 * side:.3f}" x2="0" y2="{0.95 * side:.3f}">\n'
+            f'      <stop offset="0" stop-color="{colour(WOOD_TOP)}"/>\n'
+            f'      <stop offset="1" stop-color="{colour(WOOD_FOOT)}"/>\n'
+            f'    </linearGradient>\n'
+            f'  </defs>\n'
+            f'  <polygon points="{points(PIECE)}" fill="{colour(RIM_COLOUR)}"/>\n'
+            f'  <polygon points="{points(inset_outline(RIM))}" fill="url(#wood)"/>\n'
+            f'{rects}'
+            f'</svg>\n').encode()
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit('usage: make_icon.py OUTPUT.ico')
-    with open(sys.argv[1], 'wb') as out:
-        out.write(icon_file())
+    arguments = sys.argv[1:]
+    usage = 'usage: make_icon.py OUTPUT.ico | OUTPUT.png SIZE | OUTPUT.svg'
+    if not arguments:
+        sys.exit(usage)
+    output = arguments[0]
+    if output.endswith('.ico') and len(arguments) == 1:
+        data = icon_file()
+    elif output.endswith('.svg') and len(arguments) == 1:
+        data = svg_file()
+    elif output.endswith('.png') and len(arguments) == 2 and arguments[1].isdigit():
+        data = as_png(render(int(arguments[1])))
+    else:
+        sys.exit(usage)
+    with open(output, 'wb') as out:
+        out.write(data)
 
 
 if __name__ == '__main__':

@@ -1,0 +1,268 @@
+#include "platform/linux/command_line_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "platform/linux/cp932_iconv.h"
+#include "platform/linux/failure_text.h"
+#include "platform/linux/fd_io.h"
+#include "platform/linux/message_box.h"
+#include "platform/linux/page_file.h"
+#include "platform/linux/record_output.h"
+#include "platform/linux/session.h"
+#include "run/messages.h"
+#include "run/run_main.h"
+
+namespace fuzeki::linux_platform {
+namespace {
+
+constexpr std::string_view kStandardInputPage = "-";
+
+constexpr unsigned kButtonMask = 0x0F;
+
+bool IsQuestion(unsigned flags) { return (flags & kButtonMask) == kMbYesNo; }
+
+std::string NoTerminalNote(MessageLanguage language) {
+  return language == MessageLanguage::kJapanese
+             ? "fuzeki: コメントの質問に答える端末がないため、コメントを省きます (-c か -n "
+               "で前もって答えられます)\n"
+             : "fuzeki: no terminal to answer the comment question: comments are left out "
+               "(-c or -n answers it in advance)\n";
+}
+
+// The comment question of a whole -o run: asked once, at the first page with
+// comments, on the terminal; every later page gets the same answer.
+class TerminalQuestion {
+ public:
+  // `inputIsPage`: standard input is read as a page, so it cannot answer.
+  TerminalQuestion(const Console& console, bool inputIsPage)
+      : console_(console), inputIsPage_(inputIsPage) {}
+
+  int Ask(std::string_view cp932, unsigned flags) {
+    if (!answer_) {
+      answer_ = AskOnce(Cp932ToUtf8(cp932), flags);
+    }
+    return *answer_;
+  }
+
+ private:
+  int AskOnce(const std::string& text, unsigned flags) const {
+    Session session;
+    if (console_.inputIsTerminal && !inputIsPage_) {
+      session.inputFd = console_.inputFd;
+      session.errorFd = console_.errorFd;
+      return ShowTextBox(session, text, flags, true);
+    }
+    // Standard input is a pipe or the page: the terminal the program runs
+    // in, if it has one, is still there to ask.
+    int fd;
+    do {
+      fd = ::open(console_.terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      WriteAll(console_.errorFd, NoTerminalNote(console_.language));
+      return kIdNo;
+    }
+    session.inputFd = fd;
+    session.errorFd = fd;
+    const int answer = ShowTextBox(session, text, flags, true);
+    ::close(fd);
+    return answer;
+  }
+
+  const Console& console_;
+  bool inputIsPage_;
+  std::optional<int> answer_;
+};
+
+// The platform one run of the core sees when started with options: the
+// pages as its arguments, "-" read from standard input, the question
+// answered in advance (or, with a record target, once on the terminal), and
+// with a record target the record written there instead of the clipboard,
+// with no box shown: a failure is kept as a reason to print.
+class DirectedPlatform final : public Platform {
+ public:
+  DirectedPlatform(Platform& system, std::vector<std::string> arguments, const Console& console,
+                   std::optional<bool> comments, TerminalQuestion* question, RecordTarget* target)
+      : system_(system),
+        arguments_(std::move(arguments)),
+        console_(console),
+        comments_(comments),
+        question_(question),
+        target_(target) {}
+
+  std::u16string ToUtf16(std::string_view cp932) const override { return system_.ToUtf16(cp932); }
+  std::string FromUtf16(std::u16string_view utf16) const override {
+    return system_.FromUtf16(utf16);
+  }
+
+  std::vector<std::string> Arguments() override { return arguments_; }
+
+  std::unique_ptr<ByteSource> OpenPage(const std::string& path) override {
+    if (path == kStandardInputPage) {
+      return OpenInputStream(console_.inputFd);
+    }
+    return system_.OpenPage(path);
+  }
+
+  int ShowMessageBox(std::string_view text, unsigned flags) override {
+    if (IsQuestion(flags)) {
+      if (comments_) {
+        return *comments_ ? kIdYes : kIdNo;
+      }
+      if (target_ != nullptr) {
+        return question_->Ask(text, flags);
+      }
+      return system_.ShowMessageBox(text, flags);
+    }
+    if (target_ == nullptr) {
+      return system_.ShowMessageBox(text, flags);
+    }
+    return kIdOk;
+  }
+
+  // A record target needs no clipboard.
+  void CheckDelivery() override {
+    if (target_ == nullptr) {
+      system_.CheckDelivery();
+    }
+  }
+
+  void SetClipboardText(std::string_view cp932) override {
+    if (target_ != nullptr) {
+      target_->Deliver(cp932);
+    } else {
+      system_.SetClipboardText(cp932);
+    }
+  }
+
+  // With a record target the reason is kept for the page's line on standard
+  // error; without, the system reports it as for a dropped page.
+  void ReportFailure(const FailureReason& reason) override {
+    if (target_ == nullptr) {
+      system_.ReportFailure(reason);
+    } else {
+      failure_ = reason;
+      // The line on standard error names the page already.
+      if (reason.kind == FailureKind::kPageNotOpened) failure_->subject.clear();
+    }
+  }
+
+  // Why the run failed, once it has reported it.
+  const std::optional<FailureReason>& failure() const { return failure_; }
+
+ private:
+  Platform& system_;
+  std::vector<std::string> arguments_;
+  const Console& console_;
+  std::optional<bool> comments_;
+  TerminalQuestion* question_;
+  RecordTarget* target_;
+  std::optional<FailureReason> failure_;
+};
+
+// The target of every page of a run that writes one file or standard output.
+std::unique_ptr<RecordTarget> SingleTarget(const CommandLine& line, const Console& console) {
+  switch (line.output) {
+    case OutputKind::kStandardOutput:
+      return std::make_unique<StreamTarget>(console.outputFd);
+    case OutputKind::kFileUtf8:
+      return std::make_unique<FileTarget>(line.outputPath, FileEncoding::kUtf8);
+    case OutputKind::kFileCp932:
+    case OutputKind::kDirectory:
+    case OutputKind::kClipboard:
+      break;
+  }
+  return std::make_unique<FileTarget>(line.outputPath, FileEncoding::kCp932);
+}
+
+// Converts one page of a -o run; nothing when its record was delivered.
+// `written` holds the files earlier pages of a directory run were given.
+std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& line,
+                                         const std::string& page, const Console& console,
+                                         TerminalQuestion& question,
+                                         std::set<std::string>& written) {
+  try {
+    std::unique_ptr<RecordTarget> target;
+    if (line.output == OutputKind::kDirectory) {
+      std::string path = DirectoryTargetPath(line.outputPath, page);
+      if (!written.insert(path).second) {
+        return FailureReason(FailureKind::kSameTarget, std::move(path));
+      }
+      target = std::make_unique<FileTarget>(std::move(path), FileEncoding::kCp932);
+    } else {
+      target = SingleTarget(line, console);
+    }
+    DirectedPlatform platform(system, {page}, console, line.comments, &question, target.get());
+    if (RunMain(platform) == 0) {
+      return std::nullopt;
+    }
+    return platform.failure().value_or(FailureReason{});
+  } catch (...) {
+    return ReasonOfCurrentFailure();
+  }
+}
+
+int RunOutputPages(Platform& system, const CommandLine& line, const Console& console) {
+  const bool inputIsPage =
+      std::find(line.pages.begin(), line.pages.end(), kStandardInputPage) != line.pages.end();
+  TerminalQuestion question(console, inputIsPage);
+  std::set<std::string> written;
+  bool failed = false;
+  // Every page is tried, whatever became of those before it.
+  for (const std::string& page : line.pages) {
+    if (const std::optional<FailureReason> reason =
+            ConvertPage(system, line, page, console, question, written)) {
+      failed = true;
+      WriteAll(console.errorFd,
+               "fuzeki: " + page + ": " + FailureText(*reason, console.language) + "\n");
+    }
+  }
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+Console Console::OfThisProcess() {
+  Console console;
+  console.inputIsTerminal = ::isatty(console.inputFd) == 1;
+  console.language = MessageLanguageOfThisProcess();
+  return console;
+}
+
+int RunCommandLine(Platform& system, const std::vector<std::string>& arguments,
+                   const Console& console) {
+  const CommandLine line = ParseCommandLine(arguments, PathKindOnDisk);
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      return WriteAll(console.outputFd, HelpText(console.language)) ? 0 : 1;
+    case CommandLine::Action::kVersion:
+      return WriteAll(console.outputFd, VersionText()) ? 0 : 1;
+    case CommandLine::Action::kUsageError:
+      WriteAll(console.errorFd, UsageErrorText(*line.error, console.language));
+      return 2;
+    case CommandLine::Action::kConvert:
+      break;
+  }
+  if (line.output != OutputKind::kClipboard) {
+    return RunOutputPages(system, line, console);
+  }
+  const bool readsInput =
+      std::find(line.pages.begin(), line.pages.end(), kStandardInputPage) != line.pages.end();
+  if (!line.hasOptions && !readsInput) {
+    return RunMain(system);  // the desktop's own way of starting the program
+  }
+  DirectedPlatform platform(system, line.pages, console, line.comments, nullptr, nullptr);
+  return RunMain(platform);
+}
+
+}  // namespace fuzeki::linux_platform

@@ -1,0 +1,168 @@
+#include "platform/linux/record_output.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/linux/ascii.h"
+#include "platform/linux/cp932_iconv.h"
+#include "platform/linux/fd_io.h"
+
+namespace fuzeki::linux_platform {
+namespace {
+
+mode_t CurrentUmask() {
+  // The only way to read the umask is to set it; the program has one thread.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Writes all of `bytes` into the existing `path` in place (devices, pipes).
+void WriteInPlace(const std::string& path, std::string_view bytes) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    throw EOutputError(path, errno);
+  }
+  if (!WriteAll(fd, bytes)) {
+    const int error = errno;
+    ::close(fd);
+    throw EOutputError(path, error);
+  }
+  if (::close(fd) != 0 && errno != EINTR) {
+    throw EOutputError(path, errno);
+  }
+}
+
+// The temporary file beside the target, removed unless it was renamed.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // A hidden name, so that a folder listing does not show it while it grows.
+    path_ = folder + "." + name + ".XXXXXX";
+    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    if (!renamed_ && fd_ != kNotCreated) {
+      ::unlink(path_.c_str());
+    }
+  }
+
+  bool created() const { return fd_ >= 0; }
+
+  // Writes, gives the usual mode, flushes to the disk and closes; false with
+  // errno set when any of it fails.
+  bool Fill(std::string_view bytes) {
+    if (!WriteAll(fd_, bytes) || ::fchmod(fd_, 0666 & ~CurrentUmask()) != 0 || ::fsync(fd_) != 0) {
+      return false;
+    }
+    const int fd = fd_;
+    fd_ = kClosed;
+    return ::close(fd) == 0 || errno == EINTR;
+  }
+
+  bool RenameTo(const std::string& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
+      return false;
+    }
+    renamed_ = true;
+    return true;
+  }
+
+ private:
+  static constexpr int kNotCreated = -1;
+  static constexpr int kClosed = -2;
+  std::string path_;
+  int fd_ = kNotCreated;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+EOutputError::EOutputError(std::string target, int error)
+    : Failure(FailureReason(FailureKind::kRecordNotWritten, target, std::strerror(error)),
+              "cannot write '" + target + "': " + std::strerror(error)),
+      target_(std::move(target)),
+      error_(error) {}
+
+void FileTarget::Deliver(std::string_view cp932) {
+  if (encoding_ == FileEncoding::kUtf8) {
+    WriteFileWhole(path_, Cp932ToUtf8(cp932));
+  } else {
+    WriteFileWhole(path_, cp932);
+  }
+}
+
+void StreamTarget::Deliver(std::string_view cp932) {
+  if (!WriteAll(fd_, Cp932ToUtf8(cp932))) {
+    throw EOutputError("standard output", errno);
+  }
+}
+
+void WriteFileWhole(const std::string& path, std::string_view bytes) {
+  if (path.empty()) {
+    throw EOutputError(path, ENOENT);
+  }
+  std::string target = path;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      throw EOutputError(path, EISDIR);
+    }
+    if (!S_ISREG(status.st_mode)) {
+      WriteInPlace(path, bytes);
+      return;
+    }
+    // Replace the file a link points to, not the link.
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    if (resolved) {
+      target = resolved.get();
+    }
+  }
+  TemporaryFile temporary(target);
+  if (!temporary.created() || !temporary.Fill(bytes) || !temporary.RenameTo(target)) {
+    throw EOutputError(path, errno);
+  }
+}
+
+std::string DirectoryTargetPath(const std::string& directory, const std::string& page) {
+  std::string_view name = page;
+  while (name.size() > 1 && name.ends_with('/')) {
+    name.remove_suffix(1);
+  }
+  if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+    name.remove_prefix(slash + 1);
+  }
+  for (const std::string_view suffix : {".html", ".htm"}) {
+    if (name.size() > suffix.size() && EndsWithIgnoringAsciiCase(name, suffix)) {
+      name.remove_suffix(suffix.size());
+      break;
+    }
+  }
+  std::string result = directory;
+  if (!result.empty() && !result.ends_with('/')) {
+    result += '/';
+  }
+  result += name;
+  result += ".kif";
+  return result;
+}
+
+}  // namespace fuzeki::linux_platform

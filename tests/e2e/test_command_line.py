@@ -1,0 +1,281 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the fuzeki binary as a command-line tool.
+
+Everything here runs without a display and without any clipboard or dialog
+program: the search path is an empty folder and no display is set. Records
+written with -o are compared byte for byte with the records the clipboard
+tests expect (data/, made by data/make_pages.py).
+
+Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_command_line.py [-v]
+"""
+
+import os
+import pty
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from private_x import ProcessMark
+
+HERE = Path(__file__).resolve().parent
+DATA = HERE / "data"
+EXAMPLES = HERE.parent.parent / "examples"
+FUZEKI = os.environ.get("FUZEKI_BINARY", "")
+TIMEOUT = 30
+
+WITH = str(DATA / "with_comments.html")
+WITHOUT = str(DATA / "without_comments.html")
+NO_MOVES = str(DATA / "no_moves.html")
+BAD_NUMBER = str(DATA / "bad_comment_number.html")
+
+PROMPT = "Fuzeki: コメントを出力しますか? [y/N] ".encode()
+WRONG_ARGUMENT = "Fuzeki: プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.\n".encode()
+HINT = b"Try 'fuzeki --help' for more information.\n"
+NO_TERMINAL = (b"fuzeki: no terminal to answer the comment question: comments are left out "
+               b"(-c or -n answers it in advance)\n")
+
+
+def record(name):
+    return (DATA / name).read_bytes()
+
+
+def utf8(cp932):
+    return cp932.decode("cp932").encode("utf-8")
+
+
+class CommandLineTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        if not FUZEKI or not os.access(FUZEKI, os.X_OK):
+            raise RuntimeError("set FUZEKI_BINARY to the fuzeki executable")
+        cls.mark = ProcessMark()
+        cls.temp = tempfile.TemporaryDirectory(prefix="fuzeki-cli-")
+        cls.addClassCleanup(cls.temp.cleanup)
+        cls.empty_path = Path(cls.temp.name) / "no-programs"
+        cls.empty_path.mkdir()
+
+    def tearDown(self):
+        self.mark.stop_all()
+
+    def setUp(self):
+        self.work = Path(tempfile.mkdtemp(dir=self.temp.name))
+
+    def environment(self, language="C.UTF-8"):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "LANG", "LANGUAGE", "LC_MESSAGES")}
+        env["PATH"] = str(self.empty_path)  # no clipboard tool, no dialog program
+        env["LC_ALL"] = language
+        return self.mark.apply(env)
+
+    def fuzeki(self, *args, stdin=b"", language="C.UTF-8", cwd=None, preexec_fn=None):
+        """Runs fuzeki with no terminal at all: a new session, pipes only."""
+        return subprocess.run([FUZEKI, *args], input=stdin, capture_output=True,
+                              env=self.environment(language), cwd=cwd or self.work,
+                              start_new_session=preexec_fn is None, preexec_fn=preexec_fn,
+                              timeout=TIMEOUT)
+
+    def assertRun(self, run, code, stdout=b"", stderr=b""):
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (code, stdout, stderr))
+
+    # The command lines and what they print.
+
+    def test_command_lines(self):
+        (self.work / "-x.html").write_bytes(Path(WITHOUT).read_bytes())
+        usage = lambda line: (b"fuzeki: " + line.encode() + b"\n" + HINT)
+        cases = [
+            (["--bogus"], 2, b"", usage("unknown option '--bogus'")),
+            (["-x.html"], 2, b"", usage("unknown option '-x'")),
+            (["-o", "-", "-x.html"], 2, b"", usage("unknown option '-x'")),
+            (["-o", "-", "--", "-x.html"], 0, utf8(record("without_comments.kif")), b""),
+            (["-o", "-", "./-x.html"], 0, utf8(record("without_comments.kif")), b""),
+            (["--comments=yes", WITH], 2, b"", usage("option '--comments' takes no value")),
+            (["-c", "-n", WITH], 2, b"", usage("-c and -n cannot be given together")),
+            (["-o"], 2, b"", usage("option '-o' needs a value")),
+            (["-o", "out.kif"], 2, b"", usage("-o needs a page")),
+            (["-o", "-x.html", WITH, WITHOUT], 2, b"",
+             usage("two or more pages need an existing directory for -o ('-x.html' is not a "
+                   "directory)")),
+            (["-o", "-", WITH, WITHOUT], 2, b"",
+             usage("two or more pages need an existing directory for -o ('-' is not a "
+                   "directory)")),
+            (["-o", "out.kif", WITH, WITHOUT], 2, b"", usage("directory 'out.kif' does not exist")),
+            (["-o", "nowhere/", WITH], 2, b"", usage("directory 'nowhere/' does not exist")),
+            # Two pages without -o: the wrong-argument box, as a line (no display).
+            ([WITH, WITHOUT], 1, b"", WRONG_ARGUMENT),
+            ([], 1, b"", WRONG_ARGUMENT),
+        ]
+        for args, code, stdout, stderr in cases:
+            with self.subTest(args=args):
+                self.assertRun(self.fuzeki(*args), code, stdout, stderr)
+        self.assertEqual(sorted(p.name for p in self.work.iterdir()), ["-x.html"],
+                         "nothing is written")
+
+    def test_help_and_version(self):
+        for option in ("--help", "-h"):
+            run = self.fuzeki(option, "--bogus")
+            self.assertEqual((run.returncode, run.stderr), (0, b""))
+            self.assertTrue(run.stdout.startswith(b"Usage: fuzeki [OPTIONS] PAGE...\n"))
+            for text in (b"-o, --output FILE|DIR|-", b"-c, --comments", b"-n, --no-comments",
+                         b"-h, --help", b"-V, --version", b"Exit status:"):
+                self.assertIn(text, run.stdout)
+        for option in ("--version", "-V"):
+            run = self.fuzeki(option)
+            self.assertEqual((run.returncode, run.stderr), (0, b""))
+            self.assertRegex(run.stdout.decode(), r"\Afuzeki \d+\.\d+\.\d+\n\Z")
+
+    def test_japanese_when_the_message_locale_is(self):
+        for variables in ({"LC_ALL": "ja_JP.UTF-8"}, {"LC_MESSAGES": "ja_JP.UTF-8"},
+                          {"LANG": "ja_JP.UTF-8"}):
+            with self.subTest(variables=variables):
+                env = self.environment()
+                del env["LC_ALL"]
+                env.update(variables)
+                help_run = subprocess.run([FUZEKI, "--help"], capture_output=True, env=env,
+                                          timeout=TIMEOUT)
+                self.assertTrue(help_run.stdout.startswith("使い方: fuzeki".encode()))
+                bogus = subprocess.run([FUZEKI, "--bogus"], capture_output=True, env=env,
+                                       timeout=TIMEOUT)
+                self.assertEqual((bogus.returncode, bogus.stderr),
+                                 (2, "fuzeki: 不明なオプション '--bogus' です\n"
+                                     "詳しくは 'fuzeki --help' を見てください。\n".encode()))
+        english = self.fuzeki("--help", language="C")
+        self.assertTrue(english.stdout.startswith(b"Usage:"))
+
+    # Records written with -o.
+
+    def test_every_output_form(self):
+        for page, answer, expected in ((WITH, "-c", "with_comments_yes.kif"),
+                                       (WITH, "--no-comments", "with_comments_no.kif"),
+                                       (WITHOUT, "-n", "without_comments.kif"),
+                                       (str(EXAMPLES / "game.html"), "-c", "game.kif")):
+            with self.subTest(page=Path(page).name, answer=answer):
+                folder = EXAMPLES if expected == "game.kif" else DATA
+                want = (folder / expected).read_bytes()
+                out = Path(tempfile.mkdtemp(dir=self.work))
+                self.assertRun(self.fuzeki(answer, "-o", str(out / "r.kif"), page), 0)
+                self.assertRun(self.fuzeki(answer, "-o", str(out / "r.kifu"), page), 0)
+                self.assertRun(self.fuzeki(answer, "-o", str(out / "r.txt"), page), 0)
+                self.assertRun(self.fuzeki(answer, "-o", str(out), page), 0)
+                self.assertRun(self.fuzeki(answer, "-o", "-", page), 0, utf8(want))
+                self.assertRun(self.fuzeki(answer, "-o", "-", "-", stdin=Path(page).read_bytes()),
+                               0, utf8(want))
+                self.assertEqual((out / "r.kif").read_bytes(), want)
+                self.assertEqual((out / "r.txt").read_bytes(), want)
+                self.assertEqual((out / "r.kifu").read_bytes(), utf8(want))
+                self.assertEqual((out / (Path(page).stem + ".kif")).read_bytes(), want)
+                self.assertIn(b"\r\n", (out / "r.kifu").read_bytes())
+
+    def test_written_files_get_the_usual_mode(self):
+        for mask in (0o022, 0o077, 0o002):
+            with self.subTest(umask=oct(mask)):
+                target = self.work / f"r{mask}.kif"
+                target.write_bytes(b"old")
+                target.chmod(0o600)
+                run = self.fuzeki("-n", "-o", str(target), WITH,
+                                  preexec_fn=lambda: (os.setsid(), os.umask(mask)))
+                self.assertRun(run, 0)
+                self.assertEqual(stat.S_IMODE(target.stat().st_mode), 0o666 & ~mask)
+        self.assertEqual(len(list(self.work.iterdir())), 3, "no temporary file is left")
+
+    def test_batch_converts_every_page_and_names_the_failures(self):
+        out = self.work / "out"
+        out.mkdir()
+        (out / "no_moves.kif").write_bytes(b"kept")
+        missing = str(DATA / "missing.html")
+        run = self.fuzeki("-c", "-o", str(out), WITH, NO_MOVES, missing, BAD_NUMBER, WITHOUT)
+        self.assertRun(run, 1, b"", (
+            f"fuzeki: {NO_MOVES}: the page holds no move\n"
+            f"fuzeki: {missing}: cannot open the page: No such file or directory\n"
+            f"fuzeki: {BAD_NUMBER}: line 3: a number on the page is not valid\n").encode())
+        self.assertEqual((out / "with_comments.kif").read_bytes(), record("with_comments_yes.kif"))
+        self.assertEqual((out / "without_comments.kif").read_bytes(), record("without_comments.kif"))
+        self.assertEqual((out / "no_moves.kif").read_bytes(), b"kept")
+        self.assertEqual(sorted(p.name for p in out.iterdir()),
+                         ["no_moves.kif", "with_comments.kif", "without_comments.kif"])
+
+    def test_failing_page_keeps_the_target(self):
+        for name in ("r.kif", "r.kifu"):
+            target = self.work / name
+            target.write_bytes(b"the old record")
+            run = self.fuzeki("-o", str(target), NO_MOVES, language="ja_JP.UTF-8")
+            self.assertRun(run, 1, b"", f"fuzeki: {NO_MOVES}: ページに指し手が一つもありません\n".encode())
+            self.assertEqual(target.read_bytes(), b"the old record")
+        run = self.fuzeki("-o", "-", NO_MOVES)
+        self.assertEqual((run.returncode, run.stdout), (1, b""))
+
+    def test_pages_of_the_same_name(self):
+        (self.work / "a").mkdir()
+        (self.work / "b").mkdir()
+        shutil.copy(WITH, self.work / "a" / "game.html")
+        shutil.copy(WITHOUT, self.work / "b" / "game.htm")
+        (self.work / "out").mkdir()
+        run = self.fuzeki("-n", "-o", "out", "a/game.html", "b/game.htm")
+        self.assertRun(run, 1, b"", b"fuzeki: b/game.htm: out/game.kif belongs to an earlier "
+                                    b"page of the same name and is not written over\n")
+        self.assertEqual((self.work / "out" / "game.kif").read_bytes(),
+                         record("with_comments_no.kif"))
+
+    # The comment question.
+
+    def test_without_a_terminal_the_answer_is_no_and_a_note_says_so(self):
+        run = self.fuzeki("-o", str(self.work), WITH, BAD_NUMBER, stdin=b"y\n")
+        self.assertEqual(run.returncode, 1)
+        self.assertTrue(run.stderr.startswith(NO_TERMINAL), run.stderr)
+        self.assertEqual(run.stderr.count(b"no terminal"), 1)
+        self.assertEqual((self.work / "with_comments.kif").read_bytes(),
+                         record("with_comments_no.kif"))
+
+    def run_with_terminal(self, args, stdin, typed):
+        """Runs fuzeki in a session whose controlling terminal is a fresh
+        pseudo-terminal, with `stdin` on a pipe; `typed` is typed into the
+        terminal. Returns the run and what the terminal showed."""
+        master, slave = pty.openpty()
+        slave_name = os.ttyname(slave)
+
+        def take_terminal():
+            os.setsid()
+            os.close(os.open(slave_name, os.O_RDWR))  # the session's terminal now
+
+        try:
+            os.write(master, typed)
+            run = self.fuzeki(*args, stdin=stdin, preexec_fn=take_terminal)
+            os.close(slave)
+            slave = None
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            return run, shown
+        finally:
+            os.close(master)
+            if slave is not None:
+                os.close(slave)
+
+    def test_question_is_asked_once_on_the_terminal(self):
+        # "echo n | fuzeki -o ..." still asks the terminal: the pipe is no answer.
+        run, shown = self.run_with_terminal(["-o", str(self.work), WITH, BAD_NUMBER, WITHOUT],
+                                            stdin=b"n\n", typed=b"y\n")
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(shown.count(PROMPT), 1, shown)
+        self.assertNotIn(PROMPT, run.stderr)
+        self.assertEqual((self.work / "with_comments.kif").read_bytes(),
+                         record("with_comments_yes.kif"))
+
+    def test_page_from_standard_input_is_answered_on_the_terminal(self):
+        run, shown = self.run_with_terminal(["-o", "-", "-"], stdin=Path(WITH).read_bytes(),
+                                            typed=b"yes\n")
+        self.assertRun(run, 0, utf8(record("with_comments_yes.kif")))
+        self.assertIn(PROMPT, shown)
+
+
+if __name__ == "__main__":
+    unittest.main()
