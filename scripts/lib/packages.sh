@@ -19,5 +19,7 @@ ensure_packages() {
 # What every native build needs.
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev)
 # What the end-to-end tests and the example run need: a private X display,
-# the clipboard tools, the dialog tool and something to answer it with.
-DESKTOP_PACKAGES=(xvfb xauth x11-utils xclip xsel zenity xdotool python3)
+# a Wayland compositor to run inside it, the clipboard tools, the dialog tool
+# and something to answer it with, and strace to slow a clipboard tool down.
+DESKTOP_PACKAGES=(xvfb xauth x11-utils xclip xsel wl-clipboard weston zenity xdotool python3
+  strace)
