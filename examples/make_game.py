@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes examples/game.html, a saved game page in CP932, and examples/game.kif,
-the record fuzeki makes from it when comments are wanted.
+the record fuzeki makes from it when comments are wanted; and the same game
+without its commentary, examples/game_no_comments.html with its record
+examples/game_no_comments.kif (a page that asks nothing, for measuring a
+whole run).
 
 The game is played out on a small board simulator that checks every move
 (the piece's movement, blocked lines, promotion, drops, leaving one's own king
@@ -220,13 +223,15 @@ SENTE_PLAYER = "朝比奈 蒼"
 GOTE_PLAYER = "久遠寺 灯"
 
 
-def play():
-    """Plays GAME; returns the page's script lines and the expected move lines."""
+def play(comments=True):
+    """Plays GAME; returns the page's script lines and the expected move lines,
+    with the commentary or without."""
     board = Board()
     script = [' sasite[0]="開始盤面";', f' kyokumen[0]="{board.text()}";']
     record = []
     previous_to = None
     for number, (move, comment) in enumerate(GAME, start=1):
+        comment = comment if comments else None
         side = SENTE if number % 2 else GOTE
         if "*" in move:
             kind = LETTERS[move[0]]
@@ -311,18 +316,19 @@ def page(script):
 
 
 def main():
-    script, record = play()
-    html = page(script).replace("\n", "\r\n").encode("cp932")
-    (HERE / "game.html").write_bytes(html)
-    kif = "\n".join([
-        "棋戦：翠嶺杯争奪戦",
-        f"先手：{SENTE_PLAYER} 六段",
-        f"後手：{GOTE_PLAYER} 五段",
-        "手数----指手---------消費時間--",
-        *record,
-        "",
-    ])
-    (HERE / "game.kif").write_bytes(kif.replace("\n", "\r\n").encode("cp932"))
+    for name, comments in (("game", True), ("game_no_comments", False)):
+        script, record = play(comments)
+        html = page(script).replace("\n", "\r\n").encode("cp932")
+        (HERE / f"{name}.html").write_bytes(html)
+        kif = "\n".join([
+            "棋戦：翠嶺杯争奪戦",
+            f"先手：{SENTE_PLAYER} 六段",
+            f"後手：{GOTE_PLAYER} 五段",
+            "手数----指手---------消費時間--",
+            *record,
+            "",
+        ])
+        (HERE / f"{name}.kif").write_bytes(kif.replace("\n", "\r\n").encode("cp932"))
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ say() { printf '==> %s\n' "$*" >&2; }
 
 # --- Packages ---------------------------------------------------------------
 . scripts/lib/packages.sh
+. scripts/lib/clipboard_servers.sh
 packages=("${BUILD_PACKAGES[@]}" python3 xclip)
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   packages+=(xvfb)
@@ -43,24 +44,10 @@ xvfb_pid=
 # server xclip leaves behind on a private display can be found and stopped.
 export FUZEKI_EXAMPLE_MARK="$$-$RANDOM$RANDOM"
 
-# The clipboard servers (xclip, xsel) started from this script.
-clipboard_servers() {
-  local dir
-  for dir in /proc/[0-9]*; do
-    case $(cat "$dir/comm" 2>/dev/null) in
-      xclip | xsel) ;;
-      *) continue ;;
-    esac
-    if tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qx "FUZEKI_EXAMPLE_MARK=$FUZEKI_EXAMPLE_MARK"; then
-      echo "${dir#/proc/}"
-    fi
-  done
-}
-
 cleanup() {
   if [[ -n $xvfb_pid ]]; then
     local pid
-    for pid in $(clipboard_servers); do
+    for pid in $(marked_clipboard_servers "FUZEKI_EXAMPLE_MARK=$FUZEKI_EXAMPLE_MARK"); do
       kill "$pid" 2>/dev/null || true
     done
     kill "$xvfb_pid" 2>/dev/null || true

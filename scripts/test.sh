@@ -13,7 +13,9 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" clang libclang-r
 step() { printf '\n==== %s\n' "$*"; }
 
 step "Formatting (clang-format, the checked-in .clang-format)"
-git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror
+# Every C++ file of the sources, found without git (a source archive has none).
+find src tests bench fuzz -type f \( -name '*.cc' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
 
 step "Native build (warnings are errors) and its tests"
 cmake --preset ci

@@ -20,8 +20,9 @@ ensure_packages() {
 # manual page).
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev python3)
 # What the end-to-end tests and the example run need: a private X display,
-# the clipboard tools, the dialog tool and something to answer it with; for
+# a Wayland compositor to run inside it, the clipboard tools, the dialog tool
+# and something to answer it with, strace to slow a clipboard tool down; for
 # the installed desktop files: the launcher checker, the freedesktop MIME
 # tools and launcher (xdg-mime, gio), an SVG renderer and the manual reader.
-DESKTOP_PACKAGES=(xvfb xauth x11-utils xclip xsel zenity xdotool python3 desktop-file-utils
-  xdg-utils libglib2.0-bin librsvg2-bin man-db groff-base)
+DESKTOP_PACKAGES=(xvfb xauth x11-utils xclip xsel wl-clipboard weston zenity xdotool python3
+  strace desktop-file-utils xdg-utils libglib2.0-bin librsvg2-bin man-db groff-base)

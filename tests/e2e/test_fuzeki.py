@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """End-to-end tests of the real fuzeki binary on a private X display.
 
-Every test class starts its own Xvfb and stops it again, together with every
-process the class started (fuzeki, dialogs, the clipboard servers that xclip
-leaves behind). The records are read back from the CLIPBOARD selection with
-xclip, turned back into CP932 and compared byte for byte with the expected
-records in data/ (see data/make_pages.py).
+Every test class starts its own Xvfb (and the Wayland class a weston inside
+it) and stops it again, together with every process the class started
+(fuzeki, dialogs, the clipboard servers it leaves behind). The records are
+read back from the CLIPBOARD selection with xclip (or wl-paste), turned back
+into CP932 and compared byte for byte with the expected records in data/
+(see data/make_pages.py).
 
 Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_fuzeki.py [-v] [TestClass]
 """
 
 import os
 import pty
+import shlex
 import shutil
 import signal
 import subprocess
@@ -21,14 +23,14 @@ import time
 import unittest
 from pathlib import Path
 
-from private_x import PrivateDisplay, ProcessMark
+from private_x import MARK_VARIABLE, PrivateDisplay, ProcessMark, stop_with_parent
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE / "data"
 EXAMPLES = HERE.parent.parent / "examples"
 FUZEKI = os.environ.get("FUZEKI_BINARY", "")
 
-TOOLS = ("Xvfb", "xclip", "xdotool", "zenity")
+TOOLS = ("Xvfb", "xclip", "xsel", "xdotool", "zenity", "strace", "script")
 TIMEOUT = 30  # seconds for anything that should take well under one
 
 PROMPT = "Fuzeki: コメントを出力しますか? [y/N] ".encode()
@@ -38,6 +40,17 @@ WRONG_ARGUMENT = "Fuzeki: プログラムアイコンに HTML ファイルをド
 CANNOT_OPEN = "Fuzeki: ファイル指定に誤りがあります.\n".encode()
 
 SENTINEL = "sentinel ☆ 前からあった内容\r\n".encode()
+
+
+def reason(text):
+    """The line fuzeki writes before the failure box."""
+    return f"fuzeki: {text}\n".encode()
+
+
+NO_MOVES = reason("ページに指し手が一つもありません")
+BAD_NUMBER_ON_LINE_3 = reason("3 行目: 数値として読めない文字列があります")
+NO_DISPLAY = reason("クリップボードのあるディスプレイがありません (DISPLAY も WAYLAND_DISPLAY もありません)")
+NOT_WRITTEN = "クリップボードに棋譜を書き込めませんでした: "
 
 
 def expected_record(name, folder=DATA):
@@ -77,17 +90,64 @@ class EndToEndTest(unittest.TestCase):
         self.mark.stop_all()
 
 
-    def environment(self, display=True, path=None):
+    @classmethod
+    def environment(cls, display=True, path=None, extra=None):
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "DISPLAY", "LANGUAGE", "XAUTHORITY")}
-        self.mark.apply(env)
+        cls.mark.apply(env)
         env["LC_ALL"] = "C.UTF-8"  # English button labels and their mnemonics
         env["NO_AT_BRIDGE"] = "1"
         if display:
-            env["DISPLAY"] = self.display.name
+            env["DISPLAY"] = cls.display.name
         if path is not None:
             env["PATH"] = path
+        env.update(extra or {})
         return env
+
+    def tools(self, name, programs=(), scripts=None):
+        """A folder to be the whole search path: links to the real `programs`
+        and shell scripts {name: body}, which must name what they run in full."""
+        folder = Path(self.temp.name) / name
+        folder.mkdir(exist_ok=True)
+        for program in programs:
+            link = folder / program
+            if not link.exists():
+                link.symlink_to(shutil.which(program))
+        for script, body in (scripts or {}).items():
+            (folder / script).write_text("#!/bin/sh\n" + body + "\n")
+            (folder / script).chmod(0o755)
+        return str(folder)
+
+    def run_in_terminal(self, args, answer=None, display=True, preexec_fn=None, path=None,
+                        extra=None):
+        """Runs fuzeki with a pseudo-terminal as standard input, so that the
+        boxes are lines on standard error, and types `answer` at the question."""
+        master, slave = pty.openpty()
+        try:
+            process = subprocess.Popen([FUZEKI] + args, stdin=slave, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE,
+                                       env=self.environment(display, path, extra),
+                                       start_new_session=True, preexec_fn=preexec_fn)
+        finally:
+            os.close(slave)
+        try:
+            out = StreamReader(process.stdout)
+            err = StreamReader(process.stderr)
+            if answer is not None:
+                self.assertTrue(err.wait_for(PROMPT), f"no question asked: {err.data!r}")
+                if answer == "":
+                    os.close(master)  # end of input
+                    master = None
+                else:
+                    os.write(master, answer.encode())
+            code = process.wait(timeout=TIMEOUT)
+            return Run(code, out.finish(), err.finish())
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            if master is not None:
+                os.close(master)
 
     # The clipboard, through xclip like a user's tools would.
 
@@ -164,33 +224,6 @@ class TerminalRunTest(EndToEndTest):
     """Started from a terminal: boxes are lines on standard error and the
     question is answered by typing into a pseudo-terminal."""
 
-    def run_in_terminal(self, args, answer=None, display=True, preexec_fn=None):
-        master, slave = pty.openpty()
-        try:
-            process = subprocess.Popen([FUZEKI] + args, stdin=slave, stdout=subprocess.PIPE,
-                                       stderr=subprocess.PIPE, env=self.environment(display),
-                                       start_new_session=True, preexec_fn=preexec_fn)
-        finally:
-            os.close(slave)
-        try:
-            out = StreamReader(process.stdout)
-            err = StreamReader(process.stderr)
-            if answer is not None:
-                self.assertTrue(err.wait_for(PROMPT), f"no question asked: {err.data!r}")
-                if answer == "":
-                    os.close(master)  # end of input
-                    master = None
-                else:
-                    os.write(master, answer.encode())
-            code = process.wait(timeout=TIMEOUT)
-            return Run(code, out.finish(), err.finish())
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            if master is not None:
-                os.close(master)
-
     def test_comments_answered_yes(self):
         self.set_clipboard(SENTINEL)
         run = self.run_in_terminal([self.page("with_comments.html")], answer="y\n")
@@ -225,19 +258,23 @@ class TerminalRunTest(EndToEndTest):
         for _ in range(2):
             self.assertEqual(self.clipboard_cp932(), expected_record("without_comments.kif"))
 
-    def test_example_page(self):
+    def test_example_pages(self):
         run = self.run_in_terminal([str(EXAMPLES / "game.html")], answer="yes\n")
         self.assertEqual((run.code, run.stderr), (0, PROMPT + COPIED))
         self.assertEqual(self.clipboard_cp932(), expected_record("game.kif", EXAMPLES))
+        run = self.run_in_terminal([str(EXAMPLES / "game_no_comments.html")])
+        self.assertEqual((run.code, run.stderr), (0, COPIED))
+        self.assertEqual(self.clipboard_cp932(), expected_record("game_no_comments.kif", EXAMPLES))
 
-    def test_failing_pages_leave_the_clipboard_untouched(self):
-        for page, answer in (("no_moves.html", None), ("bad_comment_number.html", "y\n"),
-                             ("bad_comment_number.html", "n\n")):
+    def test_failing_pages_say_why_and_leave_the_clipboard_untouched(self):
+        for page, answer, why in (("no_moves.html", None, NO_MOVES),
+                                  ("bad_comment_number.html", "y\n", BAD_NUMBER_ON_LINE_3),
+                                  ("bad_comment_number.html", "n\n", BAD_NUMBER_ON_LINE_3)):
             with self.subTest(page=page, answer=answer):
                 self.set_clipboard(SENTINEL)
                 run = self.run_in_terminal([self.page(page)], answer=answer)
                 asked = PROMPT if answer else b""
-                self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", asked + FAILED))
+                self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", asked + why + FAILED))
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_wrong_argument_count(self):
@@ -249,11 +286,14 @@ class TerminalRunTest(EndToEndTest):
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_page_cannot_be_opened(self):
-        for path in (self.page("missing.html"), str(DATA), self.long_name(260), ""):
+        for path, why in ((self.page("missing.html"), "No such file or directory"),
+                          (str(DATA), "Is a directory"), (self.long_name(260), "File name too long"),
+                          ("", "No such file or directory")):
             with self.subTest(path=path[-20:]):
                 self.set_clipboard(SENTINEL)
                 run = self.run_in_terminal([path])
-                self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", CANNOT_OPEN))
+                line = reason(f"ページ「{path}」を開けません: {why}")
+                self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", line + CANNOT_OPEN))
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_longest_page_name(self):
@@ -302,12 +342,6 @@ class TerminalRunTest(EndToEndTest):
                                      (0, b"", b""))
                     self.assertEqual(target.read_bytes(), clipboard)
                     self.assertEqual(self.clipboard_bytes(), SENTINEL, "-o leaves the clipboard")
-
-    def test_no_display_means_no_clipboard(self):
-        self.set_clipboard(SENTINEL)
-        run = self.run_in_terminal([self.page("with_comments.html")], answer="y\n", display=False)
-        self.assertEqual((run.code, run.stderr), (1, PROMPT + FAILED))
-        self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
 
 class DialogAnswering:
@@ -374,18 +408,19 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
 
     def test_pages_and_answers(self):
         # The page, the dialogs with the key that answers each, the exit
-        # code and what the clipboard holds afterwards.
-        for page, dialogs, code, clipboard in (
+        # code, what standard error says (a failure's reason) and what the
+        # clipboard holds afterwards.
+        for page, dialogs, code, why, clipboard in (
                 ("with_comments.html", [(*self.QUESTION, self.YES), (*self.COPIED, self.OK)], 0,
-                 "with_comments_yes.kif"),
+                 b"", "with_comments_yes.kif"),
                 ("with_comments.html", [(*self.QUESTION, self.NO), (*self.COPIED, self.OK)], 0,
-                 "with_comments_no.kif"),
+                 b"", "with_comments_no.kif"),
                 ("bad_comment_number.html", [(*self.QUESTION, self.YES), (*self.FAILED, self.OK)],
-                 1, None)):
+                 1, BAD_NUMBER_ON_LINE_3, None)):
             with self.subTest(page=page, keys=[key for *_, key in dialogs]):
                 self.set_clipboard(SENTINEL)
                 run = self.run_with_dialogs([self.page(page)], dialogs)
-                self.assertEqual((run.code, run.stdout, run.stderr), (code, b"", b""))
+                self.assertEqual((run.code, run.stdout, run.stderr), (code, b"", why))
                 if clipboard is None:
                     self.assertEqual(self.clipboard_bytes(), SENTINEL)
                 else:
@@ -399,10 +434,14 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
 
     def test_wrong_start_warnings(self):
-        for args, dialog in (([], self.WRONG), ([self.page("missing.html")], self.CANNOT)):
+        missing = self.page("missing.html")
+        for args, dialog, why in (
+                ([], self.WRONG, b""),
+                ([missing], self.CANNOT,
+                 reason(f"ページ「{missing}」を開けません: No such file or directory"))):
             with self.subTest(args=args):
                 run = self.run_with_dialogs(args, [(*dialog, self.OK)])
-                self.assertEqual((run.code, run.stderr), (1, b""))
+                self.assertEqual((run.code, run.stderr), (1, why))
 
     def only_xclip(self):
         """A search path where xclip is the only program."""
@@ -421,6 +460,187 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
                                             path=self.only_xclip(), close_stdin=close_stdin)
                 self.assertEqual((run.code, run.stderr), (0, PROMPT + b"no\n" + COPIED))
                 self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_no.kif"))
+
+
+class ClipboardHandOverTest(EndToEndTest):
+    """How the record reaches the clipboard, and what is said when it cannot:
+    from a terminal, with the clipboard programs slowed, failing, missing."""
+
+    RECORD = "without_comments.kif"
+
+    def run_page(self, page="without_comments.html", **kwargs):
+        return self.run_in_terminal([self.page(page)], **kwargs)
+
+    def test_a_slow_clipboard_program_never_gives_copied_with_the_old_clipboard(self):
+        # Every write of xclip's is held back by 0.3 s, as on a busy machine:
+        # the program's first process ends long before the selection is
+        # taken. Copied must mean the record is there, and stays.
+        path = self.tools("slow", ["cat"], {"xclip": (
+            "exec /usr/bin/strace -D -f -qq -o /dev/null -e trace=writev "
+            "-e inject=writev:delay_enter=300000 /usr/bin/xclip \"$@\"")})
+        copied = 0
+        for attempt in range(5):
+            with self.subTest(attempt=attempt):
+                sentinel = SENTINEL + str(attempt).encode()
+                self.set_clipboard(sentinel)
+                run = self.run_page(path=path)
+                after = self.clipboard_bytes()
+                time.sleep(0.5)
+                later = self.clipboard_bytes()
+                if run.code == 0:
+                    copied += 1
+                    self.assertEqual(run.stderr, COPIED)
+                    self.assertEqual(after.decode().encode("cp932"),
+                                     expected_record(self.RECORD))
+                else:
+                    self.assertEqual(after, sentinel, run)
+                self.assertEqual(later, after, "the clipboard changed after the run")
+        self.assertGreater(copied, 0, "a slow program that works must be waited for")
+
+    def test_a_program_that_takes_the_clipboard_too_late_is_ended_first(self):
+        # This one takes the record at once, and the clipboard only after 3 s.
+        path = self.tools("late", [], {"xclip": (
+            "t=\"$TMPDIR/late-record\"; /bin/cat > \"$t\"; /bin/sleep 3; "
+            "exec /usr/bin/xclip \"$@\" < \"$t\"")})
+        self.set_clipboard(SENTINEL)
+        run = self.run_page(path=path, extra={"TMPDIR": self.temp.name})
+        self.assertEqual((run.code, run.stderr), (1, reason(
+            NOT_WRITTEN + "xclip が時間内にクリップボードを取りませんでした") + FAILED))
+        time.sleep(3)
+        self.assertEqual(self.clipboard_bytes(), SENTINEL)
+
+    def test_the_record_outlives_a_terminal_the_program_leads(self):
+        # Under script(1) fuzeki leads the session of a terminal that goes
+        # away with it, and with the terminal a hang-up for its session.
+        self.set_clipboard(SENTINEL)
+        command = f"{shlex.quote(FUZEKI)} {shlex.quote(self.page('with_comments.html'))}"
+        done = subprocess.run(["script", "-qec", command, "/dev/null"], input=b"y\n",
+                              capture_output=True, env=self.environment(), timeout=TIMEOUT,
+                              start_new_session=True)
+        self.assertEqual(done.returncode, 0, done)
+        time.sleep(1)
+        self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
+
+    def test_a_stale_wayland_display_hands_on_to_x11(self):
+        self.set_clipboard(SENTINEL)
+        path = self.tools("all", ["wl-copy", "wl-paste", "xclip", "xsel", "cat"])
+        run = self.run_page(path=path, extra={"WAYLAND_DISPLAY": "wayland-gone",
+                                              "XDG_RUNTIME_DIR": self.temp.name})
+        self.assertEqual((run.code, run.stderr), (0, COPIED))
+        self.assertEqual(self.clipboard_cp932(), expected_record(self.RECORD))
+
+    def test_a_failing_xclip_hands_on_to_xsel(self):
+        self.set_clipboard(SENTINEL)
+        path = self.tools("broken-xclip", ["xsel"], {"xclip": "echo 'xclip: broken' >&2; exit 1"})
+        run = self.run_page(path=path)
+        self.assertEqual((run.code, run.stderr), (0, COPIED))
+        self.assertEqual(self.clipboard_cp932(), expected_record(self.RECORD))
+
+    def test_no_way_to_a_clipboard_is_said_before_the_question(self):
+        nowhere = ":" + str(47000 + os.getpid() % 1000)
+        cases = (
+            ("no display", dict(display=False), NO_DISPLAY),
+            ("no program", dict(path=self.tools("none", ["cat"])),
+             reason("クリップボードに書き込むプログラムが見つかりません (xclip, xsel)")),
+            ("no display that answers",
+             dict(path=self.tools("x11", ["xclip", "xsel"]), extra={"DISPLAY": nowhere}),
+             reason(f"ディスプレイ {nowhere} に接続できません: /tmp/.X11-unix/X{nowhere[1:]}: "
+                    "connect: No such file or directory")),
+        )
+        for name, how, why in cases:
+            with self.subTest(name):
+                self.set_clipboard(SENTINEL)
+                run = self.run_page("with_comments.html", **how)
+                self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", why + FAILED))
+                self.assertEqual(self.clipboard_bytes(), SENTINEL)
+
+    def test_every_program_failing_is_said_after_the_question(self):
+        self.set_clipboard(SENTINEL)
+        path = self.tools("failing", [], {"xclip": "echo 'xclip: broken' >&2; exit 1",
+                                          "xsel": "/bin/cat > /dev/null; kill -9 $$"})
+        run = self.run_page("with_comments.html", answer="y\n", path=path)
+        why = reason(NOT_WRITTEN + "xclip が終了コード 1 で終わりました: xclip: broken; "
+                     "xsel がシグナル 9 で終わりました")
+        self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", PROMPT + why + FAILED))
+        self.assertEqual(self.clipboard_bytes(), SENTINEL)
+
+
+class WaylandRunTest(EndToEndTest):
+    """Under a real Wayland compositor: Debian's weston with its X11 backend
+    inside the private Xvfb (its headless backend has no seat, and wl-copy
+    needs one)."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        for tool in ("weston", "wl-copy", "wl-paste"):
+            if shutil.which(tool) is None:
+                raise RuntimeError(f"missing program for the Wayland tests: {tool}")
+        cls.runtime = Path(cls.temp.name) / "runtime"
+        cls.runtime.mkdir(mode=0o700)
+        cls.socket = "wayland-fuzeki-" + cls.mark.value[:8]
+        log = open(Path(cls.temp.name) / "weston.log", "wb")
+        cls.addClassCleanup(log.close)
+        # Without the mark: the compositor lives for the whole class, while
+        # what each test starts is stopped after it.
+        env = cls.environment(extra={"XDG_RUNTIME_DIR": str(cls.runtime)})
+        del env[MARK_VARIABLE]
+        cls.weston = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", f"--socket={cls.socket}", "--idle-time=0",
+             "--width=320", "--height=240"],
+            env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True,
+            preexec_fn=stop_with_parent)
+        cls.addClassCleanup(cls.stop_weston)
+        deadline = time.monotonic() + TIMEOUT
+        while not (cls.runtime / cls.socket).exists():
+            if cls.weston.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("weston did not start: " +
+                                   (Path(cls.temp.name) / "weston.log").read_text())
+            time.sleep(0.05)
+
+    @classmethod
+    def stop_weston(cls):
+        """Stops the compositor with its own clients (its shell, its keyboard)."""
+        if cls.weston.poll() is None:
+            os.killpg(cls.weston.pid, signal.SIGTERM)
+            try:
+                cls.weston.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(cls.weston.pid, signal.SIGKILL)
+                cls.weston.wait()
+
+    def wayland(self, path=None):
+        """The environment of a Wayland session without X11."""
+        return dict(display=False, path=path, extra={"WAYLAND_DISPLAY": self.socket,
+                                                     "XDG_RUNTIME_DIR": str(self.runtime)})
+
+    def set_clipboard(self, data):
+        subprocess.run(["wl-copy"], input=data, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=self.environment(**self.wayland()),
+                       timeout=TIMEOUT)
+        self.assertEqual(self.clipboard_bytes(), data)
+
+    def clipboard_bytes(self):
+        return subprocess.run(["wl-paste", "--no-newline"], check=True, capture_output=True,
+                              env=self.environment(**self.wayland()), timeout=TIMEOUT).stdout
+
+    def run_page(self, page, answer=None):
+        path = self.tools("wayland", ["wl-copy", "wl-paste", "cat"])
+        return self.run_in_terminal([self.page(page)], answer=answer, **self.wayland(path))
+
+    def test_the_record_is_on_the_wayland_clipboard_and_stays(self):
+        self.set_clipboard(SENTINEL)
+        run = self.run_page("with_comments.html", answer="y\n")
+        self.assertEqual((run.code, run.stderr), (0, PROMPT + COPIED))
+        self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
+        time.sleep(1)
+        self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
+
+    def test_a_failing_page_leaves_the_wayland_clipboard(self):
+        self.set_clipboard(SENTINEL)
+        run = self.run_page("no_moves.html")
+        self.assertEqual((run.code, run.stderr), (1, NO_MOVES + FAILED))
+        self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
 
 if __name__ == "__main__":

@@ -101,8 +101,10 @@ std::optional<FailureReason> ThroughWayland(const ClipboardTool& tool, std::stri
   return std::nullopt;
 }
 
+}  // namespace
+
 // The X11 display, connected once for every X11 tool.
-class X11Selection {
+class Clipboard::X11Selection {
  public:
   // Nothing when the display answers, else why not.
   std::optional<FailureReason> Open(const Session& session, const ClipboardTimes& times) {
@@ -119,6 +121,11 @@ class X11Selection {
       }
     }
     return NotAnswering();
+  }
+
+  // Whether the connection still gets answers.
+  bool Answers(const ClipboardTimes& times) {
+    return connection_.SelectionOwner(clipboard_, Clock::now() + times.answer).has_value();
   }
 
   std::optional<FailureReason> Through(const ClipboardTool& tool, std::string_view text,
@@ -176,8 +183,6 @@ class X11Selection {
   bool processesKnown_ = false;
 };
 
-}  // namespace
-
 std::vector<ClipboardTool> ClipboardTools(const Session& session) {
   std::vector<ClipboardTool> tools;
   if (session.HasWayland()) {
@@ -207,21 +212,25 @@ std::vector<ClipboardTool> ClipboardTools(const Session& session) {
   return tools;
 }
 
-void CheckClipboard(const Session& session, const ClipboardTimes& times) {
+Clipboard::Clipboard(Session session, ClipboardTimes times)
+    : session_(std::move(session)), times_(times) {}
+
+Clipboard::~Clipboard() = default;
+
+void Clipboard::Check() {
   std::vector<FailureReason> silent;
   bool waylandAsked = false;
   bool x11Asked = false;
-  for (const ClipboardTool& tool : ToolsOrFail(session)) {
+  for (const ClipboardTool& tool : ToolsOrFail(session_)) {
     if (tool.display == ClipboardDisplay::kWayland && !std::exchange(waylandAsked, true)) {
       const std::optional<std::string> why =
-          WaylandNotAnswering(session, Clock::now() + times.answer);
+          WaylandNotAnswering(session_, Clock::now() + times_.answer);
       if (!why) return;
       silent.push_back(
-          FailureReason(FailureKind::kDisplayNotAnswering, session.waylandDisplay, *why));
+          FailureReason(FailureKind::kDisplayNotAnswering, session_.waylandDisplay, *why));
     }
     if (tool.display == ClipboardDisplay::kX11 && !std::exchange(x11Asked, true)) {
-      X11Selection selection;
-      std::optional<FailureReason> why = selection.Open(session, times);
+      std::optional<FailureReason> why = OpenX11();
       if (!why) return;
       silent.push_back(std::move(*why));
     }
@@ -234,27 +243,42 @@ void CheckClipboard(const Session& session, const ClipboardTimes& times) {
   throw EClipboardError(std::move(reason), "no display answers");
 }
 
-void PutOnClipboard(const Session& session, std::string_view text, const ClipboardTimes& times) {
+void Clipboard::Put(std::string_view text) {
   FailureReason reason(FailureKind::kClipboardNotWritten);
-  std::optional<X11Selection> x11;
+  bool x11Asked = false;
   std::optional<FailureReason> x11Silent;
-  for (const ClipboardTool& tool : ToolsOrFail(session)) {
+  for (const ClipboardTool& tool : ToolsOrFail(session_)) {
     std::optional<FailureReason> failed;
     if (tool.display == ClipboardDisplay::kWayland) {
-      failed = ThroughWayland(tool, text, times);
+      failed = ThroughWayland(tool, text, times_);
     } else {
-      if (!x11) {
-        x11.emplace();
-        x11Silent = x11->Open(session, times);
+      if (!std::exchange(x11Asked, true)) {
+        // The connection of the check, when it still answers.
+        if (!x11_ || !x11_->Answers(times_)) x11Silent = OpenX11();
         if (x11Silent) reason.attempts.push_back(*x11Silent);
       }
       if (x11Silent) continue;  // said once for all its programs
-      failed = x11->Through(tool, text, times);
+      failed = x11_->Through(tool, text, times_);
     }
     if (!failed) return;
     reason.attempts.push_back(std::move(*failed));
   }
   throw EClipboardError(std::move(reason), "no clipboard program took the record");
+}
+
+std::optional<FailureReason> Clipboard::OpenX11() {
+  x11_ = std::make_unique<X11Selection>();
+  std::optional<FailureReason> why = x11_->Open(session_, times_);
+  if (why) x11_.reset();
+  return why;
+}
+
+void CheckClipboard(const Session& session, const ClipboardTimes& times) {
+  Clipboard(session, times).Check();
+}
+
+void PutOnClipboard(const Session& session, std::string_view text, const ClipboardTimes& times) {
+  Clipboard(session, times).Put(text);
 }
 
 }  // namespace fuzeki::linux_platform

@@ -13,10 +13,13 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "platform/linux/session.h"
 
 namespace fuzeki::linux_platform {
@@ -49,14 +52,38 @@ struct ClipboardTimes {
   std::chrono::milliseconds readBack{2000};
 };
 
-// Checks, without writing, that a clipboard can be reached at all: a display
-// that answers and a program for it. Throws EClipboardError with the reason
-// (no display, no program, no display that answers) when not.
-void CheckClipboard(const Session& session, const ClipboardTimes& times = {});
+// The clipboard of a session, checked first and written later.
+class Clipboard {
+ public:
+  explicit Clipboard(Session session, ClipboardTimes times = {});
+  Clipboard(const Clipboard&) = delete;
+  Clipboard& operator=(const Clipboard&) = delete;
+  ~Clipboard();
 
-// Replaces the clipboard's contents with the UTF-8 `text`, trying every way
-// in turn until one is confirmed. Throws EClipboardError when none is: its
-// reason tells how each failed.
+  // Checks, without writing, that a clipboard can be reached at all: a
+  // display that answers and a program for it. Throws EClipboardError with
+  // the reason (no display, no program, no display that answers) when not.
+  // An X11 connection it makes is kept for Put: an X server whose last
+  // client goes resets itself, and would refuse the next one meanwhile.
+  void Check();
+
+  // Replaces the clipboard's contents with the UTF-8 `text`, trying every
+  // way in turn until one is confirmed. Throws EClipboardError when none is:
+  // its reason tells how each failed.
+  void Put(std::string_view text);
+
+ private:
+  class X11Selection;
+  // Opens x11_; nothing when the display answers, else why not.
+  std::optional<FailureReason> OpenX11();
+
+  Session session_;
+  ClipboardTimes times_;
+  std::unique_ptr<X11Selection> x11_;
+};
+
+// Check() and Put() of a clipboard of their own.
+void CheckClipboard(const Session& session, const ClipboardTimes& times = {});
 void PutOnClipboard(const Session& session, std::string_view text,
                     const ClipboardTimes& times = {});
 

@@ -15,7 +15,7 @@ LinuxPlatform::LinuxPlatform(int argc, const char* const* argv)
     : LinuxPlatform(argc, argv, linux_platform::Session::OfThisProcess()) {}
 
 LinuxPlatform::LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session)
-    : session_(std::move(session)) {
+    : session_(std::move(session)), clipboard_(session_) {
   for (int i = 1; i < argc; ++i) {
     arguments_.emplace_back(argv[i]);
   }
@@ -39,11 +39,11 @@ int LinuxPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
   return linux_platform::ShowMessageBox(session_, text, flags);
 }
 
-void LinuxPlatform::CheckDelivery() { linux_platform::CheckClipboard(session_); }
+void LinuxPlatform::CheckDelivery() { clipboard_.Check(); }
 
 void LinuxPlatform::SetClipboardText(std::string_view cp932) {
   // CR LF stays as it is: the clipboard gets the record's own line ends.
-  linux_platform::PutOnClipboard(session_, linux_platform::Cp932ToUtf8(cp932));
+  clipboard_.Put(linux_platform::Cp932ToUtf8(cp932));
 }
 
 void LinuxPlatform::ReportFailure(const FailureReason& reason) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/clipboard.h"
 #include "platform/linux/session.h"
 #include "run/platform.h"
 
@@ -34,6 +35,7 @@ class LinuxPlatform : public Platform {
  private:
   std::vector<std::string> arguments_;
   linux_platform::Session session_;
+  linux_platform::Clipboard clipboard_;
 };
 
 }  // namespace fuzeki

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/errors.h"
 #include "platform/windows/cp932_windows.h"
@@ -31,6 +32,7 @@ class GlobalBlock {
     std::memcpy(target, data, size);
     GlobalUnlock(block_);
   }
+  GlobalBlock(GlobalBlock&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
   GlobalBlock(const GlobalBlock&) = delete;
   GlobalBlock& operator=(const GlobalBlock&) = delete;
   ~GlobalBlock() {
@@ -39,12 +41,14 @@ class GlobalBlock {
     }
   }
 
-  // Hands the block to the clipboard; it is the system's from then on.
-  void SetAs(UINT format) {
-    if (SetClipboardData(format, block_) == nullptr) {
-      throw EClipboardError(Describe("SetClipboardData failed", GetLastError()));
+  // Hands the block to the clipboard, whose it is from then on. False when
+  // the clipboard refuses it; GetLastError() tells why.
+  bool SetAs(UINT format, ClipboardCalls& calls) {
+    if (calls.Set(format, block_) == nullptr) {
+      return false;
     }
     block_ = nullptr;
+    return true;
   }
 
  private:
@@ -54,9 +58,9 @@ class GlobalBlock {
 // The clipboard, open from construction until Close() or destruction.
 class OpenedClipboard {
  public:
-  OpenedClipboard(HWND owner, const ClipboardRetry& retry) {
+  OpenedClipboard(HWND owner, const ClipboardRetry& retry, ClipboardCalls& calls) : calls_(calls) {
     for (int attempt = 1;; ++attempt) {
-      if (OpenClipboard(owner)) {
+      if (calls_.Open(owner)) {
         return;
       }
       if (attempt >= retry.attempts) {
@@ -69,20 +73,38 @@ class OpenedClipboard {
   OpenedClipboard& operator=(const OpenedClipboard&) = delete;
   ~OpenedClipboard() {
     if (open_) {
-      CloseClipboard();
+      calls_.Close();
     }
   }
 
   void Close() {
     open_ = false;
-    if (!CloseClipboard()) {
+    if (!calls_.Close()) {
       throw EClipboardError(Describe("CloseClipboard failed", GetLastError()));
     }
   }
 
  private:
+  ClipboardCalls& calls_;
   bool open_ = true;
 };
+
+// The text formats the open clipboard holds, each copied into a block of
+// our own (the system answers for the formats it can make from another).
+std::vector<std::pair<UINT, GlobalBlock>> SaveText(ClipboardCalls& calls) {
+  std::vector<std::pair<UINT, GlobalBlock>> saved;
+  for (const UINT format : {CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT, CF_LOCALE}) {
+    const HANDLE data = calls.Get(format);
+    const void* memory = data != nullptr ? GlobalLock(data) : nullptr;
+    if (memory == nullptr) {
+      continue;
+    }
+    GlobalBlock copy(memory, GlobalSize(data));
+    GlobalUnlock(data);
+    saved.emplace_back(format, std::move(copy));
+  }
+  return saved;
+}
 
 LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
@@ -120,7 +142,8 @@ ClipboardRetry DefaultClipboardRetry() {
   return {25, [] { Sleep(20); }};
 }
 
-void PutTextOnClipboard(HWND owner, std::string_view cp932, const ClipboardRetry& retry) {
+void PutTextOnClipboard(HWND owner, std::string_view cp932, const ClipboardRetry& retry,
+                        ClipboardCalls& calls) {
   if (owner == nullptr) {
     throw EClipboardError("no window to own the clipboard");
   }
@@ -133,14 +156,27 @@ void PutTextOnClipboard(HWND owner, std::string_view cp932, const ClipboardRetry
   GlobalBlock wideBlock(wide.data(), wide.size() * sizeof(wchar_t));
   GlobalBlock localeBlock(&locale, sizeof locale);
 
-  OpenedClipboard clipboard(owner, retry);
-  if (!EmptyClipboard()) {
+  OpenedClipboard clipboard(owner, retry, calls);
+  std::vector<std::pair<UINT, GlobalBlock>> before = SaveText(calls);
+  if (!calls.Empty()) {
     throw EClipboardError(Describe("EmptyClipboard failed", GetLastError()));
   }
-  textBlock.SetAs(CF_TEXT);
-  wideBlock.SetAs(CF_UNICODETEXT);
-  localeBlock.SetAs(CF_LOCALE);
+  if (!textBlock.SetAs(CF_TEXT, calls) || !wideBlock.SetAs(CF_UNICODETEXT, calls) ||
+      !localeBlock.SetAs(CF_LOCALE, calls)) {
+    const DWORD error = GetLastError();
+    // A failed run leaves the clipboard as it was: what it held goes back.
+    calls.Empty();
+    for (auto& [format, block] : before) {
+      block.SetAs(format, calls);
+    }
+    throw EClipboardError(Describe("SetClipboardData failed", error));
+  }
   clipboard.Close();
+}
+
+void PutTextOnClipboard(HWND owner, std::string_view cp932, const ClipboardRetry& retry) {
+  ClipboardCalls system;
+  PutTextOnClipboard(owner, cp932, retry, system);
 }
 
 }  // namespace fuzeki::windows_platform

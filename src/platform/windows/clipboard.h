@@ -43,11 +43,27 @@ struct ClipboardRetry {
 // About half a second in all.
 ClipboardRetry DefaultClipboardRetry();
 
+// The calls on the system clipboard that writing it takes: the system's own,
+// unless a test puts others in their place.
+class ClipboardCalls {
+ public:
+  virtual ~ClipboardCalls() = default;
+  virtual BOOL Open(HWND owner) { return OpenClipboard(owner); }
+  virtual BOOL Empty() { return EmptyClipboard(); }
+  virtual HANDLE Get(UINT format) { return GetClipboardData(format); }
+  virtual HANDLE Set(UINT format, HANDLE data) { return SetClipboardData(format, data); }
+  virtual BOOL Close() { return CloseClipboard(); }
+};
+
 // Replaces the clipboard's contents with `cp932` in one opening: empty, then
 // CF_TEXT, CF_UNICODETEXT and CF_LOCALE, each in a movable global block.
 // Throws EClipboardError when there is no owner window, the clipboard stays
 // held by another program through all attempts, or the system refuses the
-// data; nothing it allocated is left behind on any path.
+// data. When it refuses the data after the clipboard was emptied, the text
+// the clipboard held (read before emptying it) is put back first. Nothing it
+// allocated is left behind on any path.
+void PutTextOnClipboard(HWND owner, std::string_view cp932, const ClipboardRetry& retry,
+                        ClipboardCalls& calls);
 void PutTextOnClipboard(HWND owner, std::string_view cp932, const ClipboardRetry& retry);
 
 }  // namespace fuzeki::windows_platform

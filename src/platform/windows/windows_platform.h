@@ -25,7 +25,12 @@ class WindowsPlatform : public Platform {
   std::vector<std::string> Arguments() override;
   std::unique_ptr<ByteSource> OpenPage(const std::string& path) override;
   int ShowMessageBox(std::string_view text, unsigned flags) override;
+  // The clipboard is opened only for the write itself.
+  void CheckDelivery() override {}
   void SetClipboardText(std::string_view cp932) override;
+  // A program without a window of its own has no place to show it: the
+  // failure box says all there is.
+  void ReportFailure(const FailureReason&) override {}
 
   HWND ClipboardOwnerWindow() const { return clipboardOwner_.window(); }
 

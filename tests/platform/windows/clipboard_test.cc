@@ -140,6 +140,49 @@ TEST_F(ClipboardTest, ReplacesEveryFormatThatWasThere) {
   EXPECT_EQ(ClipboardText(), "record");
 }
 
+// The system's clipboard, except that it refuses one format once.
+class RefusingCalls : public ClipboardCalls {
+ public:
+  explicit RefusingCalls(UINT refused) : refused_(refused) {}
+  HANDLE Set(UINT format, HANDLE data) override {
+    if (format == refused_ && !refusedOnce_) {
+      refusedOnce_ = true;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    return ClipboardCalls::Set(format, data);
+  }
+
+ private:
+  UINT refused_;
+  bool refusedOnce_ = false;
+};
+
+TEST_F(ClipboardTest, DataTheSystemRefusesLeavesTheClipboardAsItWas) {
+  // Whichever of the three formats is refused, those set before it are gone
+  // again and every text format reads as it did before.
+  for (const UINT refused : {CF_TEXT, CF_UNICODETEXT, CF_LOCALE}) {
+    PutSentinel("sentinel \x95\x5C");
+    const std::optional<std::string> text = ClipboardText();
+    const std::optional<std::string> unicode = ReadFormat(CF_UNICODETEXT);
+    ASSERT_EQ(text, "sentinel \x95\x5C");
+    ASSERT_TRUE(unicode.has_value());
+    RefusingCalls calls(refused);
+    EXPECT_THROW(PutTextOnClipboard(owner_.window(), "record", NoRetry(), calls), EClipboardError)
+        << refused;
+    EXPECT_EQ(ClipboardText(), text) << refused;
+    const std::optional<std::string> unicodeAfter = ReadFormat(CF_UNICODETEXT);
+    ASSERT_TRUE(unicodeAfter.has_value()) << refused;
+    // Up to the terminating NUL: the system may round a block's size up.
+    const auto wide = [](const std::string& bytes) {
+      std::wstring units(bytes.size() / sizeof(wchar_t), L'\0');
+      std::memcpy(units.data(), bytes.data(), units.size() * sizeof(wchar_t));
+      return units.substr(0, units.find(L'\0'));
+    };
+    EXPECT_EQ(wide(*unicodeAfter), wide(*unicode)) << refused;
+  }
+}
+
 TEST(ClipboardWithoutOwnerTest, FailsAndLeavesTheClipboardAlone) {
   PutSentinel("sentinel");
   EXPECT_THROW(PutTextOnClipboard(nullptr, "record", NoRetry()), EClipboardError);

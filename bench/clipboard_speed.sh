@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Times the whole program against the clipboard tool alone, both as whole
+# processes (hyperfine): fuzeki on examples/game_no_comments.html (no
+# question to answer) against the tool copying the same record, under X11
+# (xclip) and under Wayland (wl-copy), on a private Xvfb with a weston
+# inside it. Prints both ratios and whether each is within the target.
+#
+#   bash bench/clipboard_speed.sh          # RUNS=100 by default
+#
+# The machine should be otherwise idle: the figures are wall-clock times.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$repo"
+. scripts/lib/packages.sh
+. scripts/lib/clipboard_servers.sh
+ensure_packages "${BUILD_PACKAGES[@]}" xvfb xclip xsel weston wl-clipboard hyperfine python3 >&2
+
+readonly target=2.5
+readonly runs=${RUNS:-100}
+readonly page=examples/game_no_comments.html
+readonly binary=build/release/src/platform/linux/fuzeki
+
+cmake --preset release >&2
+cmake --build --preset release -j2 --target fuzeki >&2
+
+work=$(mktemp -d)
+xvfb_pid=
+weston_pid=
+# Everything started from here on carries this mark, so that the clipboard
+# servers left behind can be found and stopped.
+export FUZEKI_SPEED_MARK="$$-$RANDOM$RANDOM"
+
+cleanup() {
+  local pid
+  for pid in $(marked_clipboard_servers "FUZEKI_SPEED_MARK=$FUZEKI_SPEED_MARK"); do
+    kill "$pid" 2>/dev/null || true
+  done
+  [[ -z $weston_pid ]] || kill "$weston_pid" 2>/dev/null || true
+  [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The record as the clipboard gets it: UTF-8 with CR LF.
+python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().decode("cp932").encode())' \
+  "${page%.html}.kif" >"$work/record"
+
+# A search path with the clipboard tools and nothing to show a dialog with:
+# started without a terminal, the boxes go to standard error.
+mkdir "$work/bin"
+for tool in xclip xsel wl-copy wl-paste cat; do
+  ln -s "$(command -v "$tool")" "$work/bin/$tool"
+done
+
+Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  grep -q . "$work/display" 2>/dev/null && break
+  sleep 0.1
+done
+display=:$(head -n1 "$work/display")
+
+mkdir -m 700 "$work/runtime"
+DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime \
+  weston --backend=x11-backend.so --socket=wayland-speed --idle-time=0 --width=320 --height=240 \
+  >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+  [[ -S $work/runtime/wayland-speed ]] && break
+  sleep 0.1
+done
+
+# Runs hyperfine on the tool alone and on fuzeki; prints the ratio of their
+# means. $1 names the case, $2 is the tool's command line, the rest the
+# environment of both.
+measure() {
+  local name=$1 tool=$2
+  shift 2
+  env "$@" PATH="$work/bin" "$binary" "$page" </dev/null >/dev/null 2>&1 || {
+    echo "fuzeki fails under $name:" >&2
+    env "$@" PATH="$work/bin" "$binary" "$page" </dev/null >&2 || true
+    exit 1
+  }
+  env "$@" hyperfine --warmup 5 --runs "$runs" --export-json "$work/$name.json" \
+    --command-name "$name: tool alone" "PATH=$work/bin $tool <$work/record" \
+    --command-name "$name: fuzeki" "PATH=$work/bin $repo/$binary $repo/$page </dev/null" >&2
+  python3 - "$work/$name.json" "$name" "$target" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+tool, whole = (r["mean"] for r in results)
+ratio = whole / tool
+verdict = "within" if ratio <= float(sys.argv[3]) else "OVER"
+print(f"{sys.argv[2]}: tool {tool * 1000:.1f} ms, fuzeki {whole * 1000:.1f} ms, "
+      f"ratio {ratio:.2f} ({verdict} {sys.argv[3]}x)")
+PY
+}
+
+measure x11 "xclip -selection clipboard -in" DISPLAY="$display" WAYLAND_DISPLAY=
+measure wayland "wl-copy --type 'text/plain;charset=utf-8'" \
+  DISPLAY= WAYLAND_DISPLAY=wayland-speed XDG_RUNTIME_DIR="$work/runtime"
