@@ -189,7 +189,7 @@ class CommandLineTest(unittest.TestCase):
         run = self.fuzeki("-c", "-o", str(out), WITH, NO_MOVES, missing, BAD_NUMBER, WITHOUT)
         self.assertRun(run, 1, b"", (
             f"fuzeki: {NO_MOVES}: the page holds no move\n"
-            f"fuzeki: {missing}: cannot open the page: No such file or directory\n"
+            f"fuzeki: {missing}: cannot open the page '{missing}': No such file or directory\n"
             f"fuzeki: {BAD_NUMBER}: line 3: a number on the page is not valid\n").encode())
         self.assertEqual((out / "with_comments.kif").read_bytes(), record("with_comments_yes.kif"))
         self.assertEqual((out / "without_comments.kif").read_bytes(), record("without_comments.kif"))

@@ -152,8 +152,6 @@ class DirectedPlatform final : public Platform {
       system_.ReportFailure(reason);
     } else {
       failure_ = reason;
-      // The line on standard error names the page already.
-      if (reason.kind == FailureKind::kPageNotOpened) failure_->subject.clear();
     }
   }
 

@@ -28,12 +28,8 @@ std::string FailureText(const FailureReason& reason, MessageLanguage language) {
       text = ja ? "メモリが足りません" : "out of memory";
       break;
     case FailureKind::kPageNotOpened:
-      if (subject.empty()) {
-        text = ja ? "ページを開けません" : "cannot open the page";
-      } else {
-        text =
-            ja ? "ページ「" + subject + "」を開けません" : "cannot open the page '" + subject + "'";
-      }
+      text =
+          ja ? "ページ「" + subject + "」を開けません" : "cannot open the page '" + subject + "'";
       break;
     case FailureKind::kPageNotRead:
       text = ja ? "ページを読めません" : "cannot read the page";

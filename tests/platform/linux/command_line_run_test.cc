@@ -242,8 +242,8 @@ TEST(RunCommandLineTest, BatchGoesOnPastFailingPagesAndNamesThem) {
   EXPECT_FALSE(fs::exists(out / "bad_comment_number.kif"));
   EXPECT_EQ(streams.error(),
             "fuzeki: " + kNoMoves + ": the page holds no move\n" +  //
-                "fuzeki: " + kData +
-                "/missing.html: cannot open the page: No such file or "
+                "fuzeki: " + kData + "/missing.html: cannot open the page '" + kData +
+                "/missing.html': No such file or "
                 "directory\n" +
                 "fuzeki: " + kBadNumber + ": line 3: a number on the page is not valid\n");
   EXPECT_EQ(streams.output(), "");
