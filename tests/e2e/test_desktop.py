@@ -32,9 +32,9 @@ PAGE = str(DATA / "with_comments.html")
 
 
 def load_script(name):
-    spec = importlib.util.spec_from_file_location(name, SOURCE / "packaging" / f"{name}.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(name, SOURCE / "packaging" / f"{name}.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
