@@ -151,7 +151,7 @@ class Clipboard::X11Selection {
       }
       if (Clock::now() >= deadline) return FailureReason(FailureKind::kToolTimedOut, tool.name);
       std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::microseconds(2000));
+      pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
     const std::optional<std::string> back =
         connection_.ReadSelection(clipboard_, utf8_, Clock::now() + times.readBack);
