@@ -310,24 +310,24 @@ bool BackgroundTool::Feed(std::string_view input, Deadline deadline) {
   }
 }
 
-std::optional<std::string> BackgroundTool::ReadOutput(Deadline deadline) {
-  std::string output;
+bool BackgroundTool::ReadOutput(const std::function<void(std::string_view)>& take,
+                                Deadline deadline) {
   char buffer[65536];
   while (output_ >= 0) {
     const ssize_t got = ::read(output_, buffer, sizeof buffer);
     if (got > 0) {
-      output.append(buffer, static_cast<std::size_t>(got));
+      take(std::string_view(buffer, static_cast<std::size_t>(got)));
     } else if (got == 0) {
-      return output;
+      return true;
     } else if (errno == EAGAIN) {
       if (!WaitUntilReady(output_, POLLIN, deadline)) {
-        return std::nullopt;
+        return false;
       }
     } else if (errno != EINTR) {
-      return std::nullopt;
+      return false;
     }
   }
-  return std::nullopt;
+  return false;
 }
 
 std::optional<ToolResult> BackgroundTool::Ending() const {
