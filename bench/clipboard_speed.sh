@@ -3,7 +3,8 @@
 # processes (hyperfine): fuzeki on examples/game_no_comments.html (no
 # question to answer) against the tool copying the same record, under X11
 # (xclip) and under Wayland (wl-copy), on a private Xvfb with a weston
-# inside it. Prints both ratios and whether each is within the target.
+# inside it. Prints both ratios (of the median times, and of the means) and
+# whether each is within the target.
 #
 #   bash bench/clipboard_speed.sh          # RUNS=100 by default
 #
@@ -88,12 +89,14 @@ measure() {
     --command-name "$name: fuzeki" "PATH=$work/bin $repo/$binary $repo/$page </dev/null" >&2
   python3 - "$work/$name.json" "$name" "$target" <<'PY'
 import json, sys
-results = json.load(open(sys.argv[1]))["results"]
-tool, whole = (r["mean"] for r in results)
-ratio = whole / tool
+tool, whole = json.load(open(sys.argv[1]))["results"]
+# The median, which a moment's load from elsewhere on the machine moves least.
+ratio = whole["median"] / tool["median"]
 verdict = "within" if ratio <= float(sys.argv[3]) else "OVER"
-print(f"{sys.argv[2]}: tool {tool * 1000:.1f} ms, fuzeki {whole * 1000:.1f} ms, "
-      f"ratio {ratio:.2f} ({verdict} {sys.argv[3]}x)")
+print(f"{sys.argv[2]}: median tool {tool['median'] * 1000:.1f} ms, fuzeki "
+      f"{whole['median'] * 1000:.1f} ms: {ratio:.2f}x ({verdict} {sys.argv[3]}x); "
+      f"means {tool['mean'] * 1000:.1f} / {whole['mean'] * 1000:.1f} ms: "
+      f"{whole['mean'] / tool['mean']:.2f}x")
 PY
 }
 

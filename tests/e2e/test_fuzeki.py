@@ -521,6 +521,19 @@ class ClipboardHandOverTest(EndToEndTest):
         time.sleep(1)
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
 
+    def test_a_long_record_comes_back_in_pieces(self):
+        # Over a megabyte, xclip hands the record over in pieces, and the
+        # read-back must take them all.
+        name = "将棋" * 800000
+        page = Path(self.temp.name) / "long_name.html"
+        page.write_bytes(DATA.joinpath("without_comments.html").read_bytes().replace(
+            "片側 だけ".encode("cp932"), name.encode("cp932")))
+        self.set_clipboard(SENTINEL)
+        run = self.run_in_terminal([str(page)])
+        self.assertEqual((run.code, run.stderr), (0, COPIED))
+        self.assertEqual(self.clipboard_cp932(), expected_record(self.RECORD).replace(
+            "片側 だけ".encode("cp932"), name.encode("cp932")))
+
     def test_a_stale_wayland_display_hands_on_to_x11(self):
         self.set_clipboard(SENTINEL)
         path = self.tools("all", ["wl-copy", "wl-paste", "xclip", "xsel", "cat"])

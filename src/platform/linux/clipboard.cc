@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -43,6 +44,24 @@ std::vector<ClipboardTool> ToolsOrFail(const Session& session) {
   }
   return tools;
 }
+
+// Whether what comes back, piece by piece, is the record: the record read
+// back is never held whole.
+class SameAs {
+ public:
+  explicit SameAs(std::string_view expected) : rest_(expected) {}
+  std::function<void(std::string_view)> Taker() {
+    return [this](std::string_view piece) {
+      same_ = same_ && rest_.starts_with(piece);
+      if (same_) rest_.remove_prefix(piece.size());
+    };
+  }
+  bool Whole() const { return same_ && rest_.empty(); }
+
+ private:
+  std::string_view rest_;
+  bool same_ = true;
+};
 
 FailureReason Ended(const std::string& tool, const ToolResult& ending, std::string complaint) {
   if (ending.ending == ToolResult::Ending::kNotStarted) {
@@ -86,14 +105,12 @@ std::optional<FailureReason> ThroughWayland(const ClipboardTool& tool, std::stri
     return Ended(tool.name, *ending, writer.Complaint());
   }
   BackgroundTool reader(tool.read, BackgroundTool::Output::kPipe);
-  std::optional<std::string> back;
-  if (reader.started() && reader.Feed({}, Clock::now() + times.readBack)) {
-    back = reader.ReadOutput(Clock::now() + times.readBack);
-    const std::optional<ToolResult> readerEnding =
-        reader.WaitForEnding(Clock::now() + times.readBack);
-    if (!readerEnding || !readerEnding->ExitedWith(0)) back.reset();
-  }
-  if (back != text) {
+  SameAs back(text);
+  const Deadline deadline = Clock::now() + times.readBack;
+  const bool read = reader.started() && reader.Feed({}, deadline) &&
+                    reader.ReadOutput(back.Taker(), deadline) &&
+                    reader.WaitForEnding(deadline).value_or(ToolResult{}).ExitedWith(0);
+  if (!read || !back.Whole()) {
     return FailureReason(FailureKind::kRecordNotReadBack, tool.name,
                          reader.started() ? reader.Complaint() : reader.startError());
   }
@@ -151,13 +168,14 @@ class Clipboard::X11Selection {
       }
       if (Clock::now() >= deadline) return FailureReason(FailureKind::kToolTimedOut, tool.name);
       std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::microseconds(2000));
+      pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
-    const std::optional<std::string> back =
-        connection_.ReadSelection(clipboard_, utf8_, Clock::now() + times.readBack);
-    if (back != text) {
+    SameAs back(text);
+    const bool read =
+        connection_.ReadSelection(clipboard_, utf8_, back.Taker(), Clock::now() + times.readBack);
+    if (!read || !back.Whole()) {
       return FailureReason(FailureKind::kRecordNotReadBack, tool.name,
-                           back ? std::string() : connection_.error());
+                           read ? std::string() : connection_.error());
     }
     writer.Keep();
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -305,28 +306,28 @@ bool BackgroundTool::Feed(std::string_view input, Deadline deadline) {
       return false;
     }
     std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    pause = std::min(pause * 2, std::chrono::microseconds(1000));
   }
 }
 
-std::optional<std::string> BackgroundTool::ReadOutput(Deadline deadline) {
-  std::string output;
+bool BackgroundTool::ReadOutput(const std::function<void(std::string_view)>& take,
+                                Deadline deadline) {
   char buffer[65536];
   while (output_ >= 0) {
     const ssize_t got = ::read(output_, buffer, sizeof buffer);
     if (got > 0) {
-      output.append(buffer, static_cast<std::size_t>(got));
+      take(std::string_view(buffer, static_cast<std::size_t>(got)));
     } else if (got == 0) {
-      return output;
+      return true;
     } else if (errno == EAGAIN) {
       if (!WaitUntilReady(output_, POLLIN, deadline)) {
-        return std::nullopt;
+        return false;
       }
     } else if (errno != EINTR) {
-      return std::nullopt;
+      return false;
     }
   }
-  return std::nullopt;
+  return false;
 }
 
 std::optional<ToolResult> BackgroundTool::Ending() const {
@@ -341,7 +342,9 @@ std::optional<ToolResult> BackgroundTool::Ending() const {
 }
 
 std::optional<ToolResult> BackgroundTool::WaitForEnding(Deadline deadline) const {
-  auto pause = std::chrono::microseconds(200);
+  // A process descriptor becomes readable the moment the process ends; where
+  // the system has none, a short sleep between two looks does.
+  Fd process(pid_ > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)) : -1);
   for (;;) {
     if (std::optional<ToolResult> result = Ending()) {
       return result;
@@ -349,8 +352,11 @@ std::optional<ToolResult> BackgroundTool::WaitForEnding(Deadline deadline) const
     if (std::chrono::steady_clock::now() >= deadline) {
       return std::nullopt;
     }
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    if (process.get() >= 0) {
+      WaitUntilReady(process.get(), POLLIN, deadline);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 }
 

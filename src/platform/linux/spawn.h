@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,9 +66,9 @@ class BackgroundTool {
   // not read everything by `deadline`.
   bool Feed(std::string_view input, Deadline deadline);
 
-  // Its standard output to the end (Output::kPipe), or nothing when that does
-  // not come by `deadline`.
-  std::optional<std::string> ReadOutput(Deadline deadline);
+  // Hands its standard output (Output::kPipe) to `take` as it comes, to its
+  // end. False when that does not come by `deadline`, or reading fails.
+  bool ReadOutput(const std::function<void(std::string_view)>& take, Deadline deadline);
 
   // How the program we started has ended, if it has. It is left unreaped,
   // so that its process id (its group's too) stays its own.

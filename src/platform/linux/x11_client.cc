@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -581,73 +582,84 @@ std::optional<std::uint32_t> X11Connection::Window(Deadline deadline) {
   return window_;
 }
 
-std::optional<std::string> X11Connection::ReadSelection(std::uint32_t selection,
-                                                        std::uint32_t target, Deadline deadline) {
+bool X11Connection::ReadSelection(std::uint32_t selection, std::uint32_t target,
+                                  const std::function<void(std::string_view)>& take,
+                                  Deadline deadline) {
   const std::optional<std::uint32_t> window = Window(deadline);
   const std::uint32_t property = Atom("FUZEKI_SELECTION", deadline);
   const std::uint32_t incremental = Atom("INCR", deadline);
   if (!window || property == 0 || incremental == 0) {
-    return std::nullopt;
+    return false;
   }
   Request convert(kConvertSelection, 0);
   convert.U32(*window).U32(selection).U32(target).U32(property).U32(0);
   if (!Send(convert.Done(), deadline)) {
-    return std::nullopt;
+    return false;
   }
   const std::optional<Message> notified = Event(kSelectionNotify, *window, deadline);
   if (!notified) {
-    return std::nullopt;
+    return false;
   }
   if (Get32(notified->bytes, 20) == 0) {
-    Fail("the owner of the selection refused to give it");
-    return std::nullopt;
+    return Fail("the owner of the selection refused to give it");
   }
 
-  // Takes the whole property away: its type and its bytes.
-  const auto take = [&]() -> std::optional<std::pair<std::uint32_t, std::string>> {
-    Request get(kGetProperty, 1);  // delete once read
-    get.U32(*window).U32(property).U32(0).U32(0).U32(0x7FFFFFFF);
-    const std::optional<Message> reply = Ask(get.Done(), deadline);
-    if (!reply) {
-      return std::nullopt;
+  // Takes the property away in pieces, so that a long value is never held
+  // whole (the server deletes it with the request that reads its end), and
+  // hands its bytes on unless it only announces a value in pieces. Gives
+  // its type and its length.
+  const auto drain = [&]() -> std::optional<std::pair<std::uint32_t, std::size_t>> {
+    constexpr std::uint32_t kPieceUnits = 64 * 1024;  // 256 KB a request
+    std::size_t total = 0;
+    for (std::uint32_t offset = 0;;) {
+      Request get(kGetProperty, 1);
+      get.U32(*window).U32(property).U32(0).U32(offset).U32(kPieceUnits);
+      const std::optional<Message> reply = Ask(get.Done(), deadline);
+      if (!reply) {
+        return std::nullopt;
+      }
+      const std::vector<std::uint8_t>& bytes = reply->bytes;
+      const std::size_t length = std::size_t{Get32(bytes, 16)} * (bytes[1] / 8);
+      if (32 + length > bytes.size()) {
+        Fail("the display sent a short property");
+        return std::nullopt;
+      }
+      const std::uint32_t type = Get32(bytes, 8);
+      if (type != incremental) {
+        take(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 32, length));
+      }
+      total += length;
+      offset += static_cast<std::uint32_t>(length / 4);
+      if (Get32(bytes, 12) == 0 || length == 0) {
+        return std::pair(type, total);
+      }
     }
-    const std::vector<std::uint8_t>& bytes = reply->bytes;
-    const std::size_t unit = bytes[1] / 8;
-    const std::size_t length = std::size_t{Get32(bytes, 16)} * unit;
-    if (32 + length > bytes.size()) {
-      Fail("the display sent a short property");
-      return std::nullopt;
-    }
-    return std::pair(Get32(bytes, 8), std::string(bytes.begin() + 32,
-                                                  bytes.begin() + 32 + static_cast<long>(length)));
   };
 
-  std::optional<std::pair<std::uint32_t, std::string>> value = take();
+  std::optional<std::pair<std::uint32_t, std::size_t>> value = drain();
   if (!value) {
-    return std::nullopt;
+    return false;
   }
   if (value->first != incremental) {
-    return std::move(value->second);
+    return true;
   }
   // A long value comes in pieces: each one is put into the property after
   // we have taken the one before, and an empty piece ends it.
-  std::string whole;
   for (;;) {
     const std::optional<Message> changed = Event(kPropertyNotify, *window, deadline);
     if (!changed) {
-      return std::nullopt;
+      return false;
     }
     if (Get32(changed->bytes, 8) != property || changed->bytes[16] != kNewValue) {
       continue;
     }
-    value = take();
+    value = drain();
     if (!value) {
-      return std::nullopt;
+      return false;
     }
-    if (value->second.empty()) {
-      return whole;
+    if (value->second == 0) {
+      return true;
     }
-    whole += value->second;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,10 +66,11 @@ class X11Connection {
   // The process the server takes us for (ClientProcess of our own window).
   std::optional<pid_t> OwnProcess(Deadline deadline);
 
-  // What `selection` holds as `target` (long values in pieces included);
-  // nothing when the owner refuses or does not answer by `deadline`.
-  std::optional<std::string> ReadSelection(std::uint32_t selection, std::uint32_t target,
-                                           Deadline deadline);
+  // Hands what `selection` holds as `target` to `take`, piece by piece
+  // (long values in pieces included). False when the owner refuses or does
+  // not answer by `deadline`.
+  bool ReadSelection(std::uint32_t selection, std::uint32_t target,
+                     const std::function<void(std::string_view)>& take, Deadline deadline);
 
  private:
   struct Message {

@@ -188,10 +188,15 @@ TEST(BackgroundToolTest, ReadsItsOutputUntilItsEndOrTheDeadline) {
   ScriptTools tools;
   tools.Add("prints", "printf 'a\\r\\nb'");
   tools.Add("stays", "printf 'a'; exec sleep 10");
+  std::string output;
+  const auto take = [&output](std::string_view piece) { output += piece; };
   BackgroundTool prints({tools / "prints"}, BackgroundTool::Output::kPipe);
-  EXPECT_EQ(prints.ReadOutput(Clock::now() + 5000ms), "a\r\nb");
+  EXPECT_TRUE(prints.ReadOutput(take, Clock::now() + 5000ms));
+  EXPECT_EQ(output, "a\r\nb");
+  output.clear();
   BackgroundTool stays({tools / "stays"}, BackgroundTool::Output::kPipe);
-  EXPECT_EQ(stays.ReadOutput(Clock::now() + 200ms), std::nullopt);
+  EXPECT_FALSE(stays.ReadOutput(take, Clock::now() + 200ms));
+  EXPECT_EQ(output, "a") << "what came before the deadline";
 }
 
 TEST(BackgroundToolTest, EndsEverythingItStartedUnlessKept) {
