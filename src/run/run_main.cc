@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "record/record_text.h"
 #include "run/messages.h"
+#include "run/page_reader.h"
 #include "run/scan.h"
 #include "run/text_input.h"
 
@@ -31,7 +32,8 @@ int RunMain(Platform& platform) {
     std::string record;
     {
       TextInput input(*page);
-      PageScan scan(platform, input);
+      PageReader reader(input, platform);
+      PageScan scan(platform, reader);
       scan.ScanAll();
       input.Close();
       if (scan.Record().moveLines.empty()) throw EAbort("the page holds no move");

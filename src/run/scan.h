@@ -11,8 +11,8 @@
 #include "common/game_record.h"
 #include "common/position.h"
 #include "positions/position_decoder.h"
+#include "run/page_reader.h"
 #include "run/platform.h"
-#include "run/text_input.h"
 
 namespace fuzeki {
 
@@ -36,7 +36,7 @@ std::string_view QuotedText(std::string_view line);
 // Everything a run keeps from the first line of the page to the last.
 class PageScan {
  public:
-  PageScan(Platform& platform, TextInput& input) : platform_(platform), input_(input) {}
+  PageScan(Platform& platform, PageReader& input) : platform_(platform), input_(input) {}
 
   // Reads the page to its end, passing every line to ScanLine.
   void ScanAll();
@@ -54,7 +54,7 @@ class PageScan {
 
  private:
   Platform& platform_;
-  TextInput& input_;
+  PageReader& input_;
   GameRecord record_;
   // The positions before and after the move being read. "Copying" the one
   // after into the one before swaps their parts: the next move's position

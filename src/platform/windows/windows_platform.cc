@@ -22,6 +22,10 @@ std::string WindowsPlatform::FromUtf16(std::u16string_view utf16) const {
   return windows_platform::Utf16ToCp932(utf16);
 }
 
+std::u16string WindowsPlatform::Utf8ToUtf16(std::string_view utf8) const {
+  return windows_platform::Utf8ToUtf16(utf8);
+}
+
 std::vector<std::string> WindowsPlatform::Arguments() { return arguments_; }
 
 std::unique_ptr<ByteSource> WindowsPlatform::OpenPage(const std::string& path) {

@@ -20,6 +20,7 @@ class WindowsPlatform : public Platform {
 
   std::u16string ToUtf16(std::string_view cp932) const override;
   std::string FromUtf16(std::u16string_view utf16) const override;
+  std::u16string Utf8ToUtf16(std::string_view utf8) const override;
 
   // Each argument in WTF-8 (see argument_text.h).
   std::vector<std::string> Arguments() override;
