@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/code_page.h"
+
 namespace fuzeki::linux_platform {
 
 // CP932 -> UTF-16. A byte where no valid CP932 character starts (or a lead
@@ -24,5 +26,16 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // incomplete sequence, gives U+FFFD for its first byte, and the conversion
 // goes on with the next one.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// The conversions above as the program's converter, for code that needs one
+// without the rest of the platform.
+class IconvConverter final : public CodePageConverter {
+ public:
+  std::u16string ToUtf16(std::string_view cp932) const override { return Cp932ToUtf16(cp932); }
+  std::string FromUtf16(std::u16string_view utf16) const override { return Utf16ToCp932(utf16); }
+  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
+    return linux_platform::Utf8ToUtf16(utf8);
+  }
+};
 
 }  // namespace fuzeki::linux_platform

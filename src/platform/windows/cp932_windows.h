@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/code_page.h"
+
 namespace fuzeki::windows_platform {
 
 inline constexpr unsigned kCodePage932 = 932;
@@ -31,5 +33,16 @@ std::string WideToCp932(std::wstring_view wide);
 // UTF-8 -> UTF-16 with CP_UTF8 and flags 0: an ill-formed sequence gives
 // U+FFFD. Throws std::length_error for texts of 2 GiB and more.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// The conversions above as the program's converter, for code that needs one
+// without the rest of the platform.
+class Cp932Converter final : public CodePageConverter {
+ public:
+  std::u16string ToUtf16(std::string_view cp932) const override { return Cp932ToUtf16(cp932); }
+  std::string FromUtf16(std::u16string_view utf16) const override { return Utf16ToCp932(utf16); }
+  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
+    return windows_platform::Utf8ToUtf16(utf8);
+  }
+};
 
 }  // namespace fuzeki::windows_platform
