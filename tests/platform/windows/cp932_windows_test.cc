@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/utf8_line_checks.h"
+
 namespace fuzeki::windows_platform {
 namespace {
 
@@ -101,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FromUtf16Case{"SurrogatePairIsTwoUnits", u"x\U0001F600y", "x??y"},
                       FromUtf16Case{"ReversedPair", u"\xDE00\xD83D", "??"},
                       FromUtf16Case{"NoCp932Code", u"\u0100\u4E02", "??"},
+                      FromUtf16Case{"NoLookAlikes", u"\u00E9\u00A5\u00A6\u00B7", "????"},
                       FromUtf16Case{"MixedGoesOn", u"\u8868\xD800\u3042z", "\x95\x5C?\x82\xA0z"}),
     [](const ::testing::TestParamInfo<FromUtf16Case>& info) { return info.param.name; });
 
@@ -140,6 +143,47 @@ TEST(Cp932RoundTripTest, EverySingleByteComesBackUnchanged) {
     ASSERT_EQ(unit.size(), 1u) << std::hex << byte;
     EXPECT_EQ(Utf16ToCp932(unit), code) << std::hex << byte;
   }
+}
+
+// A name is measured in the ANSI form Windows gives it, look-alikes included.
+TEST(WideToCp932Test, WritesLookAlikes) {
+  EXPECT_EQ(WideToCp932(L"\u00E9\u00A5\u00B7\u4E02"), "e\\\x81\x45?");
+  EXPECT_EQ(WideToCp932(L"\u8868\uFF5E"), "\x95\x5C\x81\x60");
+}
+
+struct FromUtf8Case {
+  const char* name;
+  std::string utf8;
+  std::u16string utf16;
+};
+
+class Utf8ToUtf16Test : public ::testing::TestWithParam<FromUtf8Case> {};
+
+TEST_P(Utf8ToUtf16Test, Converts) { EXPECT_EQ(Utf8ToUtf16(GetParam().utf8), GetParam().utf16); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8ToUtf16Test,
+    ::testing::Values(
+        FromUtf8Case{"Empty", "", u""},
+        FromUtf8Case{"Ascii", std::string("a\\~\0\x7F", 5), std::u16string(u"a\\~\0\x7F", 5)},
+        FromUtf8Case{"TwoAndThreeBytes", "\xD0\xAB\xE3\x81\x82\xEF\xBD\x9E", u"\u042B\u3042\uFF5E"},
+        FromUtf8Case{"FourBytesArePairs", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        FromUtf8Case{"ByteOrderMarkKept",
+                     "\xEF\xBB\xBF"
+                     "a",
+                     u"\uFEFFa"},
+        FromUtf8Case{"IllFormedGivesReplacement",
+                     "a\xC0\xAF"
+                     "b",
+                     u"a\uFFFD\uFFFDb"}),
+    [](const ::testing::TestParamInfo<FromUtf8Case>& info) { return info.param.name; });
+
+TEST(Utf8LineTest, ConvertsToTheSameBytesAsOnLinux) {
+  fuzeki::testing::ExpectUtf8LinesConvert(Cp932Converter());
+}
+
+TEST(Utf8LineTest, EveryCp932CharacterComesBack) {
+  fuzeki::testing::ExpectEveryCp932CharacterComesBack(Cp932Converter());
 }
 
 }  // namespace
