@@ -5,6 +5,8 @@
 //   x_comment_floor  time / converting all comment texts of the page from
 //                    CP932 to UTF-16 and back in one call each way, with the
 //                    converter the run uses
+//   x_cp932          (pages saved as UTF-8, both through iconv) time / the
+//                    time of the page's CP932 original
 // Both sides of a ratio are the fastest of many runs in CPU time on the same
 // processor: the floor the fastest of its rounds, the conversion its fastest
 // iteration (best_ms). On a shared machine a run is only ever slowed down by
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "bench/page_generator.h"
+#include "platform/linux/cp932_iconv.h"
 #include "run/fake_platform.h"
 #include "run/run_main.h"
 
@@ -62,6 +65,24 @@ class BenchPlatform : public FakePlatform {
 
  private:
   std::string_view page_;
+};
+
+// The same with the system's own converter.
+class IconvBenchPlatform : public BenchPlatform {
+ public:
+  using BenchPlatform::BenchPlatform;
+  std::u16string ToUtf16(std::string_view cp932) const override {
+    return converter_.ToUtf16(cp932);
+  }
+  std::string FromUtf16(std::u16string_view utf16) const override {
+    return converter_.FromUtf16(utf16);
+  }
+  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
+    return converter_.Utf8ToUtf16(utf8);
+  }
+
+ private:
+  linux_platform::IconvConverter converter_;
 };
 
 std::size_t CountLines(std::string_view bytes) {
@@ -213,14 +234,91 @@ void Convert(benchmark::State& state, Shape shape, std::size_t scale) {
   if (!page.commentTexts.empty()) state.counters["x_comment_floor"] = xCommentFloor;
 }
 
+// The page of the benchmark running now, saved as UTF-8.
+const std::string& SavedAsUtf8(Shape shape, std::size_t scale) {
+  static Shape cachedShape;
+  static std::size_t cachedScale = 0;
+  static std::string cached;
+  if (cachedScale == 0 || cachedShape != shape || cachedScale != scale) {
+    cached = linux_platform::Cp932ToUtf8(Page(shape, scale).bytes);
+    cachedShape = shape;
+    cachedScale = scale;
+  }
+  return cached;
+}
+
+// A page saved as UTF-8 against its CP932 original, both through iconv, the
+// original measured first on each processor and the ratio taken where it is
+// lowest, as in Convert.
+void ConvertUtf8(benchmark::State& state, Shape shape, std::size_t scale) {
+  const std::string_view original = Page(shape, scale).bytes;
+  const std::string& utf8 = SavedAsUtf8(shape, scale);
+  {
+    IconvBenchPlatform fromOriginal(original);
+    IconvBenchPlatform fromUtf8(utf8);
+    if (RunMain(fromOriginal) != 0 || RunMain(fromUtf8) != 0 ||
+        fromOriginal.clipboard != fromUtf8.clipboard) {
+      state.SkipWithError("the UTF-8 page does not give the original's record");
+      return;
+    }
+  }
+  struct OnProcessor {
+    int cpu;
+    double original;
+    double best = 1e30;
+  };
+  std::vector<OnProcessor> measured;
+  for (const int cpu : Processors()) {
+    RunOn(cpu);
+    measured.push_back({cpu, FloorSeconds([&] {
+                          IconvBenchPlatform platform(original);
+                          RunMain(platform);
+                          benchmark::DoNotOptimize(platform.clipboard.data());
+                        })});
+  }
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    OnProcessor& on = measured[turn++ % measured.size()];
+    state.PauseTiming();
+    RunOn(on.cpu);
+    state.ResumeTiming();
+    const double start = CpuSeconds();
+    IconvBenchPlatform platform(utf8);
+    RunMain(platform);
+    benchmark::DoNotOptimize(platform.clipboard.data());
+    on.best = std::min(on.best, CpuSeconds() - start);
+  }
+  RunOn(-1);
+  double best = 1e30;
+  double xCp932 = 1e30;
+  for (const OnProcessor& on : measured) {
+    best = std::min(best, on.best);
+    xCp932 = std::min(xCp932, on.best / on.original);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8.size()));
+  state.counters["page_MB"] = static_cast<double>(utf8.size()) / 1e6;
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["x_cp932"] = xCp932;
+}
+
 // What the summary knows about each benchmark.
 struct Case {
   Shape shape;
   std::string label;
+  bool utf8 = false;  // a ConvertUtf8 row
 };
 std::map<std::string, Case>& Cases() {
   static std::map<std::string, Case> cases;
   return cases;
+}
+
+void Configure(benchmark::internal::Benchmark* benchmark, bool largest) {
+  benchmark->Unit(benchmark::kMillisecond)
+      ->MinTime(largest ? 2.0 : 0.5)
+      ->Repetitions(3)
+      ->ComputeStatistics(
+          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->DisplayAggregatesOnly(true);
 }
 
 void Register(Shape shape, std::size_t scale, const std::string& label) {
@@ -230,13 +328,13 @@ void Register(Shape shape, std::size_t scale, const std::string& label) {
   // within each its fastest iteration; the largest pages get time for a few
   // iterations on every processor.
   const bool largest = label == "100MB" || label == "1M" || label == "10M";
-  benchmark::RegisterBenchmark(name.c_str(), Convert, shape, scale)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(largest ? 2.0 : 0.5)
-      ->Repetitions(3)
-      ->ComputeStatistics(
-          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-      ->DisplayAggregatesOnly(true);
+  Configure(benchmark::RegisterBenchmark(name.c_str(), Convert, shape, scale), largest);
+}
+
+void RegisterUtf8(Shape shape, std::size_t scale, const std::string& label) {
+  const std::string name = "ConvertUtf8/" + std::string(ShapeName(shape)) + "/" + label;
+  Cases()[name] = {shape, label, true};
+  Configure(benchmark::RegisterBenchmark(name.c_str(), ConvertUtf8, shape, scale), false);
 }
 
 // Prints the usual table, then the ratios against their targets.
@@ -254,17 +352,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         const auto c = run.counters.find(name);
         return c == run.counters.end() ? 0.0 : c->second.value;
       };
-      Result result{found->second, counter("best_ms"), 0, 0, 0};
+      Result result{found->second, counter("best_ms"), 0, 0, 0, 0};
       result.pageMb = counter("page_MB");
       result.xFloor = counter("x_floor");
       result.xCommentFloor = counter("x_comment_floor");
+      result.xCp932 = counter("x_cp932");
       results_.push_back(result);
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-15s %-6s %9s %9s %9s %9s %8s %8s  %s\n", "shape", "size", "page MB", "ms",
+    std::printf("\n%-20s %-6s %9s %9s %9s %9s %8s %8s  %s\n", "shape", "size", "page MB", "ms",
                 "x_floor", "x_cfloor", "growth", "(floor)", "targets");
     const Result* previous = nullptr;
     for (const Result& result : results_) {
@@ -276,13 +375,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         verdict += text;
         if (value > limit) ++missed_;
       };
-      if (result.c.shape == Shape::PositionHeavy) check("x_floor", result.xFloor, 15);
-      if (result.c.shape == Shape::OtherLines) check("x_floor", result.xFloor, 5);
-      if (result.c.shape == Shape::CommentHeavy) check("x_comment_floor", result.xCommentFloor, 3);
+      const bool cp932 = !result.c.utf8;
+      if (cp932 && result.c.shape == Shape::PositionHeavy) check("x_floor", result.xFloor, 15);
+      if (cp932 && result.c.shape == Shape::OtherLines) check("x_floor", result.xFloor, 5);
+      if (cp932 && result.c.shape == Shape::CommentHeavy) {
+        check("x_comment_floor", result.xCommentFloor, 3);
+      }
+      if (result.c.utf8) check("x_cp932", result.xCp932, 3);
       // Time for 10x the input, set against 10x the time.
       double growth = 0;
       double floorGrowth = 0;  // the same for the line-count floor, for comparison
-      if (previous != nullptr && previous->c.shape == result.c.shape && previous->pageMb > 0) {
+      if (cp932 && previous != nullptr && !previous->c.utf8 &&
+          previous->c.shape == result.c.shape && previous->pageMb > 0) {
         const double scale = 10.0 * previous->pageMb / result.pageMb;
         growth = result.time / previous->time * scale;
         floorGrowth = (result.time / result.xFloor) / (previous->time / previous->xFloor) * scale;
@@ -295,10 +399,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (growth > 0) std::snprintf(grown, sizeof grown, "%.2f", growth);
       char floorGrown[16] = "-";
       if (floorGrowth > 0) std::snprintf(floorGrown, sizeof floorGrown, "%.2f", floorGrowth);
-      std::printf("%-15s %-6s %9.1f %9.1f %9.2f %9s %8s %8s  %s\n",
-                  std::string(ShapeName(result.c.shape)).c_str(), result.c.label.c_str(),
-                  result.pageMb, result.time, result.xFloor, cfloor, grown, floorGrown,
-                  verdict.c_str());
+      char xFloor[16] = "-";
+      if (cp932) std::snprintf(xFloor, sizeof xFloor, "%.2f", result.xFloor);
+      const std::string shape = std::string(ShapeName(result.c.shape)) + (cp932 ? "" : " utf8");
+      std::printf("%-20s %-6s %9.1f %9.1f %9s %9s %8s %8s  %s\n", shape.c_str(),
+                  result.c.label.c_str(), result.pageMb, result.time, xFloor, cfloor, grown,
+                  floorGrown, verdict.c_str());
       previous = &result;
     }
     std::printf("%s\n", missed_ == 0 ? "all targets met" : "some targets MISSED");
@@ -311,6 +417,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     double pageMb;
     double xFloor;
     double xCommentFloor;
+    double xCp932;
   };
   std::vector<Result> results_;
   int missed_ = 0;
@@ -334,6 +441,10 @@ void RegisterAll() {
   Register(Shape::Moves, 10'000, "10k");
   Register(Shape::Moves, 100'000, "100k");
   Register(Shape::Moves, 1'000'000, "1M");  // both beyond the caches
+  for (const Shape shape :
+       {Shape::Mixed, Shape::PositionHeavy, Shape::OtherLines, Shape::CommentHeavy}) {
+    RegisterUtf8(shape, 10 * kMb, "10MB");
+  }
 }
 
 }  // namespace

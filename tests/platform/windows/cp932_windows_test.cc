@@ -103,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FromUtf16Case{"SurrogatePairIsTwoUnits", u"x\U0001F600y", "x??y"},
                       FromUtf16Case{"ReversedPair", u"\xDE00\xD83D", "??"},
                       FromUtf16Case{"NoCp932Code", u"\u0100\u4E02", "??"},
-                      FromUtf16Case{"NoLookAlikes", u"\u00E9\u00A5\u00A6\u00B7", "????"},
                       FromUtf16Case{"MixedGoesOn", u"\u8868\xD800\u3042z", "\x95\x5C?\x82\xA0z"}),
     [](const ::testing::TestParamInfo<FromUtf16Case>& info) { return info.param.name; });
 
@@ -145,10 +144,12 @@ TEST(Cp932RoundTripTest, EverySingleByteComesBackUnchanged) {
   }
 }
 
-// A name is measured in the ANSI form Windows gives it, look-alikes included.
-TEST(WideToCp932Test, WritesLookAlikes) {
+// Text gets no look-alikes; a name is measured in the ANSI form Windows
+// gives it, look-alikes included.
+TEST(LookAlikesTest, OnlyInTheFormOfNames) {
+  EXPECT_EQ(Utf16ToCp932(u"\u00E9\u00A5\u00B7\u4E02"), "????");
   EXPECT_EQ(WideToCp932(L"\u00E9\u00A5\u00B7\u4E02"), "e\\\x81\x45?");
-  EXPECT_EQ(WideToCp932(L"\u8868\uFF5E"), "\x95\x5C\x81\x60");
+  EXPECT_EQ(WideToCp932(L"\u8868\uFF5E"), Utf16ToCp932(u"\u8868\uFF5E"));
 }
 
 struct FromUtf8Case {

@@ -1,0 +1,102 @@
+// A page and the same page saved as UTF-8 give the same run, through the
+// Linux conversions (iconv). The fuzzer's bytes are the page in CP932; its
+// last byte also chooses the answer and the chunks (see RunAndCheck) and, in
+// its fifth bit, whether the UTF-8 page starts with a byte-order mark.
+//
+// The UTF-8 page is what iconv writes for the bytes, so it is compared with
+// the CP932 page as the converter writes it back: a byte that is no CP932
+// character becomes "?" on both sides, and a character CP932 codes twice
+// takes the one code the converter prefers.
+//
+// The UTF-8 page must be read as UTF-8 exactly when it starts with the mark
+// or one of its lines holds a sequence of three or four bytes (a lead byte
+// of E0 or more); otherwise it settles nothing and is read as CP932, with
+// nothing to compare. Read as UTF-8, it gives the CP932 page's run, even one
+// that fails half-way. The CP932 page is compared only when it is not read as
+// UTF-8 itself, which bytes that happen to form long UTF-8 sequences can do.
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "platform/linux/cp932_iconv.h"
+#include "run/fake_platform.h"
+#include "run/text_input.h"
+#include "run_check.h"
+
+namespace {
+
+using fuzeki::linux_platform::IconvConverter;
+
+class IconvPlatform : public fuzeki::testing::FakePlatform {
+ public:
+  std::u16string ToUtf16(std::string_view cp932) const override {
+    return converter_.ToUtf16(cp932);
+  }
+  std::string FromUtf16(std::u16string_view utf16) const override {
+    return converter_.FromUtf16(utf16);
+  }
+  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
+    ++utf8Conversions;
+    return converter_.Utf8ToUtf16(utf8);
+  }
+
+ private:
+  IconvConverter converter_;
+};
+
+struct Outcome {
+  int code;
+  std::string clipboard;
+  int clipboardWrites;
+  std::vector<fuzeki::testing::ShownBox> boxes;
+  int utf8Conversions;
+  bool SameRun(const Outcome& other) const {
+    return code == other.code && clipboard == other.clipboard &&
+           clipboardWrites == other.clipboardWrites && boxes == other.boxes;
+  }
+};
+
+Outcome Run(std::string_view page, unsigned choice) {
+  IconvPlatform platform;
+  const int code = fuzeki::fuzz::RunAndCheck(platform, page, choice);
+  return {code, platform.clipboard, platform.clipboardWrites, platform.boxes,
+          platform.utf8Conversions};
+}
+
+// Whether a reader must convert lines of the UTF-8 page `utf8`: it is read
+// as UTF-8 and a line it reads holds a byte >= 0x80.
+bool MustConvert(const std::string& utf8, bool byteOrderMark) {
+  fuzeki::testing::MemorySource source(utf8);
+  fuzeki::TextInput input(source);
+  bool longSequence = false;
+  bool nonAscii = false;
+  for (bool first = true; !input.Ended(); first = false) {
+    std::string_view line = input.ReadLine();
+    if (first && byteOrderMark) line.remove_prefix(3);
+    for (const char byte : line) {
+      nonAscii = nonAscii || static_cast<unsigned char>(byte) >= 0x80;
+      longSequence = longSequence || static_cast<unsigned char>(byte) >= 0xE0;
+    }
+  }
+  return (byteOrderMark || longSequence) && nonAscii;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+  const std::string_view page = fuzeki::fuzz::AsText(data, size);
+  const unsigned choice = size == 0 ? 0 : data[size - 1];
+  const bool byteOrderMark = (choice & 0x10) != 0;
+  const std::string cp932 = IconvConverter().FromUtf16(IconvConverter().ToUtf16(page));
+  const std::string utf8 =
+      (byteOrderMark ? "\xEF\xBB\xBF" : "") + fuzeki::linux_platform::Cp932ToUtf8(page);
+
+  const Outcome original = Run(cp932, choice);
+  const Outcome saved = Run(utf8, choice);
+  const bool converted = MustConvert(utf8, byteOrderMark);
+  // A run that fails may stop before the line that settles the page.
+  FUZZ_CHECK(saved.utf8Conversions == 0 || converted);
+  if (saved.code == 0) FUZZ_CHECK(saved.utf8Conversions > 0 || !converted);
+  if (converted && original.utf8Conversions == 0) FUZZ_CHECK(saved.SameRun(original));
+  return 0;
+}
