@@ -17,8 +17,9 @@ namespace fuzeki {
 // Reads the lines of a TextInput (its line rules apply to the bytes as they
 // are) and hands them out in CP932. The bytes decide the encoding, never a
 // declaration in the page: a UTF-8 byte-order mark at the start settles it as
-// UTF-8 (the mark is dropped), otherwise the first line that is evidence
-// either way (see LineEvidence) does. Lines that settle nothing but are not
+// UTF-8 (the mark is dropped, and the page is read as if it were not there),
+// otherwise the first line that is evidence either way (see LineEvidence)
+// does. Lines that settle nothing but are not
 // ASCII are held back until a later line settles the page, then handed out in
 // order; at the end of the input, or once holding the next one would take
 // more than kMaxHeldBytes, the page is CP932. A CP932 page is handed out as
@@ -44,6 +45,8 @@ class PageReader {
   PageEncoding Encoding() const { return encoding_; }
 
  private:
+  // Reads the first line, if any, and drops a byte-order mark from it.
+  void Start();
   bool Queued() const { return nextHeld_ < heldEnds_.size() || settlingLinePending_; }
   // Holds `line`, which settles nothing, and reads on, holding every line,
   // until the page is settled; the line that settles it stays in the input.
@@ -59,6 +62,9 @@ class PageReader {
   const CodePageConverter& converter_;
   PageEncoding encoding_ = PageEncoding::Undecided;
   bool atStart_ = true;
+  bool firstLinePending_ = false;  // read by Start, not yet handed out
+  std::string_view firstLine_;
+  bool endedAtMark_ = false;  // a Ctrl-Z right after the byte-order mark
 
   // Lines held back, one after the other, and where each ends; the next one
   // to hand out; then the line that settled the page, still in the input.

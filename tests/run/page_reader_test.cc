@@ -105,6 +105,8 @@ std::vector<PageCase> PageCases() {
        "\xEF\xBB\xBF"
        "a\r\nb",
        "a\r\nb", PageEncoding::Utf8},
+      {"ByteOrderMarkThenCtrlZ", "\xEF\xBB\xBF\x1A" + utf8, "\x1A", PageEncoding::Utf8},
+      {"ByteOrderMarkThenLineEnd", "\xEF\xBB\xBF\r\n" + utf8, "\r\n" + cp932, PageEncoding::Utf8},
       // Later on, the mark is a character CP932 does not have.
       {"ByteOrderMarkNotAtTheStart",
        "a\r\n\xEF\xBB\xBF"

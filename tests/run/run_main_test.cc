@@ -434,6 +434,7 @@ struct Utf8Case {
   const char* name;
   std::string cp932;
   std::deque<int> answers;
+  bool converts = true;  // whether the UTF-8 forms have lines to convert
 };
 
 std::vector<Utf8Case> Utf8Cases() {
@@ -460,6 +461,8 @@ std::vector<Utf8Case> Utf8Cases() {
        {}},
       {"no_moves", kMeta + kCyrillicTitle + Players() + StartEntry(), {}},
       {"bad_comment", kMeta + ThreeMovePage(Comment(0, "")), {kIdYes}},
+      // The input ends at once, byte-order mark or not.
+      {"ctrl_z_first", "\x1A" + kMeta + ThreeMovePage(), {}, false},
   };
 }
 
@@ -481,7 +484,7 @@ TEST(Utf8PageTest, GivesWhatTheCp932OriginalGives) {
       EXPECT_EQ(read, 0) << c.name;
       for (const auto& [form, page] : forms) {
         EXPECT_EQ(RunPage(page, c.answers, chunk, &read), expected) << c.name << " " << form;
-        EXPECT_GT(read, 0) << c.name << " " << form;
+        EXPECT_EQ(read > 0, c.converts) << c.name << " " << form;
       }
     }
   }
