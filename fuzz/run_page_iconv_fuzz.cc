@@ -1,7 +1,8 @@
 // A page and the same page saved as UTF-8 give the same run, through the
-// Linux conversions (iconv). The fuzzer's bytes are the page in CP932; its
-// last byte also chooses the answer and the chunks (see RunAndCheck) and, in
-// its fifth bit, whether the UTF-8 page starts with a byte-order mark.
+// Linux conversions (iconv); and the page's bytes taken as UTF-8 convert the
+// same through the line converter as through the plain conversion. The fuzzer's bytes are the page
+// in CP932; its last byte also chooses the answer and the chunks (see RunAndCheck) and, in its
+// fifth bit, whether the UTF-8 page starts with a byte-order mark.
 //
 // The UTF-8 page is what iconv writes for the bytes, so it is compared with
 // the CP932 page as the converter writes it back: a byte that is no CP932
@@ -20,6 +21,7 @@
 #include "fuzz_check.h"
 #include "platform/linux/cp932_iconv.h"
 #include "run/fake_platform.h"
+#include "run/page_encoding.h"
 #include "run/text_input.h"
 #include "run_check.h"
 
@@ -90,6 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const std::string cp932 = IconvConverter().FromUtf16(IconvConverter().ToUtf16(page));
   const std::string utf8 =
       (byteOrderMark ? "\xEF\xBB\xBF" : "") + fuzeki::linux_platform::Cp932ToUtf8(page);
+
+  // The page's bytes as one UTF-8 line: the line converter gives what the
+  // plain conversion gives.
+  const IconvConverter converter;
+  std::string plain;
+  fuzeki::AppendUtf8AsCp932(page, converter, plain);
+  std::string fast;
+  fuzeki::Utf8LineConverter(converter).Append(page, fast);
+  FUZZ_CHECK(fast == plain);
 
   const Outcome original = Run(cp932, choice);
   const Outcome saved = Run(utf8, choice);

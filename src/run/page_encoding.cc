@@ -50,9 +50,10 @@ Sequence SequenceAt(std::string_view text, std::size_t at) {
   return {trailing + 1, true};
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
 // Where the first byte >= 0x80 is, or the text's size.
 std::size_t FirstNonAscii(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
@@ -150,6 +151,61 @@ void AppendUtf8AsCp932(std::string_view utf8, const CodePageConverter& converter
     if (illFormed != 0) cp932 += '?';
     i = end + illFormed;
   }
+}
+
+std::uint16_t Utf8LineConverter::Ask(std::string_view sequence) const {
+  std::string bytes;
+  AppendUtf8AsCp932(sequence, converter_, bytes);
+  const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() == 2) return static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
+  if (bytes.size() == 1) return byte(0);
+  return '?';  // no CP932 character
+}
+
+void Utf8LineConverter::Append(std::string_view utf8, std::string& cp932) {
+  if (forms_.empty()) forms_.assign(0x10000, 0);
+  // CP932 never takes more bytes for a character than UTF-8, nor "?" for an
+  // ill-formed part: the result fits in as many bytes as `utf8` has.
+  const std::size_t start = cp932.size();
+  cp932.resize(start + utf8.size());
+  char* out = cp932.data() + start;
+  const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* const end = begin + utf8.size();
+  const unsigned char* p = begin;
+  while (p < end) {
+    if (*p < 0x80) {  // ASCII comes through as it is, a word at a time
+      for (std::uint64_t word; end - p >= 8; p += 8, out += 8) {
+        std::memcpy(&word, p, sizeof word);
+        if ((word & kHighBits) != 0) break;
+        std::memcpy(out, p, sizeof word);
+      }
+      while (p < end && *p < 0x80) *out++ = static_cast<char>(*p++);
+      continue;
+    }
+    // Kana and kanji, then two-byte letters, are read here; the rest, and
+    // whatever is ill-formed, by SequenceAt.
+    std::size_t length = 0;
+    std::size_t codePoint = 0;
+    if (*p >= 0xE0 && *p <= 0xEF && end - p >= 3 && (p[2] & 0xC0) == 0x80 &&
+        p[1] >= (*p == 0xE0 ? 0xA0 : 0x80) && p[1] <= (*p == 0xED ? 0x9F : 0xBF)) {
+      length = 3;
+      codePoint = (*p & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    } else if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      length = 2;
+      codePoint = (*p & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    } else {
+      // Ill-formed, or above U+FFFF, where CP932 has nothing.
+      *out++ = '?';
+      p += SequenceAt(utf8, static_cast<std::size_t>(p - begin)).length;
+      continue;
+    }
+    std::uint16_t& form = forms_[codePoint];
+    if (form == 0) form = Ask(utf8.substr(static_cast<std::size_t>(p - begin), length));
+    if (form > 0xFF) *out++ = static_cast<char>(form >> 8);
+    *out++ = static_cast<char>(form & 0xFF);
+    p += length;
+  }
+  cp932.resize(static_cast<std::size_t>(out - cp932.data()));
 }
 
 }  // namespace fuzeki

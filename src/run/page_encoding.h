@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/code_page.h"
 
@@ -56,5 +58,27 @@ char16_t Cp932Form(char16_t unit);
 // size, so a long line is never held as UTF-16 as a whole.
 void AppendUtf8AsCp932(std::string_view utf8, const CodePageConverter& converter,
                        std::string& cp932);
+
+// The same conversion for the lines of one page, at the cost of a table
+// look-up per character: what the converter makes of a character is asked
+// once, through AppendUtf8AsCp932, and kept for the rest of the page. Its
+// results equal AppendUtf8AsCp932's, since the converter turns every unit
+// into CP932 on its own.
+class Utf8LineConverter {
+ public:
+  explicit Utf8LineConverter(const CodePageConverter& converter) : converter_(converter) {}
+
+  void Append(std::string_view utf8, std::string& cp932);
+
+ private:
+  // The CP932 code of the character at the start of `sequence`, asked.
+  std::uint16_t Ask(std::string_view sequence) const;
+
+  const CodePageConverter& converter_;
+  // For every code point below U+10000, once asked, its CP932 code: a single
+  // byte below 0x100, two bytes (the first a lead byte, >= 0x81) above; 0
+  // before. Made at the first line converted.
+  std::vector<std::uint16_t> forms_;
+};
 
 }  // namespace fuzeki

@@ -97,8 +97,7 @@ std::string_view PageReader::HandQueued(std::string& slot) {
 std::string_view PageReader::Hand(std::string_view line, std::string& slot, bool copy) {
   if (encoding_ == PageEncoding::Utf8 && HasNonAscii(line)) {
     slot.clear();
-    slot.reserve(line.size());
-    AppendUtf8AsCp932(line, converter_, slot);
+    utf8_.Append(line, slot);
     return slot;
   }
   if (copy) {

@@ -24,13 +24,13 @@ namespace fuzeki {
 // order; at the end of the input, or once holding the next one would take
 // more than kMaxHeldBytes, the page is CP932. A CP932 page is handed out as
 // it is; every line of a UTF-8 page that holds a byte >= 0x80 is converted
-// (AppendUtf8AsCp932).
+// (Utf8LineConverter).
 class PageReader {
  public:
   static constexpr std::size_t kMaxHeldBytes = 1024 * 1024;
 
   PageReader(TextInput& input, const CodePageConverter& converter)
-      : input_(input), converter_(converter) {}
+      : input_(input), utf8_(converter) {}
 
   // True once the input has ended and every line held back was handed out.
   bool Ended();
@@ -59,7 +59,7 @@ class PageReader {
   std::string_view Hand(std::string_view line, std::string& slot, bool copy);
 
   TextInput& input_;
-  const CodePageConverter& converter_;
+  Utf8LineConverter utf8_;
   PageEncoding encoding_ = PageEncoding::Undecided;
   bool atStart_ = true;
   bool firstLinePending_ = false;  // read by Start, not yet handed out

@@ -49,11 +49,16 @@ inline const std::vector<Utf8LineCase>& Utf8LineCases() {
   return cases;
 }
 
+// Both ways of converting, the plain one and the line converter of a page.
 inline void ExpectUtf8LinesConvert(const CodePageConverter& converter) {
+  Utf8LineConverter lines(converter);
   for (const Utf8LineCase& c : Utf8LineCases()) {
     std::string cp932;
     AppendUtf8AsCp932(c.utf8, converter, cp932);
     EXPECT_EQ(cp932, c.cp932) << c.name;
+    std::string line;
+    lines.Append(c.utf8, line);
+    EXPECT_EQ(line, c.cp932) << c.name;
   }
 }
 
@@ -89,6 +94,7 @@ inline std::string EncodeUtf8(std::u16string_view units) {
 // converter writes for it (itself, or the preferred one of two codes), and
 // its UTF-8 line is never taken for CP932.
 inline void ExpectEveryCp932CharacterComesBack(const CodePageConverter& converter) {
+  Utf8LineConverter lines(converter);
   int checked = 0;
   for (int lead = 0; lead <= 0xFC; ++lead) {
     const bool leadByte = (lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0;
@@ -108,6 +114,9 @@ inline void ExpectEveryCp932CharacterComesBack(const CodePageConverter& converte
       std::string cp932;
       AppendUtf8AsCp932(utf8, converter, cp932);
       ASSERT_EQ(cp932, converter.FromUtf16(units)) << std::hex << lead << ' ' << trail;
+      std::string line;
+      lines.Append(utf8 + utf8, line);
+      ASSERT_EQ(line, cp932 + cp932) << std::hex << lead << ' ' << trail;
     }
   }
   EXPECT_GT(checked, 7000);  // the conversion table really is there

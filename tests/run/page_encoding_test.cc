@@ -83,10 +83,18 @@ struct ConversionCase {
 class AppendUtf8AsCp932Test : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(AppendUtf8AsCp932Test, Converts) {
+  const testing::FakeConverter converter;
   std::string out = "kept";
-  AppendUtf8AsCp932(GetParam().utf8, testing::FakeConverter(), out);
+  AppendUtf8AsCp932(GetParam().utf8, converter, out);
   EXPECT_EQ(out, "kept" + GetParam().cp932);
   EXPECT_LE(out.size(), 4 + GetParam().utf8.size());
+  // The line converter, the first time it sees the characters and again.
+  Utf8LineConverter lines(converter);
+  for (int time = 0; time < 2; ++time) {
+    std::string line = "kept";
+    lines.Append(GetParam().utf8, line);
+    EXPECT_EQ(line, "kept" + GetParam().cp932) << time;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,6 +166,45 @@ TEST(AppendUtf8AsCp932Test, ConverterSeesOnlyWellFormedPiecesOfBoundedSize) {
   for (const std::string& piece : converter.pieces) {
     EXPECT_NE(WeighLine(piece), LineEvidence::Cp932);
     EXPECT_LE(piece.size(), 64u * 1024 + 3);
+  }
+}
+
+// Lines of text of every kind, broken sequences included, give what the
+// plain conversion gives, through one line converter that keeps what it
+// asked.
+TEST(Utf8LineConverterTest, EqualsThePlainConversion) {
+  static const std::vector<std::string> pieces = {"a",
+                                                  " sasite[",
+                                                  "\\n",
+                                                  "\xE8\xA1\xA8",
+                                                  "\xE3\x80\x9C",
+                                                  "\xC2\xA5",
+                                                  "\xD0\xAB",
+                                                  "\xEF\xBE\x83",
+                                                  "\xF0\x9F\x98\x80",
+                                                  "\xEA\xB0\x80",
+                                                  "\x80",
+                                                  "\xE3\x81",
+                                                  "\xC0",
+                                                  "\xED\xA0\x80",
+                                                  "\xF4\x90",
+                                                  "\xEF\xBB\xBF",
+                                                  std::string(9, 'x'),
+                                                  "\xE5\x85\x88"};
+  const testing::FakeConverter converter;
+  Utf8LineConverter lines(converter);
+  std::uint32_t state = 12345;
+  for (int line = 0; line < 2000; ++line) {
+    std::string utf8;
+    for (int piece = line % 40; piece > 0; --piece) {
+      state = state * 1103515245 + 12345;
+      utf8 += pieces[(state >> 16) % pieces.size()];
+    }
+    std::string plain;
+    AppendUtf8AsCp932(utf8, converter, plain);
+    std::string fast;
+    lines.Append(utf8, fast);
+    ASSERT_EQ(fast, plain) << ::testing::PrintToString(utf8);
   }
 }
 
