@@ -59,30 +59,16 @@ class ViewSource : public ByteSource {
 class BenchPlatform : public FakePlatform {
  public:
   explicit BenchPlatform(std::string_view page) : page_(page) { answers = {kIdYes}; }
+  BenchPlatform(std::string_view page, const CodePageConverter& converter)
+      : FakePlatform(converter), page_(page) {
+    answers = {kIdYes};
+  }
   std::unique_ptr<ByteSource> OpenPage(const std::string&) override {
     return std::make_unique<ViewSource>(page_);
   }
 
  private:
   std::string_view page_;
-};
-
-// The same with the system's own converter.
-class IconvBenchPlatform : public BenchPlatform {
- public:
-  using BenchPlatform::BenchPlatform;
-  std::u16string ToUtf16(std::string_view cp932) const override {
-    return converter_.ToUtf16(cp932);
-  }
-  std::string FromUtf16(std::u16string_view utf16) const override {
-    return converter_.FromUtf16(utf16);
-  }
-  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
-    return converter_.Utf8ToUtf16(utf8);
-  }
-
- private:
-  linux_platform::IconvConverter converter_;
 };
 
 std::size_t CountLines(std::string_view bytes) {
@@ -164,6 +150,33 @@ void RunOn(int cpu) {
   if (CPU_COUNT(&set) > 0) sched_setaffinity(0, sizeof set, &set);
 }
 
+// The fastest conversion seen on one processor.
+struct Turn {
+  int cpu;
+  double best = 1e30;
+};
+
+// The benchmark's timed loop: `convert` runs on each processor of `turns` in
+// turn, and each keeps its fastest time. `convert` returns false when the
+// page did not convert.
+template <typename Convert>
+void TimeInTurns(benchmark::State& state, std::vector<Turn>& turns, Convert convert) {
+  std::size_t next = 0;
+  for (auto _ : state) {
+    Turn& turn = turns[next++ % turns.size()];
+    state.PauseTiming();
+    RunOn(turn.cpu);
+    state.ResumeTiming();
+    const double start = CpuSeconds();
+    if (!convert()) {
+      state.SkipWithError("the page did not convert");
+      break;
+    }
+    turn.best = std::min(turn.best, CpuSeconds() - start);
+  }
+  RunOn(-1);
+}
+
 // On a shared virtual machine one processor can be slowed down by others for
 // minutes on end, and it affects this code and the memory-bound floors
 // differently. So floors and conversions are measured on every processor in
@@ -171,24 +184,17 @@ void RunOn(int cpu) {
 void Convert(benchmark::State& state, Shape shape, std::size_t scale) {
   const GeneratedPage& page = Page(shape, scale);
   const FakeConverter converter;
-  struct OnProcessor {
-    int cpu;
-    double lineFloor;
-    double commentFloor;
-    double best = 1e30;  // the fastest conversion
-  };
-  std::vector<OnProcessor> measured;
+  std::vector<Turn> turns;
+  std::vector<double> lineFloors;
+  std::vector<double> commentFloors;
   for (const int cpu : Processors()) {
     RunOn(cpu);
-    OnProcessor on{cpu, FloorSeconds([&] { benchmark::DoNotOptimize(CountLines(page.bytes)); }),
-                   0.0};
-    if (!page.commentTexts.empty()) {
-      on.commentFloor = FloorSeconds([&] {
-        const std::string back = converter.FromUtf16(converter.ToUtf16(page.commentTexts));
-        benchmark::DoNotOptimize(back.data());
-      });
-    }
-    measured.push_back(on);
+    turns.push_back({cpu});
+    lineFloors.push_back(FloorSeconds([&] { benchmark::DoNotOptimize(CountLines(page.bytes)); }));
+    commentFloors.push_back(page.commentTexts.empty() ? 0.0 : FloorSeconds([&] {
+      const std::string back = converter.FromUtf16(converter.ToUtf16(page.commentTexts));
+      benchmark::DoNotOptimize(back.data());
+    }));
   }
 
   // One conversion before the clock runs, so that a page converted only once
@@ -199,32 +205,23 @@ void Convert(benchmark::State& state, Shape shape, std::size_t scale) {
     if (RunMain(warmUp) != 0) state.SkipWithError("the page did not convert");
   }
   std::size_t recordBytes = 0;
-  std::size_t turn = 0;
-  for (auto _ : state) {
-    OnProcessor& on = measured[turn++ % measured.size()];
-    state.PauseTiming();
-    RunOn(on.cpu);
-    state.ResumeTiming();
-    const double start = CpuSeconds();
+  TimeInTurns(state, turns, [&] {
     BenchPlatform platform(page.bytes);
-    if (RunMain(platform) != 0) {
-      state.SkipWithError("the page did not convert");
-      break;
-    }
+    if (RunMain(platform) != 0) return false;
     recordBytes = platform.clipboard.size();
     benchmark::DoNotOptimize(platform.clipboard.data());
-    on.best = std::min(on.best, CpuSeconds() - start);
-  }
-  RunOn(-1);
+    return true;
+  });
   // Each figure from the processor where it is best: the time where the
   // conversion ran fastest, each ratio where it is lowest.
   double best = 1e30;
   double xFloor = 1e30;
   double xCommentFloor = 1e30;
-  for (const OnProcessor& on : measured) {
-    best = std::min(best, on.best);
-    xFloor = std::min(xFloor, on.best / on.lineFloor);
-    if (on.commentFloor > 0) xCommentFloor = std::min(xCommentFloor, on.best / on.commentFloor);
+  for (std::size_t i = 0; i < turns.size(); ++i) {
+    best = std::min(best, turns[i].best);
+    xFloor = std::min(xFloor, turns[i].best / lineFloors[i]);
+    if (commentFloors[i] > 0)
+      xCommentFloor = std::min(xCommentFloor, turns[i].best / commentFloors[i]);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.bytes.size()));
   state.counters["page_MB"] = static_cast<double>(page.bytes.size()) / 1e6;
@@ -247,53 +244,39 @@ const std::string& SavedAsUtf8(Shape shape, std::size_t scale) {
   return cached;
 }
 
-// A page saved as UTF-8 against its CP932 original, both through iconv, the
-// original measured first on each processor and the ratio taken where it is
-// lowest, as in Convert.
+// A page saved as UTF-8 against its CP932 original, both through iconv: the
+// original measured first on each processor, as a floor is in Convert.
 void ConvertUtf8(benchmark::State& state, Shape shape, std::size_t scale) {
+  const linux_platform::IconvConverter converter;
   const std::string_view original = Page(shape, scale).bytes;
   const std::string& utf8 = SavedAsUtf8(shape, scale);
-  {
-    IconvBenchPlatform fromOriginal(original);
-    IconvBenchPlatform fromUtf8(utf8);
-    if (RunMain(fromOriginal) != 0 || RunMain(fromUtf8) != 0 ||
-        fromOriginal.clipboard != fromUtf8.clipboard) {
-      state.SkipWithError("the UTF-8 page does not give the original's record");
-      return;
-    }
-  }
-  struct OnProcessor {
-    int cpu;
-    double original;
-    double best = 1e30;
+  // Converts `page`; its record, or nothing when it did not convert.
+  const auto convert = [&converter](std::string_view page, std::string* record) {
+    BenchPlatform platform(page, converter);
+    const bool converted = RunMain(platform) == 0;
+    benchmark::DoNotOptimize(platform.clipboard.data());
+    if (record != nullptr && converted) *record = platform.clipboard;
+    return converted;
   };
-  std::vector<OnProcessor> measured;
+  std::string fromOriginal;
+  std::string fromUtf8;
+  if (!convert(original, &fromOriginal) || !convert(utf8, &fromUtf8) || fromUtf8 != fromOriginal) {
+    state.SkipWithError("the UTF-8 page does not give the original's record");
+    return;
+  }
+  std::vector<Turn> turns;
+  std::vector<double> originals;
   for (const int cpu : Processors()) {
     RunOn(cpu);
-    measured.push_back({cpu, FloorSeconds([&] {
-                          IconvBenchPlatform platform(original);
-                          RunMain(platform);
-                          benchmark::DoNotOptimize(platform.clipboard.data());
-                        })});
+    turns.push_back({cpu});
+    originals.push_back(FloorSeconds([&] { convert(original, nullptr); }));
   }
-  std::size_t turn = 0;
-  for (auto _ : state) {
-    OnProcessor& on = measured[turn++ % measured.size()];
-    state.PauseTiming();
-    RunOn(on.cpu);
-    state.ResumeTiming();
-    const double start = CpuSeconds();
-    IconvBenchPlatform platform(utf8);
-    RunMain(platform);
-    benchmark::DoNotOptimize(platform.clipboard.data());
-    on.best = std::min(on.best, CpuSeconds() - start);
-  }
-  RunOn(-1);
+  TimeInTurns(state, turns, [&] { return convert(utf8, nullptr); });
   double best = 1e30;
   double xCp932 = 1e30;
-  for (const OnProcessor& on : measured) {
-    best = std::min(best, on.best);
-    xCp932 = std::min(xCp932, on.best / on.original);
+  for (std::size_t i = 0; i < turns.size(); ++i) {
+    best = std::min(best, turns[i].best);
+    xCp932 = std::min(xCp932, turns[i].best / originals[i]);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8.size()));
   state.counters["page_MB"] = static_cast<double>(utf8.size()) / 1e6;

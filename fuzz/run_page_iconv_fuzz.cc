@@ -29,23 +29,6 @@ namespace {
 
 using fuzeki::linux_platform::IconvConverter;
 
-class IconvPlatform : public fuzeki::testing::FakePlatform {
- public:
-  std::u16string ToUtf16(std::string_view cp932) const override {
-    return converter_.ToUtf16(cp932);
-  }
-  std::string FromUtf16(std::u16string_view utf16) const override {
-    return converter_.FromUtf16(utf16);
-  }
-  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
-    ++utf8Conversions;
-    return converter_.Utf8ToUtf16(utf8);
-  }
-
- private:
-  IconvConverter converter_;
-};
-
 struct Outcome {
   int code;
   std::string clipboard;
@@ -59,7 +42,8 @@ struct Outcome {
 };
 
 Outcome Run(std::string_view page, unsigned choice) {
-  IconvPlatform platform;
+  static const IconvConverter converter;
+  fuzeki::testing::FakePlatform platform(converter);
   const int code = fuzeki::fuzz::RunAndCheck(platform, page, choice);
   return {code, platform.clipboard, platform.clipboardWrites, platform.boxes,
           platform.utf8Conversions};

@@ -62,6 +62,26 @@ inline void ExpectUtf8LinesConvert(const CodePageConverter& converter) {
   }
 }
 
+// What every converter's Utf8ToUtf16 gives for well-formed text.
+inline void ExpectWellFormedUtf8Converts(const CodePageConverter& converter) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const std::vector<Case> cases = {
+      {"Empty", "", u""},
+      {"Ascii", std::string("a\\~\0\x7F", 5), std::u16string(u"a\\~\0\x7F", 5)},
+      {"TwoAndThreeBytes", "\xD0\xAB\xE3\x81\x82\xEF\xBD\x9E", u"\u042B\u3042\uFF5E"},
+      {"FourBytesArePairs", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"ByteOrderMarkKept",
+       "\xEF\xBB\xBF"
+       "a",
+       u"\uFEFFa"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(converter.Utf8ToUtf16(c.utf8), c.utf16) << c.name;
+}
+
 // A plain UTF-16 -> UTF-8 encoder for test data (pairs of surrogates joined).
 inline std::string EncodeUtf8(std::u16string_view units) {
   std::string utf8;

@@ -208,6 +208,10 @@ struct ShownBox {
 
 class FakePlatform : public Platform {
  public:
+  FakePlatform() : converter_(fakeConverter_) {}
+  // Converts with `converter` (a system's own, say) instead of the fake's.
+  explicit FakePlatform(const CodePageConverter& converter) : converter_(converter) {}
+
   // What the fake is given.
   std::vector<std::string> arguments{"page.html"};
   std::optional<std::string> page;  // nullopt: the file cannot be opened
@@ -260,7 +264,8 @@ class FakePlatform : public Platform {
   }
 
  private:
-  FakeConverter converter_;
+  FakeConverter fakeConverter_;
+  const CodePageConverter& converter_;
 };
 
 }  // namespace fuzeki::testing

@@ -152,32 +152,15 @@ TEST(LookAlikesTest, OnlyInTheFormOfNames) {
   EXPECT_EQ(WideToCp932(L"\u8868\uFF5E"), Utf16ToCp932(u"\u8868\uFF5E"));
 }
 
-struct FromUtf8Case {
-  const char* name;
-  std::string utf8;
-  std::u16string utf16;
-};
+TEST(Utf8ToUtf16Test, WellFormed) {
+  fuzeki::testing::ExpectWellFormedUtf8Converts(Cp932Converter());
+}
 
-class Utf8ToUtf16Test : public ::testing::TestWithParam<FromUtf8Case> {};
-
-TEST_P(Utf8ToUtf16Test, Converts) { EXPECT_EQ(Utf8ToUtf16(GetParam().utf8), GetParam().utf16); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Utf8ToUtf16Test,
-    ::testing::Values(
-        FromUtf8Case{"Empty", "", u""},
-        FromUtf8Case{"Ascii", std::string("a\\~\0\x7F", 5), std::u16string(u"a\\~\0\x7F", 5)},
-        FromUtf8Case{"TwoAndThreeBytes", "\xD0\xAB\xE3\x81\x82\xEF\xBD\x9E", u"\u042B\u3042\uFF5E"},
-        FromUtf8Case{"FourBytesArePairs", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        FromUtf8Case{"ByteOrderMarkKept",
-                     "\xEF\xBB\xBF"
-                     "a",
-                     u"\uFEFFa"},
-        FromUtf8Case{"IllFormedGivesReplacement",
-                     "a\xC0\xAF"
-                     "b",
-                     u"a\uFFFD\uFFFDb"}),
-    [](const ::testing::TestParamInfo<FromUtf8Case>& info) { return info.param.name; });
+TEST(Utf8ToUtf16Test, IllFormedGivesReplacement) {
+  EXPECT_EQ(Utf8ToUtf16("a\xC0\xAF"
+                        "b"),
+            u"a\uFFFD\uFFFDb");
+}
 
 TEST(Utf8LineTest, ConvertsToTheSameBytesAsOnLinux) {
   fuzeki::testing::ExpectUtf8LinesConvert(Cp932Converter());
