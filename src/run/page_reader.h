@@ -33,18 +33,21 @@ class PageReader {
       : input_(input), utf8_(converter) {}
 
   // True once the input has ended and every line held back was handed out.
-  bool Ended();
+  bool Ended() { return passThrough_ ? input_.Ended() : EndedInAnyState(); }
 
   // The next line, as TextInput::ReadLine gives it (at the end of the input
   // too) but in CP932. The text stays valid until the second call after this
   // one, so a line and the one read after it can be used together.
-  std::string_view ReadLine();
+  std::string_view ReadLine() { return passThrough_ ? input_.ReadLine() : ReadLineInAnyState(); }
 
   // Undecided for as long as no line has settled it: for the whole of a page
   // that is ASCII only.
   PageEncoding Encoding() const { return encoding_; }
 
  private:
+  bool EndedInAnyState();
+  std::string_view ReadLineInAnyState();
+  std::string_view ReadAndSettle(std::string& slot);
   // Reads the first line, if any, and drops a byte-order mark from it.
   void Start();
   bool Queued() const { return nextHeld_ < heldEnds_.size() || settlingLinePending_; }
@@ -61,6 +64,9 @@ class PageReader {
   TextInput& input_;
   Utf8LineConverter utf8_;
   PageEncoding encoding_ = PageEncoding::Undecided;
+  // Set once a CP932 page has nothing queued: the input's lines are the
+  // page's lines from then on.
+  bool passThrough_ = false;
   bool atStart_ = true;
   bool firstLinePending_ = false;  // read by Start, not yet handed out
   std::string_view firstLine_;
