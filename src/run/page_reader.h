@@ -19,12 +19,11 @@ namespace fuzeki {
 // declaration in the page: a UTF-8 byte-order mark at the start settles it as
 // UTF-8 (the mark is dropped, and the page is read as if it were not there),
 // otherwise the first line that is evidence either way (see LineEvidence)
-// does. Lines that settle nothing but are not
-// ASCII are held back until a later line settles the page, then handed out in
-// order; at the end of the input, or once holding the next one would take
-// more than kMaxHeldBytes, the page is CP932. A CP932 page is handed out as
-// it is; every line of a UTF-8 page that holds a byte >= 0x80 is converted
-// (Utf8LineConverter).
+// does. Lines that settle nothing but are not ASCII are held back until a
+// later line settles the page, then handed out in order; at the end of the
+// input, or once holding the next one would take more than kMaxHeldBytes,
+// the page is CP932. A CP932 page is handed out as it is; every line of a
+// UTF-8 page that holds a byte >= 0x80 is converted (Utf8LineConverter).
 class PageReader {
  public:
   static constexpr std::size_t kMaxHeldBytes = 1024 * 1024;
@@ -75,7 +74,7 @@ class PageReader {
   // Lines held back, one after the other, and where each ends; the next one
   // to hand out; then the line that settled the page, still in the input.
   std::string held_;
-  std::vector<std::uint32_t> heldEnds_;  // held_ never reaches kMaxHeldBytes
+  std::vector<std::uint32_t> heldEnds_;  // held_ stays within kMaxHeldBytes
   std::size_t nextHeld_ = 0;
   bool settlingLinePending_ = false;
   std::string_view settlingLine_;
