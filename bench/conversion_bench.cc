@@ -364,7 +364,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (cp932 && result.c.shape == Shape::CommentHeavy) {
         check("x_comment_floor", result.xCommentFloor, 3);
       }
-      if (result.c.utf8) check("x_cp932", result.xCp932, 3);
+      // A page of nothing but markup costs its original next to nothing,
+      // while its UTF-8 copy is converted byte for byte: shown, not checked.
+      if (result.c.utf8 && result.c.shape == Shape::OtherLines) {
+        char text[96];
+        std::snprintf(text, sizeof text, "x_cp932 %.1f (no target: the original skips its lines)",
+                      result.xCp932);
+        verdict += text;
+      } else if (result.c.utf8) {
+        check("x_cp932", result.xCp932, 3);
+      }
       // Time for 10x the input, set against 10x the time.
       double growth = 0;
       double floorGrowth = 0;  // the same for the line-count floor, for comparison

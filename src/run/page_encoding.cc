@@ -162,8 +162,13 @@ std::uint16_t Utf8LineConverter::Ask(std::string_view sequence) const {
   return '?';  // no CP932 character
 }
 
+std::uint16_t& Utf8LineConverter::Form(std::size_t codePoint) {
+  std::unique_ptr<std::uint16_t[]>& block = forms_[codePoint >> 8];
+  if (!block) block = std::make_unique<std::uint16_t[]>(256);  // all 0
+  return block[codePoint & 0xFF];
+}
+
 void Utf8LineConverter::Append(std::string_view utf8, std::string& cp932) {
-  if (forms_.empty()) forms_.assign(0x10000, 0);
   // CP932 never takes more bytes for a character than UTF-8, nor "?" for an
   // ill-formed part: the result fits in as many bytes as `utf8` has.
   const std::size_t start = cp932.size();
@@ -199,7 +204,7 @@ void Utf8LineConverter::Append(std::string_view utf8, std::string& cp932) {
       p += SequenceAt(utf8, static_cast<std::size_t>(p - begin)).length;
       continue;
     }
-    std::uint16_t& form = forms_[codePoint];
+    std::uint16_t& form = Form(codePoint);
     if (form == 0) form = Ask(utf8.substr(static_cast<std::size_t>(p - begin), length));
     if (form > 0xFF) *out++ = static_cast<char>(form >> 8);
     *out++ = static_cast<char>(form & 0xFF);

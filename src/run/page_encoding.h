@@ -2,11 +2,12 @@
 // of a UTF-8 line to the CP932 the rest of the program reads.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/code_page.h"
 
@@ -73,12 +74,15 @@ class Utf8LineConverter {
  private:
   // The CP932 code of the character at the start of `sequence`, asked.
   std::uint16_t Ask(std::string_view sequence) const;
+  // Where the code of `codePoint` (below U+10000) is kept.
+  std::uint16_t& Form(std::size_t codePoint);
 
   const CodePageConverter& converter_;
   // For every code point below U+10000, once asked, its CP932 code: a single
   // byte below 0x100, two bytes (the first a lead byte, >= 0x81) above; 0
-  // before. Made at the first line converted.
-  std::vector<std::uint16_t> forms_;
+  // before. In blocks of 256 code points, each made when first needed: a
+  // Japanese page needs some ninety.
+  std::array<std::unique_ptr<std::uint16_t[]>, 256> forms_;
 };
 
 }  // namespace fuzeki

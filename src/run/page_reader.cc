@@ -21,16 +21,22 @@ void PageReader::Start() {
   firstLinePending_ = true;
 }
 
-bool PageReader::Ended() {
+bool PageReader::EndedInAnyState() {
   Start();
   return endedAtMark_ || (!firstLinePending_ && !Queued() && input_.Ended());
 }
 
-std::string_view PageReader::ReadLine() {
-  if (!Ended()) ++lineNumber_;
+std::string_view PageReader::ReadLineInAnyState() {
+  if (!EndedInAnyState()) ++lineNumber_;
   std::string& slot = slots_[nextSlot_];
   nextSlot_ ^= 1;
   if (endedAtMark_) return {};  // as the input gives it after a Ctrl-Z
+  const std::string_view line = ReadAndSettle(slot);
+  passThrough_ = encoding_ == PageEncoding::Cp932 && !Queued() && !firstLinePending_;
+  return line;
+}
+
+std::string_view PageReader::ReadAndSettle(std::string& slot) {
   if (!Queued()) {
     const std::string_view line = firstLinePending_ ? firstLine_ : input_.ReadLine();
     firstLinePending_ = false;
