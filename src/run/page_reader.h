@@ -47,7 +47,7 @@ class PageReader {
   bool EndedInAnyState();
   std::string_view ReadLineInAnyState();
   std::string_view ReadAndSettle(std::string& slot);
-  // Reads the first line, if any, and drops a byte-order mark from it.
+  // Drops a byte-order mark from the start of the input.
   void Start();
   bool Queued() const { return nextHeld_ < heldEnds_.size() || settlingLinePending_; }
   // Holds `line`, which settles nothing, and reads on, holding every line,
@@ -67,9 +67,6 @@ class PageReader {
   // page's lines from then on.
   bool passThrough_ = false;
   bool atStart_ = true;
-  bool firstLinePending_ = false;  // read by Start, not yet handed out
-  std::string_view firstLine_;
-  bool endedAtMark_ = false;  // a Ctrl-Z right after the byte-order mark
 
   // Lines held back, one after the other, and where each ends; the next one
   // to hand out; then the line that settled the page, still in the input.
