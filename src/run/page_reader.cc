@@ -5,41 +5,26 @@ namespace fuzeki {
 void PageReader::Start() {
   if (!atStart_) return;
   atStart_ = false;
-  if (input_.Ended()) return;
-  std::string_view line = input_.ReadLine();
-  if (line.starts_with(kUtf8ByteOrderMark)) {
-    line.remove_prefix(kUtf8ByteOrderMark.size());
-    encoding_ = PageEncoding::Utf8;
-    // The mark is no part of the text: a Ctrl-Z right after it is where the
-    // page's first line begins, and ends the input there.
-    if (line.starts_with('\x1A')) {
-      endedAtMark_ = true;
-      return;
-    }
-  }
-  firstLine_ = line;
-  firstLinePending_ = true;
+  if (input_.DropLeading(kUtf8ByteOrderMark)) encoding_ = PageEncoding::Utf8;
 }
 
 bool PageReader::EndedInAnyState() {
   Start();
-  return endedAtMark_ || (!firstLinePending_ && !Queued() && input_.Ended());
+  return !Queued() && input_.Ended();
 }
 
 std::string_view PageReader::ReadLineInAnyState() {
   if (!EndedInAnyState()) ++lineNumber_;
   std::string& slot = slots_[nextSlot_];
   nextSlot_ ^= 1;
-  if (endedAtMark_) return {};  // as the input gives it after a Ctrl-Z
   const std::string_view line = ReadAndSettle(slot);
-  passThrough_ = encoding_ == PageEncoding::Cp932 && !Queued() && !firstLinePending_;
+  passThrough_ = encoding_ == PageEncoding::Cp932 && !Queued();
   return line;
 }
 
 std::string_view PageReader::ReadAndSettle(std::string& slot) {
   if (!Queued()) {
-    const std::string_view line = firstLinePending_ ? firstLine_ : input_.ReadLine();
-    firstLinePending_ = false;
+    const std::string_view line = input_.ReadLine();
     if (encoding_ != PageEncoding::Undecided) return Hand(line, slot, false);
     switch (WeighLine(line)) {
       case LineEvidence::None:

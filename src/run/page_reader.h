@@ -52,7 +52,7 @@ class PageReader {
   bool EndedInAnyState();
   std::string_view ReadLineInAnyState();
   std::string_view ReadAndSettle(std::string& slot);
-  // Reads the first line, if any, and drops a byte-order mark from it.
+  // Drops a byte-order mark from the start of the input.
   void Start();
   bool Queued() const { return nextHeld_ < heldEnds_.size() || settlingLinePending_; }
   // Holds `line`, which settles nothing, and reads on, holding every line,
@@ -72,9 +72,6 @@ class PageReader {
   // page's lines from then on, and so are its line numbers.
   bool passThrough_ = false;
   bool atStart_ = true;
-  bool firstLinePending_ = false;  // read by Start, not yet handed out
-  std::string_view firstLine_;
-  bool endedAtMark_ = false;      // a Ctrl-Z right after the byte-order mark
   std::uint64_t lineNumber_ = 0;  // until passThrough_ is set
 
   // Lines held back, one after the other, and where each ends; the next one

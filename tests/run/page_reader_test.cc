@@ -110,6 +110,10 @@ std::vector<PageCase> PageCases() {
        "a\r\nb",
        "a\r\nb", PageEncoding::Utf8},
       {"ByteOrderMarkThenCtrlZ", "\xEF\xBB\xBF\x1A" + utf8, "\x1A", PageEncoding::Utf8},
+      // A Ctrl-Z after a CR is inside the first line, mark or no mark.
+      {"ByteOrderMarkThenCrAndCtrlZ", "\xEF\xBB\xBF\r\r\x1A\r" + utf8, "\r\r\x1A\r" + cp932,
+       PageEncoding::Utf8},
+      {"ByteOrderMarkOnly", "\xEF\xBB\xBF", "", PageEncoding::Utf8},
       {"ByteOrderMarkThenLineEnd", "\xEF\xBB\xBF\r\n" + utf8, "\r\n" + cp932, PageEncoding::Utf8},
       // Later on, the mark is a character CP932 does not have.
       {"ByteOrderMarkNotAtTheStart",

@@ -619,6 +619,8 @@ std::vector<Utf8Case> Utf8Cases() {
        {kIdYes}},
       // The input ends at once, byte-order mark or not.
       {"ctrl_z_first", "\x1A" + kMeta + ThreeMovePage(), {}, false},
+      // Not where a line begins: the CRs before it are dropped from the line.
+      {"ctrl_z_after_crs", "\r\r\x1A\r" + kMeta + ThreeMovePage(), {}},
   };
 }
 
