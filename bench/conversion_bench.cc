@@ -5,6 +5,8 @@
 //   x_comment_floor  time / converting all comment texts of the page from
 //                    CP932 to UTF-16 and back in one call each way, with the
 //                    converter the run uses
+//   x_cp932          (pages saved as UTF-8, both through iconv) time / the
+//                    time of the page's CP932 original
 // Both sides of a ratio are the fastest of many runs in CPU time on the same
 // processor: the floor the fastest of its rounds, the conversion its fastest
 // iteration (best_ms). On a shared machine a run is only ever slowed down by
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "bench/page_generator.h"
+#include "platform/linux/cp932_iconv.h"
 #include "run/run_main.h"
 #include "support/fake_platform.h"
 
@@ -56,6 +59,10 @@ class ViewSource : public ByteSource {
 class BenchPlatform : public FakePlatform {
  public:
   explicit BenchPlatform(std::string_view page) : page_(page) { answers = {kIdYes}; }
+  BenchPlatform(std::string_view page, const CodePageConverter& converter)
+      : FakePlatform(converter), page_(page) {
+    answers = {kIdYes};
+  }
   std::unique_ptr<ByteSource> OpenPage(const std::string&) override {
     return std::make_unique<ViewSource>(page_);
   }
@@ -143,6 +150,33 @@ void RunOn(int cpu) {
   if (CPU_COUNT(&set) > 0) sched_setaffinity(0, sizeof set, &set);
 }
 
+// The fastest conversion seen on one processor.
+struct Turn {
+  int cpu;
+  double best = 1e30;
+};
+
+// The benchmark's timed loop: `convert` runs on each processor of `turns` in
+// turn, and each keeps its fastest time. `convert` returns false when the
+// page did not convert.
+template <typename Convert>
+void TimeInTurns(benchmark::State& state, std::vector<Turn>& turns, Convert convert) {
+  std::size_t next = 0;
+  for (auto _ : state) {
+    Turn& turn = turns[next++ % turns.size()];
+    state.PauseTiming();
+    RunOn(turn.cpu);
+    state.ResumeTiming();
+    const double start = CpuSeconds();
+    if (!convert()) {
+      state.SkipWithError("the page did not convert");
+      break;
+    }
+    turn.best = std::min(turn.best, CpuSeconds() - start);
+  }
+  RunOn(-1);
+}
+
 // On a shared virtual machine one processor can be slowed down by others for
 // minutes on end, and it affects this code and the memory-bound floors
 // differently. So floors and conversions are measured on every processor in
@@ -150,24 +184,17 @@ void RunOn(int cpu) {
 void Convert(benchmark::State& state, Shape shape, std::size_t scale) {
   const GeneratedPage& page = Page(shape, scale);
   const FakeConverter converter;
-  struct OnProcessor {
-    int cpu;
-    double lineFloor;
-    double commentFloor;
-    double best = 1e30;  // the fastest conversion
-  };
-  std::vector<OnProcessor> measured;
+  std::vector<Turn> turns;
+  std::vector<double> lineFloors;
+  std::vector<double> commentFloors;
   for (const int cpu : Processors()) {
     RunOn(cpu);
-    OnProcessor on{cpu, FloorSeconds([&] { benchmark::DoNotOptimize(CountLines(page.bytes)); }),
-                   0.0};
-    if (!page.commentTexts.empty()) {
-      on.commentFloor = FloorSeconds([&] {
-        const std::string back = converter.FromUtf16(converter.ToUtf16(page.commentTexts));
-        benchmark::DoNotOptimize(back.data());
-      });
-    }
-    measured.push_back(on);
+    turns.push_back({cpu});
+    lineFloors.push_back(FloorSeconds([&] { benchmark::DoNotOptimize(CountLines(page.bytes)); }));
+    commentFloors.push_back(page.commentTexts.empty() ? 0.0 : FloorSeconds([&] {
+      const std::string back = converter.FromUtf16(converter.ToUtf16(page.commentTexts));
+      benchmark::DoNotOptimize(back.data());
+    }));
   }
 
   // One conversion before the clock runs, so that a page converted only once
@@ -178,32 +205,23 @@ void Convert(benchmark::State& state, Shape shape, std::size_t scale) {
     if (RunMain(warmUp) != 0) state.SkipWithError("the page did not convert");
   }
   std::size_t recordBytes = 0;
-  std::size_t turn = 0;
-  for (auto _ : state) {
-    OnProcessor& on = measured[turn++ % measured.size()];
-    state.PauseTiming();
-    RunOn(on.cpu);
-    state.ResumeTiming();
-    const double start = CpuSeconds();
+  TimeInTurns(state, turns, [&] {
     BenchPlatform platform(page.bytes);
-    if (RunMain(platform) != 0) {
-      state.SkipWithError("the page did not convert");
-      break;
-    }
+    if (RunMain(platform) != 0) return false;
     recordBytes = platform.clipboard.size();
     benchmark::DoNotOptimize(platform.clipboard.data());
-    on.best = std::min(on.best, CpuSeconds() - start);
-  }
-  RunOn(-1);
+    return true;
+  });
   // Each figure from the processor where it is best: the time where the
   // conversion ran fastest, each ratio where it is lowest.
   double best = 1e30;
   double xFloor = 1e30;
   double xCommentFloor = 1e30;
-  for (const OnProcessor& on : measured) {
-    best = std::min(best, on.best);
-    xFloor = std::min(xFloor, on.best / on.lineFloor);
-    if (on.commentFloor > 0) xCommentFloor = std::min(xCommentFloor, on.best / on.commentFloor);
+  for (std::size_t i = 0; i < turns.size(); ++i) {
+    best = std::min(best, turns[i].best);
+    xFloor = std::min(xFloor, turns[i].best / lineFloors[i]);
+    if (commentFloors[i] > 0)
+      xCommentFloor = std::min(xCommentFloor, turns[i].best / commentFloors[i]);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.bytes.size()));
   state.counters["page_MB"] = static_cast<double>(page.bytes.size()) / 1e6;
@@ -213,14 +231,77 @@ void Convert(benchmark::State& state, Shape shape, std::size_t scale) {
   if (!page.commentTexts.empty()) state.counters["x_comment_floor"] = xCommentFloor;
 }
 
+// The page of the benchmark running now, saved as UTF-8.
+const std::string& SavedAsUtf8(Shape shape, std::size_t scale) {
+  static Shape cachedShape;
+  static std::size_t cachedScale = 0;
+  static std::string cached;
+  if (cachedScale == 0 || cachedShape != shape || cachedScale != scale) {
+    cached = linux_platform::Cp932ToUtf8(Page(shape, scale).bytes);
+    cachedShape = shape;
+    cachedScale = scale;
+  }
+  return cached;
+}
+
+// A page saved as UTF-8 against its CP932 original, both through iconv: the
+// original measured first on each processor, as a floor is in Convert.
+void ConvertUtf8(benchmark::State& state, Shape shape, std::size_t scale) {
+  const linux_platform::IconvConverter converter;
+  const std::string_view original = Page(shape, scale).bytes;
+  const std::string& utf8 = SavedAsUtf8(shape, scale);
+  // Converts `page`; its record, or nothing when it did not convert.
+  const auto convert = [&converter](std::string_view page, std::string* record) {
+    BenchPlatform platform(page, converter);
+    const bool converted = RunMain(platform) == 0;
+    benchmark::DoNotOptimize(platform.clipboard.data());
+    if (record != nullptr && converted) *record = platform.clipboard;
+    return converted;
+  };
+  std::string fromOriginal;
+  std::string fromUtf8;
+  if (!convert(original, &fromOriginal) || !convert(utf8, &fromUtf8) || fromUtf8 != fromOriginal) {
+    state.SkipWithError("the UTF-8 page does not give the original's record");
+    return;
+  }
+  std::vector<Turn> turns;
+  std::vector<double> originals;
+  for (const int cpu : Processors()) {
+    RunOn(cpu);
+    turns.push_back({cpu});
+    originals.push_back(FloorSeconds([&] { convert(original, nullptr); }));
+  }
+  TimeInTurns(state, turns, [&] { return convert(utf8, nullptr); });
+  double best = 1e30;
+  double xCp932 = 1e30;
+  for (std::size_t i = 0; i < turns.size(); ++i) {
+    best = std::min(best, turns[i].best);
+    xCp932 = std::min(xCp932, turns[i].best / originals[i]);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8.size()));
+  state.counters["page_MB"] = static_cast<double>(utf8.size()) / 1e6;
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["x_cp932"] = xCp932;
+}
+
 // What the summary knows about each benchmark.
 struct Case {
   Shape shape;
   std::string label;
+  bool utf8 = false;  // a ConvertUtf8 row
 };
 std::map<std::string, Case>& Cases() {
   static std::map<std::string, Case> cases;
   return cases;
+}
+
+void Configure(benchmark::internal::Benchmark* benchmark, bool largest) {
+  benchmark->Unit(benchmark::kMillisecond)
+      ->MinTime(largest ? 2.0 : 0.5)
+      ->Repetitions(3)
+      ->ComputeStatistics(
+          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->DisplayAggregatesOnly(true);
 }
 
 void Register(Shape shape, std::size_t scale, const std::string& label) {
@@ -230,13 +311,13 @@ void Register(Shape shape, std::size_t scale, const std::string& label) {
   // within each its fastest iteration; the largest pages get time for a few
   // iterations on every processor.
   const bool largest = label == "100MB" || label == "1M" || label == "10M";
-  benchmark::RegisterBenchmark(name.c_str(), Convert, shape, scale)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(largest ? 2.0 : 0.5)
-      ->Repetitions(3)
-      ->ComputeStatistics(
-          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-      ->DisplayAggregatesOnly(true);
+  Configure(benchmark::RegisterBenchmark(name.c_str(), Convert, shape, scale), largest);
+}
+
+void RegisterUtf8(Shape shape, std::size_t scale, const std::string& label) {
+  const std::string name = "ConvertUtf8/" + std::string(ShapeName(shape)) + "/" + label;
+  Cases()[name] = {shape, label, true};
+  Configure(benchmark::RegisterBenchmark(name.c_str(), ConvertUtf8, shape, scale), false);
 }
 
 // Prints the usual table, then the ratios against their targets.
@@ -254,17 +335,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         const auto c = run.counters.find(name);
         return c == run.counters.end() ? 0.0 : c->second.value;
       };
-      Result result{found->second, counter("best_ms"), 0, 0, 0};
+      Result result{found->second, counter("best_ms"), 0, 0, 0, 0};
       result.pageMb = counter("page_MB");
       result.xFloor = counter("x_floor");
       result.xCommentFloor = counter("x_comment_floor");
+      result.xCp932 = counter("x_cp932");
       results_.push_back(result);
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-15s %-6s %9s %9s %9s %9s %8s %8s  %s\n", "shape", "size", "page MB", "ms",
+    std::printf("\n%-20s %-6s %9s %9s %9s %9s %8s %8s  %s\n", "shape", "size", "page MB", "ms",
                 "x_floor", "x_cfloor", "growth", "(floor)", "targets");
     const Result* previous = nullptr;
     for (const Result& result : results_) {
@@ -276,13 +358,27 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         verdict += text;
         if (value > limit) ++missed_;
       };
-      if (result.c.shape == Shape::PositionHeavy) check("x_floor", result.xFloor, 15);
-      if (result.c.shape == Shape::OtherLines) check("x_floor", result.xFloor, 5);
-      if (result.c.shape == Shape::CommentHeavy) check("x_comment_floor", result.xCommentFloor, 3);
+      const bool cp932 = !result.c.utf8;
+      if (cp932 && result.c.shape == Shape::PositionHeavy) check("x_floor", result.xFloor, 15);
+      if (cp932 && result.c.shape == Shape::OtherLines) check("x_floor", result.xFloor, 5);
+      if (cp932 && result.c.shape == Shape::CommentHeavy) {
+        check("x_comment_floor", result.xCommentFloor, 3);
+      }
+      // A page of nothing but markup costs its original next to nothing,
+      // while its UTF-8 copy is converted byte for byte: shown, not checked.
+      if (result.c.utf8 && result.c.shape == Shape::OtherLines) {
+        char text[96];
+        std::snprintf(text, sizeof text, "x_cp932 %.1f (no target: the original skips its lines)",
+                      result.xCp932);
+        verdict += text;
+      } else if (result.c.utf8) {
+        check("x_cp932", result.xCp932, 3);
+      }
       // Time for 10x the input, set against 10x the time.
       double growth = 0;
       double floorGrowth = 0;  // the same for the line-count floor, for comparison
-      if (previous != nullptr && previous->c.shape == result.c.shape && previous->pageMb > 0) {
+      if (cp932 && previous != nullptr && !previous->c.utf8 &&
+          previous->c.shape == result.c.shape && previous->pageMb > 0) {
         const double scale = 10.0 * previous->pageMb / result.pageMb;
         growth = result.time / previous->time * scale;
         floorGrowth = (result.time / result.xFloor) / (previous->time / previous->xFloor) * scale;
@@ -295,10 +391,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (growth > 0) std::snprintf(grown, sizeof grown, "%.2f", growth);
       char floorGrown[16] = "-";
       if (floorGrowth > 0) std::snprintf(floorGrown, sizeof floorGrown, "%.2f", floorGrowth);
-      std::printf("%-15s %-6s %9.1f %9.1f %9.2f %9s %8s %8s  %s\n",
-                  std::string(ShapeName(result.c.shape)).c_str(), result.c.label.c_str(),
-                  result.pageMb, result.time, result.xFloor, cfloor, grown, floorGrown,
-                  verdict.c_str());
+      char xFloor[16] = "-";
+      if (cp932) std::snprintf(xFloor, sizeof xFloor, "%.2f", result.xFloor);
+      const std::string shape = std::string(ShapeName(result.c.shape)) + (cp932 ? "" : " utf8");
+      std::printf("%-20s %-6s %9.1f %9.1f %9s %9s %8s %8s  %s\n", shape.c_str(),
+                  result.c.label.c_str(), result.pageMb, result.time, xFloor, cfloor, grown,
+                  floorGrown, verdict.c_str());
       previous = &result;
     }
     std::printf("%s\n", missed_ == 0 ? "all targets met" : "some targets MISSED");
@@ -311,6 +409,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     double pageMb;
     double xFloor;
     double xCommentFloor;
+    double xCp932;
   };
   std::vector<Result> results_;
   int missed_ = 0;
@@ -334,6 +433,10 @@ void RegisterAll() {
   Register(Shape::Moves, 10'000, "10k");
   Register(Shape::Moves, 100'000, "100k");
   Register(Shape::Moves, 1'000'000, "1M");  // both beyond the caches
+  for (const Shape shape :
+       {Shape::Mixed, Shape::PositionHeavy, Shape::OtherLines, Shape::CommentHeavy}) {
+    RegisterUtf8(shape, 10 * kMb, "10MB");
+  }
 }
 
 }  // namespace

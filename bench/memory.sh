@@ -15,6 +15,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 shape=${MEMORY_SHAPE:-positions}
 scale=${MEMORY_SCALE:-100000000}
+encoding=${MEMORY_ENCODING:-cp932}
+case $encoding in
+  cp932 | utf8) ;;
+  *)
+    echo "MEMORY_ENCODING must be cp932 or utf8" >&2
+    exit 2
+    ;;
+esac
 
 if [ -f scripts/lib/packages.sh ]; then
   # shellcheck source=../scripts/lib/packages.sh
@@ -39,6 +47,10 @@ trap cleanup EXIT
 
 page=$work/page.html
 build/bench/bench/fuzeki_make_page "$shape" "$scale" "$page"
+if [ "$encoding" = utf8 ]; then
+  iconv -f CP932 -t UTF-8 "$page" >"$work/page-utf8.html"
+  mv "$work/page-utf8.html" "$page"
+fi
 
 # A private display: the first free number from 90 on.
 display=90
@@ -71,15 +83,17 @@ peak_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt"
 record_bytes=$(DISPLAY=":$display" xclip -selection clipboard -out | iconv -f UTF-8 -t CP932 | wc -c)
 longest_line=$(LC_ALL=C awk '{ if (length($0) > max) max = length($0) } END { print max + 0 }' "$page")
 page_bytes=$(stat -c %s "$page")
-limit=$((2 * record_bytes + longest_line + 16 * 1024 * 1024))
+lines_held=1
+[ "$encoding" = utf8 ] && lines_held=2
+limit=$((2 * record_bytes + lines_held * longest_line + 16 * 1024 * 1024))
 peak=$((peak_kb * 1024))
 
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1048576 }'; }
-echo "page:          $(mb "$page_bytes") ($shape)"
+echo "page:          $(mb "$page_bytes") ($shape, $encoding)"
 echo "record:        $(mb "$record_bytes")"
 echo "longest line:  $(mb "$longest_line")"
 echo "peak RSS:      $(mb "$peak")"
-echo "limit:         $(mb "$limit") (2 x record + longest line + 16 MB)"
+echo "limit:         $(mb "$limit") (2 x record + $lines_held x longest line + 16 MB)"
 if [ "$peak" -ge "$limit" ]; then
   echo "peak memory is OVER the limit"
   exit 1

@@ -31,7 +31,7 @@ if [ -n "${FUZZ_TARGETS:-}" ]; then
 else
   targets=()
   for candidate in read_integer_fuzz decode_position_fuzz unescape_comment_fuzz \
-                   unescape_comment_iconv_fuzz run_page_fuzz; do
+                   unescape_comment_iconv_fuzz run_page_fuzz run_page_iconv_fuzz; do
     [ -x "$bin/$candidate" ] && targets+=("$candidate")
   done
 fi
@@ -49,13 +49,13 @@ failed=()
 for target in "${targets[@]}"; do
   # The iconv variant shares seeds and dictionary with the plain one.
   seeds=${target/_iconv/}
-  case $target in
+  case $seeds in
     read_integer_fuzz) max_len=64 ;;
     run_page_fuzz) max_len=32768 ;;
     *) max_len=4096 ;;
   esac
   mkdir -p "$work/$target"
-  if [ "$target" = run_page_fuzz ]; then
+  if [ "$seeds" = run_page_fuzz ]; then
     while IFS= read -r page; do
       cp -- "$page" "$work/$target/page-$(sha1sum <"$page" | cut -c1-16)"
     done < <(extra_pages)

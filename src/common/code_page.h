@@ -1,5 +1,6 @@
-// Conversion between CP932 bytes and UTF-16 code units. Each platform has
-// exactly one implementation; nothing else in the program reinterprets text.
+// Conversion between CP932 bytes and UTF-16 code units, and from UTF-8 to
+// UTF-16 for pages saved as UTF-8. Each platform has exactly one
+// implementation; nothing else in the program reinterprets text.
 #pragma once
 
 #include <string>
@@ -19,6 +20,13 @@ class CodePageConverter {
   // no CP932 code (a lone surrogate included) gives the platform's default
   // character. This never fails.
   virtual std::string FromUtf16(std::u16string_view utf16) const = 0;
+
+  // UTF-8 -> UTF-16, every character to its code point (surrogate pairs
+  // above U+FFFF), ASCII to the same units, a leading byte-order mark kept as
+  // U+FEFF. The program hands it well-formed UTF-8 only; what ill-formed
+  // input gives is the platform's choice (U+FFFD, typically), but it never
+  // fails on it.
+  virtual std::u16string Utf8ToUtf16(std::string_view utf8) const = 0;
 };
 
 }  // namespace fuzeki

@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "record/record_text.h"
 #include "run/messages.h"
+#include "run/page_reader.h"
 #include "run/scan.h"
 #include "run/text_input.h"
 
@@ -33,13 +34,16 @@ int RunMain(Platform& platform) {
     return 1;
   }
 
-  std::optional<TextInput> input;  // from the start of the scan until the record is laid out
-  bool scanning = false;           // a failure while scanning is at the line read last
+  // From the start of the scan until the record is laid out: the page's lines
+  // as they are, and as CP932.
+  std::optional<TextInput> input;
+  std::optional<PageReader> reader;
+  bool scanning = false;  // a failure while scanning is at the line handed out last
   try {
     platform.CheckDelivery();
     std::string record;
     {
-      PageScan scan(platform, input.emplace(*page));
+      PageScan scan(platform, reader.emplace(input.emplace(*page), platform));
       scanning = true;
       scan.ScanAll();
       scanning = false;
@@ -47,6 +51,7 @@ int RunMain(Platform& platform) {
       if (scan.Record().moveLines.empty()) throw EAbort("the page holds no move");
       record = AssembleRecord(scan.TakeRecord());
     }
+    reader.reset();
     input.reset();
     // Everything the scan kept (comments, line buffers) is gone by now: the
     // record alone is held while the platform puts it on the clipboard.
@@ -54,7 +59,7 @@ int RunMain(Platform& platform) {
     platform.ShowMessageBox(kRecordCopiedText, kMbOk | kMbIconInformation);
   } catch (...) {
     FailureReason reason = ReasonOfCurrentFailure();
-    if (scanning) reason.line = input->LineNumber();
+    if (scanning) reason.line = reader->LineNumber();
     platform.ReportFailure(reason);
     platform.ShowMessageBox(kFailureText, kMbOk | kMbIconWarning);
     return 1;

@@ -7,8 +7,8 @@
 #include "comments/comments.h"
 #include "common/game_record.h"
 #include "positions/move_positions.h"
+#include "run/page_reader.h"
 #include "run/platform.h"
-#include "run/text_input.h"
 
 namespace fuzeki {
 
@@ -32,7 +32,7 @@ std::string_view QuotedText(std::string_view line);
 // Everything a run keeps from the first line of the page to the last.
 class PageScan {
  public:
-  PageScan(Platform& platform, TextInput& input) : platform_(platform), input_(input) {}
+  PageScan(Platform& platform, PageReader& input) : platform_(platform), input_(input) {}
 
   // Reads the page to its end, passing every line to ScanLine.
   void ScanAll();
@@ -50,7 +50,7 @@ class PageScan {
 
  private:
   Platform& platform_;
-  TextInput& input_;
+  PageReader& input_;
   GameRecord record_;
   MovePositions positions_;  // every position text goes through it, in page order
   CommentState comments_;

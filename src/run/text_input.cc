@@ -1,5 +1,6 @@
 #include "run/text_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -48,6 +49,21 @@ bool TextInput::Fill() {
   length_ = source_.Read(buffer.data(), buffer.size());
   if (length_ == 0) endOfData_ = true;
   return length_ != 0;
+}
+
+bool TextInput::DropLeading(std::string_view bytes) {
+  std::vector<char>& buffer = buffers_[current_];
+  if (buffer.empty()) buffer.resize(std::max(bufferSize_, bytes.size()));
+  while (length_ < bytes.size() && !endOfData_) {
+    const std::size_t got = source_.Read(buffer.data() + length_, buffer.size() - length_);
+    length_ += got;
+    endOfData_ = got == 0;
+  }
+  if (length_ < bytes.size() || std::memcmp(buffer.data(), bytes.data(), bytes.size()) != 0) {
+    return false;
+  }
+  position_ = bytes.size();
+  return true;
 }
 
 bool TextInput::Ended() { return !Fill() || buffers_[current_][position_] == kCtrlZ; }

@@ -23,6 +23,11 @@ class TextInput {
 
   explicit TextInput(ByteSource& source, std::size_t bufferSize = kDefaultBufferSize);
 
+  // Before the first line is read: when the data starts with `bytes`, drops
+  // them, so that the line rules apply to what follows as if it began the
+  // data, and returns true.
+  bool DropLeading(std::string_view bytes);
+
   // True once the input has ended.
   bool Ended();
 

@@ -93,8 +93,8 @@ const std::vector<FromUtf16Row>& FromUtf16Rows() {
       Same("SurrogatePairIsTwoUnits", std::u16string(u"x\U0001F600y"), std::string("x??y")),
       Same("ReversedPair", std::u16string(u"\xDE00\xD83D"), std::string("??")),
       Same("NoCp932Code", std::u16string(u"\u0100\u4E02\uFFFD"), std::string("???")),
-      // Windows' table writes some letters CP932 lacks as the nearest ASCII.
-      FromUtf16Row{"LetterWithAccent", u"\u00E9", "?", "e"},
+      // Never a look-alike, though Windows' table has one ("e") for it.
+      Same("LetterWithAccent", std::u16string(u"\u00E9"), std::string("?")),
       Same("MixedGoesOn", std::u16string(u"\u8868\xD800\u3042z"),
            std::string("\x95\x5C?\x82\xA0z")),
   };

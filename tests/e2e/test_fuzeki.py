@@ -266,6 +266,28 @@ class TerminalRunTest(EndToEndTest):
         self.assertEqual((run.code, run.stderr), (0, COPIED))
         self.assertEqual(self.clipboard_cp932(), expected_record("game_no_comments.kif", EXAMPLES))
 
+    def test_example_page_saved_as_utf8(self):
+        # As an editor saves it: converted, the charset declaration left as it
+        # was; also with a byte-order mark and with the declaration changed.
+        original = (EXAMPLES / "game.html").read_bytes()
+        utf8 = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8"], input=original,
+                              capture_output=True, check=True, timeout=TIMEOUT).stdout
+        self.assertIn(b"charset=Shift_JIS", utf8)
+        run = self.run_in_terminal([str(EXAMPLES / "game.html")], answer="yes\n")
+        self.assertEqual(run.code, 0, run)
+        from_original = self.clipboard_bytes()
+        forms = {"utf8": utf8, "byte_order_mark": b"\xef\xbb\xbf" + utf8,
+                 "declared_utf8": utf8.replace(b"charset=Shift_JIS", b"charset=UTF-8")}
+        for form, data in forms.items():
+            with self.subTest(form=form):
+                self.set_clipboard(SENTINEL)
+                page = Path(self.temp.name) / f"game-{form}.html"
+                page.write_bytes(data)
+                run = self.run_in_terminal([str(page)], answer="yes\n")
+                self.assertEqual((run.code, run.stderr), (0, PROMPT + COPIED))
+                self.assertEqual(self.clipboard_bytes(), from_original)
+                self.assertEqual(self.clipboard_cp932(), expected_record("game.kif", EXAMPLES))
+
     def test_failing_pages_say_why_and_leave_the_clipboard_untouched(self):
         for page, answer, why in (("no_moves.html", None, NO_MOVES),
                                   ("bad_comment_number.html", "y\n", BAD_NUMBER_ON_LINE_3),

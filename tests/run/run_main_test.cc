@@ -6,11 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/fake_platform.h"
 #include "support/position_text.h"
@@ -108,11 +112,18 @@ std::string ThreeMovePage(const std::string& comments = "") {
          MoveEntry(2, kMove2, After2()) + MoveEntry(3, kMove3, After3()) + "</body></html>\r\n";
 }
 
+// A run of a CP932 page, which must never be read as UTF-8.
+int RunCp932(FakePlatform& platform) {
+  const int code = RunMain(platform);
+  EXPECT_EQ(platform.utf8Conversions, 0) << "the page was read as UTF-8";
+  return code;
+}
+
 class RunMainTest : public ::testing::Test {
  protected:
   int Run(const std::string& page) {
     platform_.page = page;
-    return RunMain(platform_);
+    return RunCp932(platform_);
   }
   void ExpectFailureAndClipboardUntouched() {
     EXPECT_EQ(platform_.clipboardWrites, 0);
@@ -168,7 +179,7 @@ TEST_F(RunMainTest, LineEndsAndBufferBoundariesDoNotMatter) {
     FakePlatform platform;
     platform.chunk = chunk;
     platform.page = lf;
-    EXPECT_EQ(RunMain(platform), 0) << chunk;
+    EXPECT_EQ(RunCp932(platform), 0) << chunk;
     EXPECT_EQ(platform.clipboard, ExpectedRecord(kPlayerLines, kThreeMoves)) << chunk;
   }
 }
@@ -211,7 +222,7 @@ TEST_F(RunMainTest, PagesThatFailReportOnceWithTheirReasonAndLeaveTheClipboard) 
   for (const Case& c : cases) {
     FakePlatform platform;
     platform.page = c.page;
-    EXPECT_EQ(RunMain(platform), 1) << c.name;
+    EXPECT_EQ(RunCp932(platform), 1) << c.name;
     EXPECT_EQ(platform.clipboard, "sentinel") << c.name;
     EXPECT_THAT(platform.boxes, ::testing::ElementsAre(kFailureBox)) << c.name;
     FailureReason expected(c.kind);
@@ -384,7 +395,7 @@ TEST_F(RunMainTest, PlayerLines) {
   FakePlatform unclosed;
   unclosed.page = "<B>" + kSente + "NoEnd\r\n<B>" + kGote + "G</B>\r\n" + StartEntry() +
                   MoveEntry(1, kMove1, After1());
-  EXPECT_EQ(RunMain(unclosed), 0);
+  EXPECT_EQ(RunCp932(unclosed), 0);
   EXPECT_EQ(unclosed.clipboard,
             ExpectedRecord("\r\n" + kGote + "G\r\n", "   1 " + kMove1 + "(77)\r\n"));
 }
@@ -411,7 +422,7 @@ TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
   for (const Case& c : cases) {
     FakePlatform platform;
     platform.page = c.line + "\r\n" + StartEntry() + MoveEntry(1, kMove1, After1());
-    EXPECT_EQ(RunMain(platform), 0) << c.line;
+    EXPECT_EQ(RunCp932(platform), 0) << c.line;
     EXPECT_EQ(platform.clipboard,
               ExpectedRecord(c.sente + "\r\n" + c.gote + "\r\n", "   1 " + kMove1 + "(77)\r\n"))
         << c.line;
@@ -511,7 +522,7 @@ TEST_F(RunMainTest, BadCommentLinesFailWhateverTheAnswer) {
       FakePlatform platform;
       platform.answers = {answer};
       platform.page = ThreeMovePage(line);
-      EXPECT_EQ(RunMain(platform), 1) << line;
+      EXPECT_EQ(RunCp932(platform), 1) << line;
       EXPECT_EQ(platform.clipboard, "sentinel") << line;
       EXPECT_THAT(platform.boxes, ::testing::ElementsAre(kQuestionBox, kFailureBox)) << line;
       ASSERT_EQ(platform.failures.size(), 1u) << line;
@@ -522,6 +533,150 @@ TEST_F(RunMainTest, BadCommentLinesFailWhateverTheAnswer) {
       EXPECT_EQ(platform.failures[0].line, 4u) << "the comment line: " << line;
     }
   }
+}
+
+// Pages saved as UTF-8 by an editor that left the page's declaration as it
+// was: the same record, question and boxes as their CP932 originals.
+
+const std::string kMeta =
+    "<META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\r\n";
+const std::string kTable = "\x95\x5C";                             // 表, second byte 5C
+const std::string kAh = "\x82\xA0";                                // あ
+const std::string kCyrillicTitle = "<TITLE>\x84\x5C</TITLE>\r\n";  // Ы, D0 AB in UTF-8
+const std::string kHalfWidth = "<p>\xC3\xBD</p>\r\n";              // ﾃｽ, "ý" in UTF-8
+
+std::string DeclaredUtf8(std::string page) {
+  const std::size_t at = page.find("Shift_JIS");
+  if (at != std::string::npos) page.replace(at, 9, "UTF-8");
+  return page;
+}
+
+struct Outcome {
+  int code;
+  std::string clipboard;
+  int clipboardWrites;
+  std::vector<ShownBox> boxes;
+  std::vector<FailureReason> failures;  // with the line each one happened at
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+  out << "exit " << outcome.code << ", " << outcome.clipboardWrites << " clipboard writes, "
+      << outcome.boxes.size() << " boxes, clipboard [" << outcome.clipboard << "]";
+  for (const FailureReason& failure : outcome.failures) {
+    out << ", failure " << static_cast<int>(failure.kind) << " at line " << failure.line;
+  }
+  return out;
+}
+
+// Runs `page`; `read` says how many pieces were converted from UTF-8.
+Outcome RunPage(const std::string& page, std::deque<int> answers, std::size_t chunk,
+                int* read = nullptr) {
+  FakePlatform platform;
+  platform.page = page;
+  platform.answers = std::move(answers);
+  platform.chunk = chunk;
+  const int code = RunMain(platform);
+  if (read != nullptr) *read = platform.utf8Conversions;
+  return {code, platform.clipboard, platform.clipboardWrites, platform.boxes, platform.failures};
+}
+
+struct Utf8Case {
+  const char* name;
+  std::string cp932;
+  std::deque<int> answers;
+  bool converts = true;  // whether the UTF-8 forms have lines to convert
+};
+
+std::vector<Utf8Case> Utf8Cases() {
+  const std::string position = PositionText(After1());
+  const std::string comments =
+      Comment(1, kTable + "\\n" + kAh + "\\\\") + Comment(3, "\xC3\xBD\\\"" + kTable + "\\t");
+  return {
+      {"moves_and_players", kMeta + ThreeMovePage(), {}},
+      {"comments_yes", kMeta + ThreeMovePage(comments), {kIdYes}},
+      {"comments_no", kMeta + ThreeMovePage(comments), {kIdNo}},
+      {"cyrillic_title_first", kMeta + kCyrillicTitle + "\r\n" + ThreeMovePage(), {}},
+      {"half_width_katakana_first", kHalfWidth + kMeta + ThreeMovePage(comments), {kIdYes}},
+      // An ASCII move entry before any other text: its move text must
+      // survive the lines held back while its position line is read.
+      {"first_text_in_the_line_after_a_move_entry",
+       kMeta + " sasite[1]=\"P-76\";\r\n kyokumen[1]=\"" + position + "\"; // \x84\x5C\r\n" +
+           "x\r\n" + ThreeMovePage(),
+       {}},
+      {"first_text_after_a_move_entry",
+       kMeta + " sasite[1]=\"P-76\";\r\n kyokumen[1]=\"" + position + "\";\r\n" + ThreeMovePage(),
+       {}},
+      {"move_entry_with_held_text_last",
+       kMeta + kCyrillicTitle + StartEntry() + " sasite[1]=\"" + kMove1 + "\";",
+       {}},
+      {"no_moves", kMeta + kCyrillicTitle + Players() + StartEntry(), {}},
+      {"bad_comment", kMeta + ThreeMovePage(Comment(0, "")), {kIdYes}},
+      // The failure is at a line held back, before the line that settles the
+      // page was read: its number is still the failing line's.
+      {"bad_comment_held_back",
+       kMeta + kCyrillicTitle + Comment(0, "") + ThreeMovePage(),
+       {kIdYes}},
+      // The input ends at once, byte-order mark or not.
+      {"ctrl_z_first", "\x1A" + kMeta + ThreeMovePage(), {}, false},
+      // Not where a line begins: the CRs before it are dropped from the line.
+      {"ctrl_z_after_crs", "\r\r\x1A\r" + kMeta + ThreeMovePage(), {}},
+  };
+}
+
+TEST(Utf8PageTest, GivesWhatTheCp932OriginalGives) {
+  for (const Utf8Case& c : Utf8Cases()) {
+    const std::string utf8 = testing::KnownCp932ToUtf8(c.cp932);
+    const std::vector<std::pair<std::string, std::string>> forms = {
+        {"utf8", utf8},
+        {"byte_order_mark", "\xEF\xBB\xBF" + utf8},
+        {"declared_utf8", DeclaredUtf8(utf8)},
+        {"declared_utf8_with_mark", "\xEF\xBB\xBF" + DeclaredUtf8(utf8)},
+    };
+    for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{7}}) {
+      int read = 0;
+      const Outcome expected = RunPage(c.cp932, c.answers, chunk, &read);
+      EXPECT_EQ(read, 0) << c.name;
+      // The bytes decide, not the declaration.
+      EXPECT_EQ(RunPage(DeclaredUtf8(c.cp932), c.answers, chunk, &read), expected) << c.name;
+      EXPECT_EQ(read, 0) << c.name;
+      for (const auto& [form, page] : forms) {
+        EXPECT_EQ(RunPage(page, c.answers, chunk, &read), expected) << c.name << " " << form;
+        EXPECT_EQ(read > 0, c.converts) << c.name << " " << form;
+      }
+    }
+  }
+}
+
+TEST(Utf8PageTest, WhatCp932CannotHoldBecomesOneQuestionMarkEach) {
+  // An emoji, a Hangul syllable and a broken sequence in a comment; a wave
+  // dash and a yen sign as other systems write them: the yen sign stands for
+  // the backslash byte, so "¥n" is a line break.
+  const std::string page =
+      "<B>\xE5\x85\x88\xE6\x89\x8B\xEF\xBC\x9A\xE3\x80\x9C</B>\r\n" +
+      testing::KnownCp932ToUtf8(StartEntry()) +
+      " comment[1]=\"a\xF0\x9F\x98\x80"
+      "b\xEA\xB0\x80\xE3\x81\xC2\xA5n\\n\";\r\n" +
+      MoveEntry(1, "\xE2\x96\xB2\xEF\xBC\x97\xE5\x85\xAD\xE6\xAD\xA9", After1());
+  int read = 0;
+  const Outcome outcome = RunPage(page, {kIdYes}, 1 << 20, &read);
+  EXPECT_GT(read, 0);
+  EXPECT_EQ(outcome.code, 0) << outcome;
+  EXPECT_EQ(outcome.clipboard, ExpectedRecord(kSente + "\x81\x60\r\n\r\n",
+                                              "   1 " + kMove1 + "(77)\r\n*a?b??\r\n*\r\n"));
+  EXPECT_THAT(outcome.boxes, ::testing::ElementsAre(kQuestionBox, kCopiedBox));
+}
+
+TEST(Utf8PageTest, Cp932PageThatLooksLikeUtf8ForAFewBytesStaysCp932) {
+  // "縺あ" in CP932 begins with "あ" in UTF-8 (E3 81 82), then A0 cannot follow.
+  const std::string accidental = "\xE3\x81\x82\xA0";
+  const std::string page = "<TITLE>" + accidental + "</TITLE>\r\n<B>" + kSente + accidental +
+                           "</B>\r\n" + StartEntry() + MoveEntry(1, kMove1, After1());
+  FakePlatform platform;
+  platform.page = page;
+  EXPECT_EQ(RunCp932(platform), 0);
+  EXPECT_EQ(platform.clipboard,
+            ExpectedRecord(kSente + accidental + "\r\n\r\n", "   1 " + kMove1 + "(77)\r\n"));
 }
 
 }  // namespace

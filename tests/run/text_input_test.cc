@@ -143,6 +143,38 @@ TEST(TextInput, ReadingPastTheEndGivesALineWithoutQuotes) {
   }
 }
 
+// Data that starts with the dropped bytes reads, line rules and all, like
+// the data after them; other data reads as it is, the bytes looked at kept.
+TEST(TextInput, LeadingBytesDroppedAsIfNeverThere) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const auto read = [&mark](const std::string& data, std::size_t chunk, std::size_t bufferSize,
+                            bool dropped) {
+    testing::MemorySource source(data, chunk);
+    TextInput input(source, bufferSize);
+    EXPECT_EQ(input.DropLeading(mark), dropped) << ::testing::PrintToString(data);
+    std::vector<std::string> lines;
+    while (!input.Ended()) lines.emplace_back(input.ReadLine());
+    lines.emplace_back(input.ReadLine());  // past the end
+    return lines;
+  };
+  std::vector<LinesCase> cases = Cases();
+  cases.push_back({"cr_then_ctrl_z",
+                   "\r\x1A"
+                   "a\n",
+                   {"\x1A"
+                    "a"}});
+  cases.push_back({"half_a_mark", "\xEF\xBB", {"\xEF\xBB"}});
+  for (const LinesCase& c : cases) {
+    for (const std::size_t chunk : {1u, 2u, 1u << 20}) {
+      for (const std::size_t bufferSize : {1u, 5u, 64u * 1024u}) {
+        const std::vector<std::string> plain = read(c.data, chunk, bufferSize, false);
+        EXPECT_EQ(read(mark + c.data, chunk, bufferSize, true), plain) << c.name;
+        EXPECT_EQ(std::vector<std::string>(plain.begin(), plain.end() - 1), c.lines) << c.name;
+      }
+    }
+  }
+}
+
 TEST(TextInput, CloseReachesTheSource) {
   bool closed = false;
   testing::MemorySource source("a\n", 1 << 20, &closed);

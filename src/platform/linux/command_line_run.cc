@@ -104,6 +104,9 @@ class DirectedPlatform final : public Platform {
   std::string FromUtf16(std::u16string_view utf16) const override {
     return system_.FromUtf16(utf16);
   }
+  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
+    return system_.Utf8ToUtf16(utf8);
+  }
 
   std::vector<std::string> Arguments() override { return arguments_; }
 

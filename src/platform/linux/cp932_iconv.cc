@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kCp932 = "CP932";
 constexpr const char* kUtf16 = "UTF-16LE";
 constexpr const char* kUtf8 = "UTF-8";
+constexpr std::string_view kUtf16Replacement("\xFD\xFF", 2);  // U+FFFD, little-endian
 
 class Iconv {
  public:
@@ -88,6 +89,9 @@ std::size_t RefusedCp932(std::string_view rest) {
 // A UTF-16 unit.
 std::size_t RefusedUtf16(std::string_view) { return 2; }
 
+// A byte: the one after a refused UTF-8 byte may start a character of its own.
+std::size_t RefusedUtf8(std::string_view) { return 1; }
+
 std::string Utf16ToBytes(std::u16string_view utf16) {
   std::string bytes;
   bytes.reserve(utf16.size() * 2);
@@ -112,10 +116,8 @@ std::u16string BytesToUtf16(std::string_view bytes) {
 }  // namespace
 
 std::u16string Cp932ToUtf16(std::string_view cp932) {
-  static constexpr char kReplacement[] = {'\xFD', '\xFF'};  // U+FFFD, little-endian
   thread_local Iconv converter(kUtf16, kCp932);
-  return BytesToUtf16(
-      converter.Convert(cp932, RefusedCp932, std::string_view(kReplacement, sizeof kReplacement)));
+  return BytesToUtf16(converter.Convert(cp932, RefusedCp932, kUtf16Replacement));
 }
 
 std::string Utf16ToCp932(std::u16string_view utf16) {
@@ -129,6 +131,11 @@ std::string Utf16ToCp932(std::u16string_view utf16) {
 std::string Cp932ToUtf8(std::string_view cp932) {
   thread_local Iconv converter(kUtf8, kCp932);
   return converter.Convert(cp932, RefusedCp932, "\xEF\xBF\xBD");
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  thread_local Iconv converter(kUtf16, kUtf8);
+  return BytesToUtf16(converter.Convert(utf8, RefusedUtf8, kUtf16Replacement));
 }
 
 }  // namespace fuzeki::linux_platform

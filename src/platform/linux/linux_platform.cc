@@ -29,6 +29,10 @@ std::string LinuxPlatform::FromUtf16(std::u16string_view utf16) const {
   return linux_platform::Utf16ToCp932(utf16);
 }
 
+std::u16string LinuxPlatform::Utf8ToUtf16(std::string_view utf8) const {
+  return linux_platform::Utf8ToUtf16(utf8);
+}
+
 std::vector<std::string> LinuxPlatform::Arguments() { return arguments_; }
 
 std::unique_ptr<ByteSource> LinuxPlatform::OpenPage(const std::string& path) {

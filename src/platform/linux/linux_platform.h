@@ -22,6 +22,7 @@ class LinuxPlatform : public Platform {
 
   std::u16string ToUtf16(std::string_view cp932) const override;
   std::string FromUtf16(std::u16string_view utf16) const override;
+  std::u16string Utf8ToUtf16(std::string_view utf8) const override;
 
   std::vector<std::string> Arguments() override;
   std::unique_ptr<ByteSource> OpenPage(const std::string& path) override;

@@ -4,34 +4,32 @@
 
 #include <climits>
 #include <stdexcept>
+#include <string>
 
 namespace fuzeki::windows_platform {
 
-std::wstring Cp932ToWide(std::string_view cp932) {
-  if (cp932.empty()) {
+namespace {
+
+std::wstring ToWide(unsigned codePage, std::string_view bytes) {
+  if (bytes.empty()) {
     return {};
   }
-  if (cp932.size() > static_cast<std::size_t>(INT_MAX)) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     throw std::length_error("text too long to convert");
   }
-  const int length = static_cast<int>(cp932.size());
-  const int units = MultiByteToWideChar(kCodePage932, 0, cp932.data(), length, nullptr, 0);
+  const int length = static_cast<int>(bytes.size());
+  const int units = MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
   if (units <= 0) {
-    throw std::runtime_error("code page 932 is not available");
+    throw std::runtime_error("code page " + std::to_string(codePage) + " is not available");
   }
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  if (MultiByteToWideChar(kCodePage932, 0, cp932.data(), length, wide.data(), units) != units) {
-    throw std::runtime_error("code page 932 conversion failed");
+  if (MultiByteToWideChar(codePage, 0, bytes.data(), length, wide.data(), units) != units) {
+    throw std::runtime_error("code page " + std::to_string(codePage) + " conversion failed");
   }
   return wide;
 }
 
-std::u16string Cp932ToUtf16(std::string_view cp932) {
-  const std::wstring wide = Cp932ToWide(cp932);
-  return std::u16string(wide.begin(), wide.end());
-}
-
-std::string WideToCp932(std::wstring_view wide) {
+std::string ToCp932(std::wstring_view wide, DWORD flags) {
   std::string cp932;
   cp932.reserve(wide.size() * 2);
   for (const wchar_t unit : wide) {
@@ -39,7 +37,7 @@ std::string WideToCp932(std::wstring_view wide) {
     // never one character: the result does not depend on the neighbours.
     char bytes[4];
     const int length =
-        WideCharToMultiByte(kCodePage932, 0, &unit, 1, bytes, sizeof bytes, nullptr, nullptr);
+        WideCharToMultiByte(kCodePage932, flags, &unit, 1, bytes, sizeof bytes, nullptr, nullptr);
     if (length <= 0) {
       throw std::runtime_error("code page 932 is not available");
     }
@@ -48,8 +46,24 @@ std::string WideToCp932(std::wstring_view wide) {
   return cp932;
 }
 
+}  // namespace
+
+std::wstring Cp932ToWide(std::string_view cp932) { return ToWide(kCodePage932, cp932); }
+
+std::u16string Cp932ToUtf16(std::string_view cp932) {
+  const std::wstring wide = Cp932ToWide(cp932);
+  return std::u16string(wide.begin(), wide.end());
+}
+
+std::string WideToCp932(std::wstring_view wide) { return ToCp932(wide, 0); }
+
 std::string Utf16ToCp932(std::u16string_view utf16) {
-  return WideToCp932(std::wstring(utf16.begin(), utf16.end()));
+  return ToCp932(std::wstring(utf16.begin(), utf16.end()), WC_NO_BEST_FIT_CHARS);
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  const std::wstring wide = ToWide(CP_UTF8, utf8);
+  return std::u16string(wide.begin(), wide.end());
 }
 
 }  // namespace fuzeki::windows_platform

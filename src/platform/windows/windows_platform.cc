@@ -22,6 +22,10 @@ std::string WindowsPlatform::FromUtf16(std::u16string_view utf16) const {
   return windows_platform::Utf16ToCp932(utf16);
 }
 
+std::u16string WindowsPlatform::Utf8ToUtf16(std::string_view utf8) const {
+  return windows_platform::Utf8ToUtf16(utf8);
+}
+
 std::vector<std::string> WindowsPlatform::Arguments() { return arguments_; }
 
 std::unique_ptr<ByteSource> WindowsPlatform::OpenPage(const std::string& path) {
@@ -36,9 +40,15 @@ int WindowsPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
   return windows_platform::ShowMessageBox(text, flags);
 }
 
+void WindowsPlatform::CheckDelivery() {
+  if (clipboardOwner_.window() == nullptr) throw EClipboardError("no window to own the clipboard");
+}
+
 void WindowsPlatform::SetClipboardText(std::string_view cp932) {
   windows_platform::PutTextOnClipboard(clipboardOwner_.window(), cp932,
                                        windows_platform::DefaultClipboardRetry());
 }
+
+void WindowsPlatform::ReportFailure(const FailureReason&) {}
 
 }  // namespace fuzeki

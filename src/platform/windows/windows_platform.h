@@ -20,17 +20,19 @@ class WindowsPlatform : public Platform {
 
   std::u16string ToUtf16(std::string_view cp932) const override;
   std::string FromUtf16(std::u16string_view utf16) const override;
+  std::u16string Utf8ToUtf16(std::string_view utf8) const override;
 
   // Each argument in WTF-8 (see argument_text.h).
   std::vector<std::string> Arguments() override;
   std::unique_ptr<ByteSource> OpenPage(const std::string& path) override;
   int ShowMessageBox(std::string_view text, unsigned flags) override;
-  // The clipboard is opened only for the write itself.
-  void CheckDelivery() override {}
+  // The session's clipboard is always there: delivery needs only the window
+  // that owns it.
+  void CheckDelivery() override;
   void SetClipboardText(std::string_view cp932) override;
   // A program without a window of its own has no place to show it: the
   // failure box says all there is.
-  void ReportFailure(const FailureReason&) override {}
+  void ReportFailure(const FailureReason& reason) override;
 
   HWND ClipboardOwnerWindow() const { return clipboardOwner_.window(); }
 

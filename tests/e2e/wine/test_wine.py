@@ -35,6 +35,7 @@ from private_x import PrivateDisplay, ProcessMark  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE.parent / "data"
+EXAMPLES = HERE.parent.parent.parent / "examples"
 EXE = os.environ.get("FUZEKI_EXE", "")
 PROBE = os.environ.get("FUZEKI_BOXPROBE", "")
 WORK = Path(os.environ.get("FUZEKI_E2E_WORK", "/tmp/fuzeki-wine-e2e"))
@@ -291,6 +292,27 @@ class WineSessionTest(unittest.TestCase):
         self.assertEqual((owner["owner"], owner["owner_size"], owner["owner_visible"],
                           owner["owner_top_level"]), ("FuzekiClipboardOwner", "0x0", "0", "1"))
         self.assertEqual(owner["owner_process"], owner["box_process"])
+
+    def test_example_page_saved_as_utf8(self):
+        # As an editor saves it: converted, the charset declaration left as it
+        # was; and with a byte-order mark.
+        original = (EXAMPLES / "game.html").read_bytes()
+        utf8 = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8"], input=original,
+                              capture_output=True, check=True, timeout=TIMEOUT).stdout
+        self.assertIn(b"charset=Shift_JIS", utf8)
+        expected = (EXAMPLES / "game.kif").read_bytes()
+        code = self.run_fuzeki([windows_path(EXAMPLES / "game.html")],
+                               [question(IDYES), COPIED_BOX])
+        self.assertEqual(code, 0)
+        self.assert_record_on_clipboard(expected)
+        for form, data in (("utf8", utf8), ("byte_order_mark", b"\xef\xbb\xbf" + utf8)):
+            with self.subTest(form=form):
+                self.put_sentinel()
+                page = self.pages / f"game-{form}.html"
+                page.write_bytes(data)
+                code = self.run_fuzeki([windows_path(page)], [question(IDYES), COPIED_BOX])
+                self.assertEqual(code, 0)
+                self.assert_record_on_clipboard(expected)
 
     def test_pages_that_convert(self):
         # Blanks, a kanji whose CP932 form ends in 0x5C, and characters no

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/cp932_conformance.h"
+#include "common/utf8_line_checks.h"
 
 namespace fuzeki::linux_platform {
 namespace {
@@ -53,6 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
         ToUtf8Case{"LoneLeadByteAtEnd", "\r\n\x81", "\r\n\xEF\xBF\xBD"},
         ToUtf8Case{"BadSecondByteKept", "\x81\x0D\x0A", "\xEF\xBF\xBD\r\n"}),
     [](const ::testing::TestParamInfo<ToUtf8Case>& info) { return info.param.name; });
+
+TEST(Utf8ToUtf16Test, WellFormed) {
+  fuzeki::testing::ExpectWellFormedUtf8Converts(IconvConverter());
+}
+
+TEST(Utf8ToUtf16Test, IllFormedGivesReplacementByteByByte) {
+  EXPECT_EQ(Utf8ToUtf16("a\xE3\x81"
+                        "b\xED\xA0\x80"),
+            u"a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD");
+}
+
+TEST(Utf8LineTest, ConvertsToTheSameBytesAsOnWindows) {
+  fuzeki::testing::ExpectUtf8LinesConvert(IconvConverter());
+}
+
+TEST(Utf8LineTest, EveryCp932CharacterComesBack) {
+  fuzeki::testing::ExpectEveryCp932CharacterComesBack(IconvConverter());
+}
 
 }  // namespace
 }  // namespace fuzeki::linux_platform

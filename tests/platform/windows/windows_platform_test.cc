@@ -51,6 +51,7 @@ TEST(WindowsPlatformTest, ConvertsWithCodePage932) {
 TEST(WindowsPlatformTest, OwnsWhatItPutsOnTheClipboard) {
   WindowsPlatform platform({});
   ASSERT_NE(platform.ClipboardOwnerWindow(), nullptr);
+  EXPECT_NO_THROW(platform.CheckDelivery());
   platform.SetClipboardText("\x95\x5C\r\n");
   ASSERT_TRUE(OpenClipboard(nullptr));
   EXPECT_EQ(GetClipboardOwner(), platform.ClipboardOwnerWindow());

@@ -1,0 +1,216 @@
+#include "run/page_encoding.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace fuzeki {
+
+namespace {
+
+// The converter gets at most this many bytes at a time.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+struct Sequence {
+  std::size_t length;  // bytes of the sequence, or of the ill-formed part
+  bool wellFormed;
+};
+
+// The UTF-8 sequence that starts at `at` (the well-formed byte sequences of
+// the Unicode standard: no overlong forms, no surrogates, nothing above
+// U+10FFFF). An ill-formed one reports the longest start of a sequence it
+// has, at least one byte, so that a text with a broken character goes on
+// right after it.
+Sequence SequenceAt(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return {1, true};
+  std::size_t trailing;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trailing = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trailing = 2;
+    if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trailing = 3;
+    if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return {1, false};
+  }
+  for (std::size_t n = 1; n <= trailing; ++n) {
+    if (at + n >= text.size()) return {n, false};
+    const auto byte = static_cast<unsigned char>(text[at + n]);
+    if (byte < low || byte > high) return {n, false};
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {trailing + 1, true};
+}
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Where the first byte >= 0x80 is, or the text's size.
+std::size_t FirstNonAscii(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Converts one well-formed piece and appends it.
+void AppendWellFormed(std::string_view utf8, const CodePageConverter& converter,
+                      std::string& cp932) {
+  std::u16string units = converter.Utf8ToUtf16(utf8);
+  // In place: variants to their CP932 forms, and every pair of surrogates
+  // (a character above U+FFFF, none of which CP932 holds) to a single "?",
+  // where converting its two units would give two.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (IsHighSurrogate(units[i]) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+      units[out++] = u'?';
+      ++i;
+    } else {
+      units[out++] = Cp932Form(units[i]);
+    }
+  }
+  units.resize(out);
+  cp932 += converter.FromUtf16(units);
+}
+
+}  // namespace
+
+bool HasNonAscii(std::string_view line) { return FirstNonAscii(line) != line.size(); }
+
+LineEvidence WeighLine(std::string_view line) {
+  std::size_t i = FirstNonAscii(line);
+  if (i == line.size()) return LineEvidence::None;
+  bool longSequence = false;
+  while (i < line.size()) {
+    const Sequence sequence = SequenceAt(line, i);
+    if (!sequence.wellFormed) return LineEvidence::Cp932;
+    longSequence = longSequence || sequence.length >= 3;
+    i += sequence.length;
+  }
+  return longSequence ? LineEvidence::Utf8 : LineEvidence::Either;
+}
+
+char16_t Cp932Form(char16_t unit) {
+  switch (unit) {
+    case u'\u00A2':  // CENT SIGN -> FULLWIDTH CENT SIGN (81 91)
+      return u'\uFFE0';
+    case u'\u00A3':  // POUND SIGN -> FULLWIDTH POUND SIGN (81 92)
+      return u'\uFFE1';
+    case u'\u00A5':  // YEN SIGN, the JIS Roman form of 5C -> 5C
+      return u'\\';
+    case u'\u00A6':  // BROKEN BAR -> FULLWIDTH BROKEN BAR (FA 55)
+      return u'\uFFE4';
+    case u'\u00AC':  // NOT SIGN -> FULLWIDTH NOT SIGN (81 CA)
+      return u'\uFFE2';
+    case u'\u2014':  // EM DASH -> HORIZONTAL BAR (81 5C)
+      return u'\u2015';
+    case u'\u2016':  // DOUBLE VERTICAL LINE -> PARALLEL TO (81 61)
+      return u'\u2225';
+    case u'\u203E':  // OVERLINE, the JIS Roman form of 7E -> 7E
+      return u'~';
+    case u'\u2212':  // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS (81 7C)
+      return u'\uFF0D';
+    case u'\u301C':  // WAVE DASH -> FULLWIDTH TILDE (81 60)
+      return u'\uFF5E';
+    default:
+      return unit;
+  }
+}
+
+void AppendUtf8AsCp932(std::string_view utf8, const CodePageConverter& converter,
+                       std::string& cp932) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    // The well-formed run from i, cut at a character boundary after at most
+    // kPieceBytes, then the ill-formed part that ended it, if any.
+    std::size_t end = i;
+    std::size_t illFormed = 0;
+    while (end < utf8.size() && end - i < kPieceBytes) {
+      const Sequence sequence = SequenceAt(utf8, end);
+      if (!sequence.wellFormed) {
+        illFormed = sequence.length;
+        break;
+      }
+      end += sequence.length;
+    }
+    if (end > i) AppendWellFormed(utf8.substr(i, end - i), converter, cp932);
+    if (illFormed != 0) cp932 += '?';
+    i = end + illFormed;
+  }
+}
+
+std::uint16_t Utf8LineConverter::Ask(std::string_view sequence) const {
+  std::string bytes;
+  AppendUtf8AsCp932(sequence, converter_, bytes);
+  const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() == 2) return static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
+  if (bytes.size() == 1) return byte(0);
+  return '?';  // no CP932 character
+}
+
+std::uint16_t& Utf8LineConverter::Form(std::size_t codePoint) {
+  std::unique_ptr<std::uint16_t[]>& block = forms_[codePoint >> 8];
+  if (!block) block = std::make_unique<std::uint16_t[]>(256);  // all 0
+  return block[codePoint & 0xFF];
+}
+
+void Utf8LineConverter::Append(std::string_view utf8, std::string& cp932) {
+  // CP932 never takes more bytes for a character than UTF-8, nor "?" for an
+  // ill-formed part: the result fits in as many bytes as `utf8` has.
+  const std::size_t start = cp932.size();
+  cp932.resize(start + utf8.size());
+  char* out = cp932.data() + start;
+  const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* const end = begin + utf8.size();
+  const unsigned char* p = begin;
+  while (p < end) {
+    if (*p < 0x80) {  // ASCII comes through as it is, a word at a time
+      for (std::uint64_t word; end - p >= 8; p += 8, out += 8) {
+        std::memcpy(&word, p, sizeof word);
+        if ((word & kHighBits) != 0) break;
+        std::memcpy(out, p, sizeof word);
+      }
+      while (p < end && *p < 0x80) *out++ = static_cast<char>(*p++);
+      continue;
+    }
+    // Kana and kanji, then two-byte letters, are read here; the rest, and
+    // whatever is ill-formed, by SequenceAt.
+    std::size_t length = 0;
+    std::size_t codePoint = 0;
+    if (*p >= 0xE0 && *p <= 0xEF && end - p >= 3 && (p[2] & 0xC0) == 0x80 &&
+        p[1] >= (*p == 0xE0 ? 0xA0 : 0x80) && p[1] <= (*p == 0xED ? 0x9F : 0xBF)) {
+      length = 3;
+      codePoint = (*p & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    } else if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      length = 2;
+      codePoint = (*p & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    } else {
+      // Ill-formed, or above U+FFFF, where CP932 has nothing.
+      *out++ = '?';
+      p += SequenceAt(utf8, static_cast<std::size_t>(p - begin)).length;
+      continue;
+    }
+    std::uint16_t& form = Form(codePoint);
+    if (form == 0) form = Ask(utf8.substr(static_cast<std::size_t>(p - begin), length));
+    if (form > 0xFF) *out++ = static_cast<char>(form >> 8);
+    *out++ = static_cast<char>(form & 0xFF);
+    p += length;
+  }
+  cp932.resize(static_cast<std::size_t>(out - cp932.data()));
+}
+
+}  // namespace fuzeki

@@ -1,0 +1,88 @@
+// What a line of the page says about the page's encoding, and the conversion
+// of a UTF-8 line to the CP932 the rest of the program reads.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/code_page.h"
+
+namespace fuzeki {
+
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The encodings a page is read in. A page is Undecided until one of its lines
+// settles it.
+enum class PageEncoding { Undecided, Cp932, Utf8 };
+
+// What one line tells about its page.
+enum class LineEvidence {
+  // ASCII only: the line reads the same in both encodings.
+  None,
+  // A byte >= 0x80 in a line that is not well-formed UTF-8.
+  Cp932,
+  // Well-formed UTF-8 with a sequence of three or four bytes (every kana and
+  // kanji has three). Real CP932 Japanese text practically never is: kana,
+  // full-width digits and most kanji begin with bytes no UTF-8 sequence
+  // starts with.
+  Utf8,
+  // Well-formed UTF-8 with two-byte sequences only: in CP932 the same bytes
+  // are half-width katakana ("ﾃｽ" is C3 BD), in UTF-8 Latin, Greek or
+  // Cyrillic letters ("Ы" is D0 AB), so the line settles nothing.
+  Either,
+};
+
+// One pass over the line from its first byte >= 0x80; it stops at the first
+// sequence that is not well-formed UTF-8.
+LineEvidence WeighLine(std::string_view line);
+
+// Whether the line holds a byte >= 0x80.
+bool HasNonAscii(std::string_view line);
+
+// The unit CP932 holds for a unit that systems other than Windows write for
+// the same character (WAVE DASH U+301C for 〜 U+FF5E, YEN SIGN U+00A5 for the
+// backslash byte 5C, ...); every other unit unchanged. A short list of known
+// variants, not a code page table.
+char16_t Cp932Form(char16_t unit);
+
+// Appends the UTF-8 text `utf8` to `cp932`, converted through `converter`
+// (UTF-8 -> UTF-16 -> CP932) with the variants above mapped to their CP932
+// forms. A character CP932 cannot hold (an emoji, a Hangul syllable) gives
+// one "?" per code point; so does every ill-formed part of the text (the
+// longest start of a sequence that cannot go on, or a single stray byte), so
+// the converter only ever sees well-formed UTF-8. Never more bytes than
+// `utf8` has are appended, and the converter is called on pieces of bounded
+// size, so a long line is never held as UTF-16 as a whole.
+void AppendUtf8AsCp932(std::string_view utf8, const CodePageConverter& converter,
+                       std::string& cp932);
+
+// The same conversion for the lines of one page, at the cost of a table
+// look-up per character: what the converter makes of a character is asked
+// once, through AppendUtf8AsCp932, and kept for the rest of the page. Its
+// results equal AppendUtf8AsCp932's, since the converter turns every unit
+// into CP932 on its own.
+class Utf8LineConverter {
+ public:
+  explicit Utf8LineConverter(const CodePageConverter& converter) : converter_(converter) {}
+
+  void Append(std::string_view utf8, std::string& cp932);
+
+ private:
+  // The CP932 code of the character at the start of `sequence`, asked.
+  std::uint16_t Ask(std::string_view sequence) const;
+  // Where the code of `codePoint` (below U+10000) is kept.
+  std::uint16_t& Form(std::size_t codePoint);
+
+  const CodePageConverter& converter_;
+  // For every code point below U+10000, once asked, its CP932 code: a single
+  // byte below 0x100, two bytes (the first a lead byte, >= 0x81) above; 0
+  // before. In blocks of 256 code points, each made when first needed: a
+  // Japanese page needs some ninety.
+  std::array<std::unique_ptr<std::uint16_t[]>, 256> forms_;
+};
+
+}  // namespace fuzeki

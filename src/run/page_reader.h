@@ -1,0 +1,90 @@
+// The page's lines as CP932, whether the page was saved in CP932 or in UTF-8.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/code_page.h"
+#include "run/page_encoding.h"
+#include "run/text_input.h"
+
+namespace fuzeki {
+
+// Reads the lines of a TextInput (its line rules apply to the bytes as they
+// are) and hands them out in CP932. The bytes decide the encoding, never a
+// declaration in the page: a UTF-8 byte-order mark at the start settles it as
+// UTF-8 (the mark is dropped, and the page is read as if it were not there),
+// otherwise the first line that is evidence either way (see LineEvidence)
+// does. Lines that settle nothing but are not ASCII are held back until a
+// later line settles the page, then handed out in order; at the end of the
+// input, or once holding the next one would take more than kMaxHeldBytes,
+// the page is CP932. A CP932 page is handed out as it is; every line of a
+// UTF-8 page that holds a byte >= 0x80 is converted (Utf8LineConverter).
+class PageReader {
+ public:
+  static constexpr std::size_t kMaxHeldBytes = 1024 * 1024;
+
+  PageReader(TextInput& input, const CodePageConverter& converter)
+      : input_(input), utf8_(converter) {}
+
+  // True once the input has ended and every line held back was handed out.
+  bool Ended() { return passThrough_ ? input_.Ended() : EndedInAnyState(); }
+
+  // The next line, as TextInput::ReadLine gives it (at the end of the input
+  // too) but in CP932. The text stays valid until the second call after this
+  // one, so a line and the one read after it can be used together.
+  std::string_view ReadLine() { return passThrough_ ? input_.ReadLine() : ReadLineInAnyState(); }
+
+  // How many lines of the page have been handed out: the number of the line
+  // the last ReadLine gave, counted from 1 (lines held back count when they
+  // are handed out). Reads after the end add nothing.
+  std::uint64_t LineNumber() const { return passThrough_ ? input_.LineNumber() : lineNumber_; }
+
+  // Undecided for as long as no line has settled it: for the whole of a page
+  // that is ASCII only.
+  PageEncoding Encoding() const { return encoding_; }
+
+ private:
+  bool EndedInAnyState();
+  std::string_view ReadLineInAnyState();
+  std::string_view ReadAndSettle(std::string& slot);
+  // Drops a byte-order mark from the start of the input.
+  void Start();
+  bool Queued() const { return nextHeld_ < heldEnds_.size() || settlingLinePending_; }
+  // Holds `line`, which settles nothing, and reads on, holding every line,
+  // until the page is settled; the line that settles it stays in the input.
+  void HoldUntilSettled(std::string_view line);
+  // The next held line, or else the line that settled the page.
+  std::string_view HandQueued(std::string& slot);
+  void ReleaseHeld();
+  // `line` in CP932: converted into `slot` on a UTF-8 page, copied there when
+  // `copy` is set (the input will not keep it long enough), else as it is.
+  std::string_view Hand(std::string_view line, std::string& slot, bool copy);
+
+  TextInput& input_;
+  Utf8LineConverter utf8_;
+  PageEncoding encoding_ = PageEncoding::Undecided;
+  // Set once a CP932 page has nothing queued: the input's lines are the
+  // page's lines from then on, and so are its line numbers.
+  bool passThrough_ = false;
+  bool atStart_ = true;
+  std::uint64_t lineNumber_ = 0;  // until passThrough_ is set
+
+  // Lines held back, one after the other, and where each ends; the next one
+  // to hand out; then the line that settled the page, still in the input.
+  std::string held_;
+  std::vector<std::uint32_t> heldEnds_;  // held_ stays within kMaxHeldBytes
+  std::size_t nextHeld_ = 0;
+  bool settlingLinePending_ = false;
+  std::string_view settlingLine_;
+
+  // Lines converted or copied, used in turn.
+  std::array<std::string, 2> slots_;
+  std::size_t nextSlot_ = 0;
+};
+
+}  // namespace fuzeki

@@ -1,0 +1,222 @@
+#include "run/page_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_platform.h"
+
+namespace fuzeki {
+namespace {
+
+struct EvidenceCase {
+  const char* name;
+  std::string line;
+  LineEvidence evidence;
+};
+
+class WeighLineTest : public ::testing::TestWithParam<EvidenceCase> {};
+
+TEST_P(WeighLineTest, Weighs) { EXPECT_EQ(WeighLine(GetParam().line), GetParam().evidence); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WeighLineTest,
+    ::testing::Values(
+        EvidenceCase{"Empty", "", LineEvidence::None},
+        EvidenceCase{"Ascii", " sasite[1]=\"x\";\x1A\x7F", LineEvidence::None},
+        EvidenceCase{"LongAsciiThenKana", std::string(40, 'a') + "\xE3\x81\x82",
+                     LineEvidence::Utf8},
+        EvidenceCase{"Utf8Kanji", "<B>\xE5\x85\x88\xE6\x89\x8B\xEF\xBC\x9A</B>",
+                     LineEvidence::Utf8},
+        EvidenceCase{"Utf8FourBytes", "\xF0\x9F\x98\x80", LineEvidence::Utf8},
+        EvidenceCase{"Utf8TwoAndThreeBytes", "\xD0\xAB \xE3\x81\x82", LineEvidence::Utf8},
+        // "ﾃｽ" in CP932, "ý" in UTF-8.
+        EvidenceCase{"HalfWidthKatakanaPair", "<p>\xC3\xBD</p>", LineEvidence::Either},
+        // "Ы" in UTF-8, "ﾐｫ" in CP932.
+        EvidenceCase{"Cyrillic", "<TITLE>\xD0\xAB</TITLE>", LineEvidence::Either},
+        EvidenceCase{"Cp932Kanji", "<B>\x90\xE6\x8E\xE8\x81\x46</B>", LineEvidence::Cp932},
+        EvidenceCase{"Cp932Hiragana", "\x82\xA0\x82\xA2", LineEvidence::Cp932},
+        // "縺あ" in CP932: its first three bytes are "あ" in UTF-8, the fourth
+        // cannot follow them.
+        EvidenceCase{"Cp932ValidUtf8ForAFewBytes", "\xE3\x81\x82\xA0", LineEvidence::Cp932},
+        EvidenceCase{"Cp932ValidUtf8UntilTheLastByte", "\xE3\x81\x82\xE3\x81", LineEvidence::Cp932},
+        EvidenceCase{"Cp932OddHalfWidthKatakana", "\xC3\xBD\xC4", LineEvidence::Cp932},
+        EvidenceCase{"OverlongSlash", "\xC0\xAF", LineEvidence::Cp932},
+        EvidenceCase{"OverlongThreeBytes", "\xE0\x80\xAF", LineEvidence::Cp932},
+        EvidenceCase{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", LineEvidence::Cp932},
+        EvidenceCase{"Surrogate", "\xED\xA0\x80", LineEvidence::Cp932},
+        EvidenceCase{"AboveUnicode", "\xF4\x90\x80\x80", LineEvidence::Cp932},
+        EvidenceCase{"LeadByteF5", "\xF5\x80\x80\x80", LineEvidence::Cp932},
+        EvidenceCase{"StrayContinuation", "a\x80", LineEvidence::Cp932}),
+    [](const ::testing::TestParamInfo<EvidenceCase>& info) { return info.param.name; });
+
+TEST(Cp932FormTest, KnownVariantsMapToTheCharacterCp932Holds) {
+  const std::vector<std::pair<char16_t, char16_t>> variants = {
+      {u'\u301C', u'\uFF5E'},  // WAVE DASH -> 〜 (81 60)
+      {u'\u2212', u'\uFF0D'},  // MINUS SIGN -> － (81 7C)
+      {u'\u2016', u'\u2225'},  // DOUBLE VERTICAL LINE -> ∥ (81 61)
+      {u'\u2014', u'\u2015'},  // EM DASH -> ― (81 5C)
+      {u'\u00A2', u'\uFFE0'},  // CENT SIGN -> ￠ (81 91)
+      {u'\u00A3', u'\uFFE1'},  // POUND SIGN -> ￡ (81 92)
+      {u'\u00AC', u'\uFFE2'},  // NOT SIGN -> ￢ (81 CA)
+      {u'\u00A6', u'\uFFE4'},  // BROKEN BAR -> ￤ (FA 55)
+      {u'\u00A5', u'\\'},      // YEN SIGN -> 5C
+      {u'\u203E', u'~'},       // OVERLINE -> 7E
+  };
+  for (const auto& [variant, form] : variants) {
+    EXPECT_EQ(Cp932Form(variant), form) << std::hex << static_cast<unsigned>(variant);
+    EXPECT_EQ(Cp932Form(form), form) << "a CP932 form is no variant";
+  }
+  for (const char16_t unit :
+       {u'a', u'\\', u'~', u'\u3042', u'\uFF5E', u'\u00E9', char16_t{0xD83D}}) {
+    EXPECT_EQ(Cp932Form(unit), unit);
+  }
+}
+
+struct ConversionCase {
+  const char* name;
+  std::string utf8;
+  std::string cp932;
+};
+
+class AppendUtf8AsCp932Test : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(AppendUtf8AsCp932Test, Converts) {
+  const testing::FakeConverter converter;
+  std::string out = "kept";
+  AppendUtf8AsCp932(GetParam().utf8, converter, out);
+  EXPECT_EQ(out, "kept" + GetParam().cp932);
+  EXPECT_LE(out.size(), 4 + GetParam().utf8.size());
+  // The line converter, the first time it sees the characters and again.
+  Utf8LineConverter lines(converter);
+  for (int time = 0; time < 2; ++time) {
+    std::string line = "kept";
+    lines.Append(GetParam().utf8, line);
+    EXPECT_EQ(line, "kept" + GetParam().cp932) << time;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppendUtf8AsCp932Test,
+    ::testing::Values(ConversionCase{"Empty", "", ""},
+                      ConversionCase{"AsciiAndEscapesUnchanged", " comment[1]=\"a\\n\\\\\\\"\\t\";",
+                                     " comment[1]=\"a\\n\\\\\\\"\\t\";"},
+                      ConversionCase{"Kanji", "\xE5\x85\x88\xE6\x89\x8B\xEF\xBC\x9A",
+                                     "\x90\xE6\x8E\xE8\x81\x46"},
+                      ConversionCase{"SecondByte5C", "\xE8\xA1\xA8\\n", "\x95\x5C\\n"},
+                      ConversionCase{"HalfWidthKatakanaAndCyrillic",
+                                     "\xEF\xBE\x83\xEF\xBD\xBD\xD0\xAB", "\xC3\xBD\x84\x5C"},
+                      ConversionCase{"WaveDash",
+                                     "1\xE3\x80\x9C"
+                                     "2",
+                                     "1\x81\x60"
+                                     "2"},
+                      ConversionCase{"FullWidthTildeItself", "\xEF\xBD\x9E", "\x81\x60"},
+                      ConversionCase{"MinusDoubleBarEmDash", "\xE2\x88\x92\xE2\x80\x96\xE2\x80\x94",
+                                     "\x81\x7C\x81\x61\x81\x5C"},
+                      ConversionCase{"CentPoundNotBrokenBar", "\xC2\xA2\xC2\xA3\xC2\xAC\xC2\xA6",
+                                     "\x81\x91\x81\x92\x81\xCA\xFA\x55"},
+                      // A yen sign stands for the backslash byte: "¥n" is a line break.
+                      ConversionCase{"YenSignAndOverline", "a\xC2\xA5n\xE2\x80\xBE", "a\\n~"},
+                      ConversionCase{"EmojiIsOneQuestionMark", "a\xF0\x9F\x98\x80z", "a?z"},
+                      ConversionCase{"TwoEmoji", "\xF0\x9F\x98\x80\xF0\x9F\x8E\x89", "??"},
+                      ConversionCase{"NoCp932FormInTheBasicPlane", "\xC4\x80\xEA\xB0\x80", "??"},
+                      ConversionCase{"ByteOrderMarkInsideIsNoCharacter", "a\xEF\xBB\xBF", "a?"},
+                      ConversionCase{"StrayContinuationBytes",
+                                     "a\x80\xBF"
+                                     "b",
+                                     "a??b"},
+                      ConversionCase{"TruncatedSequenceIsOnePart", "\xE3\x81z\xE3\x81", "?z?"},
+                      ConversionCase{"TruncatedFourBytes", "\xF0\x9F\x98z", "?z"},
+                      ConversionCase{"OverlongIsByteByByte", "\xC0\xAF", "??"},
+                      ConversionCase{"SurrogateIsByteByByte", "\xED\xA0\x80", "???"},
+                      ConversionCase{"AboveUnicode", "\xF4\x90\x80\x80", "????"},
+                      // CP932 bytes in a UTF-8 page: each broken part is one "?".
+                      ConversionCase{"Cp932Text", "\x90\xE6\x8E\xE8\x81\x46", "???F"},
+                      ConversionCase{"GoesOnAfterIllFormed", "\xFF\xE5\x85\x88", "?\x90\xE6"}),
+    [](const ::testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
+
+// Records what the converter is handed.
+class SpyConverter : public testing::FakeConverter {
+ public:
+  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
+    pieces.emplace_back(utf8);
+    return FakeConverter::Utf8ToUtf16(utf8);
+  }
+  mutable std::vector<std::string> pieces;
+};
+
+TEST(AppendUtf8AsCp932Test, ConverterSeesOnlyWellFormedPiecesOfBoundedSize) {
+  // Pieces are cut at character boundaries: an emoji where the first piece
+  // reaches its size is still one "?", and every kanji comes back whole.
+  std::string utf8 = std::string(64 * 1024 - 2, 'a') + "\xF0\x9F\x98\x80";
+  std::string expected = std::string(64 * 1024 - 2, 'a') + "?";
+  for (int i = 0; i < 70000; ++i) {
+    utf8 += i % 1000 == 999 ? "\xF0\x9F\x98\x80" : "\xE8\xA1\xA8";
+    expected += i % 1000 == 999 ? "?" : "\x95\x5C";
+  }
+  utf8 += "\x80\xE8\xA1\xA8";
+  expected += "?\x95\x5C";
+  const SpyConverter converter;
+  std::string out;
+  AppendUtf8AsCp932(utf8, converter, out);
+  EXPECT_EQ(out, expected);
+  ASSERT_GT(converter.pieces.size(), 3u);
+  for (const std::string& piece : converter.pieces) {
+    EXPECT_NE(WeighLine(piece), LineEvidence::Cp932);
+    EXPECT_LE(piece.size(), 64u * 1024 + 3);
+  }
+}
+
+// Lines of text of every kind, broken sequences included, give what the
+// plain conversion gives, through one line converter that keeps what it
+// asked.
+TEST(Utf8LineConverterTest, EqualsThePlainConversion) {
+  static const std::vector<std::string> pieces = {"a",
+                                                  " sasite[",
+                                                  "\\n",
+                                                  "\xE8\xA1\xA8",
+                                                  "\xE3\x80\x9C",
+                                                  "\xC2\xA5",
+                                                  "\xD0\xAB",
+                                                  "\xEF\xBE\x83",
+                                                  "\xF0\x9F\x98\x80",
+                                                  "\xEA\xB0\x80",
+                                                  "\x80",
+                                                  "\xE3\x81",
+                                                  "\xC0",
+                                                  "\xED\xA0\x80",
+                                                  "\xF4\x90",
+                                                  "\xEF\xBB\xBF",
+                                                  std::string(9, 'x'),
+                                                  "\xE5\x85\x88"};
+  const testing::FakeConverter converter;
+  Utf8LineConverter lines(converter);
+  std::uint32_t state = 12345;
+  for (int line = 0; line < 2000; ++line) {
+    std::string utf8;
+    for (int piece = line % 40; piece > 0; --piece) {
+      state = state * 1103515245 + 12345;
+      utf8 += pieces[(state >> 16) % pieces.size()];
+    }
+    std::string plain;
+    AppendUtf8AsCp932(utf8, converter, plain);
+    std::string fast;
+    lines.Append(utf8, fast);
+    ASSERT_EQ(fast, plain) << ::testing::PrintToString(utf8);
+  }
+}
+
+TEST(HasNonAsciiTest, FindsAHighByteAnywhere) {
+  EXPECT_FALSE(HasNonAscii(""));
+  EXPECT_FALSE(HasNonAscii(std::string(100, '\x7F')));
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string line(20, 'a');
+    line[at] = '\x80';
+    EXPECT_TRUE(HasNonAscii(line)) << at;
+  }
+}
+
+}  // namespace
+}  // namespace fuzeki

@@ -1,0 +1,218 @@
+#include "run/page_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/fake_platform.h"
+
+namespace fuzeki {
+namespace {
+
+using testing::KnownCp932ToUtf8;
+
+// What a reader gave: every line until it ended, then two reads after the
+// end, as the line after a move entry is read.
+struct Reading {
+  std::vector<std::string> lines;
+  std::vector<std::string> afterEnd;
+  PageEncoding encoding = PageEncoding::Undecided;
+  friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& reading) {
+  out << "encoding " << static_cast<int>(reading.encoding) << ", lines:";
+  for (const std::string& line : reading.lines) out << " [" << line << "]";
+  out << " after the end:";
+  for (const std::string& line : reading.afterEnd) out << " [" << line << "]";
+  return out;
+}
+
+// Reads `page` through a PageReader as the scan does, checking after every
+// read that the line read before it is still there and the line's number.
+Reading ReadPage(const std::string& page, std::size_t chunk, std::size_t bufferSize) {
+  testing::MemorySource source(page, chunk);
+  TextInput input(source, bufferSize);
+  const testing::FakeConverter converter;
+  PageReader reader(input, converter);
+  Reading reading;
+  std::string_view previous;
+  std::string previousText;
+  const auto read = [&] {
+    const std::string_view line = reader.ReadLine();
+    EXPECT_EQ(previous, previousText) << "the line before was overwritten";
+    previous = line;
+    previousText = line;
+    return std::string(line);
+  };
+  while (!reader.Ended()) {
+    reading.lines.push_back(read());
+    EXPECT_EQ(reader.LineNumber(), reading.lines.size()) << "lines count as they are handed out";
+  }
+  reading.afterEnd = {read(), read()};
+  EXPECT_EQ(reader.LineNumber(), reading.lines.size()) << "reads after the end count nothing";
+  reading.encoding = reader.Encoding();
+  return reading;
+}
+
+// The same page through the TextInput alone.
+Reading ReadBytes(const std::string& page, PageEncoding encoding) {
+  testing::MemorySource source(page);
+  TextInput input(source);
+  Reading reading;
+  while (!input.Ended()) reading.lines.emplace_back(input.ReadLine());
+  for (int i = 0; i < 2; ++i) reading.afterEnd.emplace_back(input.ReadLine());
+  reading.encoding = encoding;
+  return reading;
+}
+
+const std::string kSentePlayer =
+    "<B>\x90\xE6\x8E\xE8\x81\x46"
+    "A</B>";                                              // <B>先手：A</B>
+const std::string kHalfWidth = "<p>\xC3\xBD</p>";         // ﾃｽ in CP932, "ý" in UTF-8
+const std::string kCyrillic = "<TITLE>\x84\x5C</TITLE>";  // Ы, D0 AB in UTF-8
+const std::string kSente = "\x90\xE6\x8E\xE8\x81\x46";    // 先手：
+const std::string kMeta =
+    "<META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">";
+
+struct PageCase {
+  const char* name;
+  std::string page;
+  // What the reader must give: the lines of `cp932` as the TextInput reads
+  // them, in `encoding`.
+  std::string cp932;
+  PageEncoding encoding;
+};
+
+std::vector<PageCase> PageCases() {
+  const std::string cp932 = "<html>\r\n" + kMeta + "\r\n" + kSentePlayer + "\r\n" + kHalfWidth +
+                            "\r\n \\n " + kSente + "\r\n";
+  const std::string utf8 = KnownCp932ToUtf8(cp932);
+  const std::string heldUtf8 = KnownCp932ToUtf8(kCyrillic + "\r\nx\r\n\r\n" + kSentePlayer);
+  std::string metaUtf8 = cp932;
+  metaUtf8.replace(metaUtf8.find("Shift_JIS"), 9, "UTF-8");
+  return {
+      {"Cp932", cp932, cp932, PageEncoding::Cp932},
+      {"Cp932DeclaredUtf8", metaUtf8, metaUtf8, PageEncoding::Cp932},
+      {"AsciiOnly",
+       "a\r\nb\n\x1A"
+       "c",
+       "a\r\nb\n", PageEncoding::Undecided},
+      {"Utf8", utf8, cp932, PageEncoding::Utf8},
+      {"Utf8WithByteOrderMark", "\xEF\xBB\xBF" + utf8, cp932, PageEncoding::Utf8},
+      {"ByteOrderMarkOnAsciiPage",
+       "\xEF\xBB\xBF"
+       "a\r\nb",
+       "a\r\nb", PageEncoding::Utf8},
+      {"ByteOrderMarkThenCtrlZ", "\xEF\xBB\xBF\x1A" + utf8, "\x1A", PageEncoding::Utf8},
+      // A Ctrl-Z after a CR is inside the first line, mark or no mark.
+      {"ByteOrderMarkThenCrAndCtrlZ", "\xEF\xBB\xBF\r\r\x1A\r" + utf8, "\r\r\x1A\r" + cp932,
+       PageEncoding::Utf8},
+      {"ByteOrderMarkOnly", "\xEF\xBB\xBF", "", PageEncoding::Utf8},
+      {"ByteOrderMarkThenLineEnd", "\xEF\xBB\xBF\r\n" + utf8, "\r\n" + cp932, PageEncoding::Utf8},
+      // Later on, the mark is a character CP932 does not have.
+      {"ByteOrderMarkNotAtTheStart",
+       "a\r\n\xEF\xBB\xBF"
+       "b",
+       "a\r\n?b", PageEncoding::Utf8},
+      {"HeldLinesThenUtf8", heldUtf8, kCyrillic + "\r\nx\r\n\r\n" + kSentePlayer,
+       PageEncoding::Utf8},
+      // The line before the held ones is still there while they are read.
+      {"AsciiLineThenHeldLines",
+       KnownCp932ToUtf8(" sasite[1]=\"x\";\r\n" + kCyrillic + "\r\nx\r\nyz\r\n" + kSente),
+       " sasite[1]=\"x\";\r\n" + kCyrillic + "\r\nx\r\nyz\r\n" + kSente, PageEncoding::Utf8},
+      {"HeldLinesThenCp932", kHalfWidth + "\r\nx\r\n" + kSentePlayer + "\r\n",
+       kHalfWidth + "\r\nx\r\n" + kSentePlayer + "\r\n", PageEncoding::Cp932},
+      {"HeldLinesToTheEnd", kHalfWidth + "\r\nx\r\n" + kHalfWidth,
+       kHalfWidth + "\r\nx\r\n" + kHalfWidth, PageEncoding::Cp932},
+      {"HeldLinesToCtrlZ", kHalfWidth + "\r\n\x1A" + utf8, kHalfWidth + "\r\n",
+       PageEncoding::Cp932},
+      {"Utf8WithCp932BytesLater", utf8 + kSente + "\r\n", cp932 + "???F\r\n", PageEncoding::Utf8},
+      {"LineEndsAndCrAsBytes", KnownCp932ToUtf8(kSente + "\r\r\n" + kSente + "\r" + kSente + "\n"),
+       kSente + "\r\n" + kSente + kSente + "\n", PageEncoding::Utf8},
+  };
+}
+
+TEST(PageReaderTest, HandsOutTheLinesOfTheCp932Page) {
+  for (const PageCase& c : PageCases()) {
+    const Reading expected = ReadBytes(c.cp932, c.encoding);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+      for (const std::size_t bufferSize : {std::size_t{5}, TextInput::kDefaultBufferSize}) {
+        EXPECT_EQ(ReadPage(c.page, chunk, bufferSize), expected)
+            << c.name << ", chunk " << chunk << ", buffer " << bufferSize;
+      }
+    }
+  }
+}
+
+TEST(PageReaderTest, LinesHeldBackTakeAtMostOneMebibyte) {
+  // Each held line counts with one byte for its end. Held lines filling the
+  // limit exactly still wait for the UTF-8 line; one byte more and the page
+  // is CP932 before that line is read.
+  const std::string either = "\xD0\xAB";  // Ы
+  const std::string settling = "\xE5\x85\x88";
+  for (const bool overLimit : {false, true}) {
+    std::vector<std::string> lines{either};
+    std::size_t held = either.size() + 1;
+    while (held < PageReader::kMaxHeldBytes) {
+      const std::size_t length = std::min<std::size_t>(999, PageReader::kMaxHeldBytes - held - 1);
+      lines.push_back(std::string(length, 'x'));
+      held += length + 1;
+    }
+    if (overLimit) lines.back() += 'x';
+    std::string page;
+    for (const std::string& line : lines) page += line + "\n";
+    page += settling + "\n";
+    const Reading reading = ReadPage(page, 1 << 20, TextInput::kDefaultBufferSize);
+    if (!overLimit) {
+      lines.front() = "\x84\x5C";
+      lines.push_back("\x90\xE6");
+      EXPECT_EQ(reading.encoding, PageEncoding::Utf8);
+    } else {
+      lines.push_back(settling);
+      EXPECT_EQ(reading.encoding, PageEncoding::Cp932);
+    }
+    EXPECT_EQ(reading.lines, lines) << "over the limit: " << overLimit;
+  }
+}
+
+TEST(PageReaderTest, LongLineThatSettlesNothingIsReadAsCp932AtOnce) {
+  std::string line;
+  while (line.size() <= PageReader::kMaxHeldBytes) line += "\xC3\xBD";
+  const std::string page = line + "\r\n\xE5\x85\x88\r\n";
+  const Reading reading = ReadPage(page, 4093, TextInput::kDefaultBufferSize);
+  EXPECT_EQ(reading, ReadBytes(page, PageEncoding::Cp932));
+}
+
+// Every CP932 page this project carries reads exactly as its bytes.
+TEST(PageReaderTest, PagesOfTheProjectAreCp932) {
+  const std::filesystem::path root = FUZEKI_SOURCE_DIR;
+  std::vector<std::filesystem::path> pages = {root / "examples" / "game.html"};
+  for (const char* folder : {"tests/e2e/data", "fuzz/corpus/run_page_fuzz"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".py" && entry.path().extension() != ".kif") {
+        pages.push_back(entry.path());
+      }
+    }
+  }
+  int cp932 = 0;
+  for (const std::filesystem::path& path : pages) {
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    const std::string page{std::istreambuf_iterator<char>(file), {}};
+    const Reading reading = ReadPage(page, 1 << 20, TextInput::kDefaultBufferSize);
+    const bool ascii = reading.encoding == PageEncoding::Undecided;
+    EXPECT_EQ(reading, ReadBytes(page, ascii ? PageEncoding::Undecided : PageEncoding::Cp932))
+        << path;
+    cp932 += ascii ? 0 : 1;
+  }
+  EXPECT_GE(cp932, 10) << "the pages were found";
+}
+
+}  // namespace
+}  // namespace fuzeki
