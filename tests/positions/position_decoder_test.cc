@@ -25,8 +25,6 @@ using testing::PositionTextFromFields;
 struct Outcome {
   Position position;
   std::string failure;  // empty on success
-
-  friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
 // A target that no text decodes to by accident, to see what was written.
