@@ -41,6 +41,23 @@ class MemorySource : public ByteSource {
   bool* closed_;
 };
 
+// A page held elsewhere, handed out without copying it (for pages of many
+// megabytes, read many times).
+class ViewSource : public ByteSource {
+ public:
+  explicit ViewSource(std::string_view data) : data_(data) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, data_.size());
+    std::memcpy(buffer, data_.data(), n);
+    data_.remove_prefix(n);
+    return n;
+  }
+  void Close() override {}
+
+ private:
+  std::string_view data_;
+};
+
 // A reversible stand-in for the CP932 conversion: a single byte becomes the
 // unit of the same value, a lead byte and the byte after it become one unit
 // (lead << 8 | trail). So 0x5C inside a double-byte character never turns

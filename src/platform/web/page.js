@@ -48,6 +48,13 @@
   let waitingCopy = null; // { cancel } while the コピー button waits for a click
   let downloadUrl = null;
 
+  // What the page is doing, on <body data-state>, for scripts that drive it:
+  // loading, ready, busy (reading, running or showing a box), waiting (for a
+  // click on コピー) or broken (the module could not be loaded).
+  function setState(state) {
+    document.body.dataset.state = state;
+  }
+
   function setStatus(text) {
     statusLine.textContent = text;
   }
@@ -212,6 +219,7 @@
     if (token !== generation) return SUPERSEDED;
     showRecord(record, true);
     busy = false;
+    setState('waiting');
     const outcome = await new Promise(function (resolve) {
       waitingCopy = {
         cancel: function () {
@@ -222,6 +230,7 @@
         waitingCopy = null;
         copyButton.onclick = null;
         busy = true;
+        setState('busy');
         // Within the click itself: some browsers accept the write only there.
         let writing;
         try {
@@ -321,6 +330,7 @@
   async function convert(files) {
     if (busy) return;
     busy = true;
+    setState('busy');
     const token = ++generation;
     if (waitingCopy) {
       waitingCopy.cancel();
@@ -335,7 +345,10 @@
       setStatus('');
       showReason(`ページの処理でエラーが起きました: ${error && error.message ? error.message : error}`);
     } finally {
-      if (token === generation) busy = false;
+      if (token === generation) {
+        busy = false;
+        setState('ready');
+      }
       // The same file can be chosen again.
       fileInput.value = '';
     }
@@ -381,12 +394,14 @@
     function () {
       fileInput.disabled = false;
       setStatus('');
+      setState('ready');
       const problem = clipboardProblem();
       if (problem) showReason(problem);
     },
     function (error) {
       setStatus('');
       showReason(`このブラウザでは Fuzeki を動かせません (WebAssembly を読み込めませんでした: ${error}).`);
+      setState('broken');
     }
   );
 })();

@@ -15,51 +15,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/errors.h"
 #include "platform/linux/cp932_iconv.h"
-#include "run/platform.h"
+#include "run/fake_platform.h"
 #include "run/run_main.h"
 
 namespace {
 
-using fuzeki::ByteSource;
+using Pages = std::map<std::string, std::optional<std::string>>;
 
-class MemoryPage : public ByteSource {
+// The recording fake with the real conversion and pages from disk.
+class NativePlatform : public fuzeki::testing::FakePlatform {
  public:
-  explicit MemoryPage(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size());
-    std::memcpy(buffer, bytes_.data(), n);
-    bytes_.remove_prefix(n);
-    return n;
+  NativePlatform(const std::vector<std::string>& names, const Pages& pages, int answer)
+      : pages_(pages) {
+    arguments = names;
+    answers = {answer};
   }
-  void Close() override {}
-
- private:
-  std::string_view bytes_;
-};
-
-struct Box {
-  std::string text;
-  unsigned flags;
-};
-
-class NativePlatform : public fuzeki::Platform {
- public:
-  NativePlatform(const std::vector<std::string>& names,
-                 const std::map<std::string, std::optional<std::string>>& pages, int answer)
-      : names_(names), pages_(pages), answer_(answer) {}
 
   std::u16string ToUtf16(std::string_view cp932) const override {
     return fuzeki::linux_platform::Cp932ToUtf16(cp932);
@@ -67,25 +48,14 @@ class NativePlatform : public fuzeki::Platform {
   std::string FromUtf16(std::u16string_view utf16) const override {
     return fuzeki::linux_platform::Utf16ToCp932(utf16);
   }
-  std::vector<std::string> Arguments() override { return names_; }
-  std::unique_ptr<ByteSource> OpenPage(const std::string& path) override {
+  std::unique_ptr<fuzeki::ByteSource> OpenPage(const std::string& path) override {
     const auto found = pages_.find(path);
     if (found == pages_.end() || !found->second) throw fuzeki::EInOutError("cannot read " + path);
-    return std::make_unique<MemoryPage>(*found->second);
+    return std::make_unique<fuzeki::testing::ViewSource>(*found->second);
   }
-  int ShowMessageBox(std::string_view text, unsigned flags) override {
-    boxes.push_back({std::string(text), flags});
-    return (flags & fuzeki::kMbYesNo) != 0 ? answer_ : fuzeki::kIdOk;
-  }
-  void SetClipboardText(std::string_view cp932) override { record = std::string(cp932); }
-
-  std::vector<Box> boxes;
-  std::optional<std::string> record;
 
  private:
-  const std::vector<std::string>& names_;
-  const std::map<std::string, std::optional<std::string>>& pages_;
-  int answer_;
+  const Pages& pages_;
 };
 
 std::optional<std::string> ReadFile(const std::string& path) {
@@ -151,7 +121,7 @@ int main(int argc, char** argv) {
       names.emplace_back(argument);
     }
   }
-  std::map<std::string, std::optional<std::string>> pages;
+  Pages pages;
   for (const std::string& name : names) pages.emplace(name, ReadFile(name));
 
   double best = 1e30;
@@ -166,7 +136,7 @@ int main(int argc, char** argv) {
 
   if (!recordFile.empty()) {
     std::ofstream file(recordFile, std::ios::binary);
-    if (last->record) file << *last->record;
+    if (last->clipboardWrites > 0) file << last->clipboard;
     if (!file) {
       std::perror(recordFile.c_str());
       return 1;
@@ -179,8 +149,9 @@ int main(int argc, char** argv) {
             ", \"flags\": " + std::to_string(last->boxes[i].flags) + "}";
   }
   json += "], \"record\": ";
-  json += last->record ? JsonString(fuzeki::linux_platform::Cp932ToUtf8(*last->record)) : "null";
-  json += ", \"recordBytes\": " + std::to_string(last->record ? last->record->size() : 0);
+  const bool copied = last->clipboardWrites > 0;
+  json += copied ? JsonString(fuzeki::linux_platform::Cp932ToUtf8(last->clipboard)) : "null";
+  json += ", \"recordBytes\": " + std::to_string(copied ? last->clipboard.size() : 0);
   char bestMs[32];
   std::snprintf(bestMs, sizeof bestMs, "%.3f", best * 1e3);
   json += std::string(", \"bestMs\": ") + bestMs + "}\n";
