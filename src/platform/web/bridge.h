@@ -19,11 +19,13 @@ inline constexpr int kDecodeUtf8 = 1;   // TextDecoder('utf-8'), a byte-order ma
 // Bytes that do not decode give U+FFFD.
 std::size_t fuzeki_decode(int decoder, const char* bytes, std::size_t size, char16_t* out);
 
-// Fills `table` (65536 entries, one per UTF-16 unit) with the CP932 code
-// that the browser's decoder gives each unit from: a single byte as its
-// value, a double-byte code as lead << 8 | trail, 0xFFFF for none. Where two
-// codes decode to the same unit, the table holds the one Windows writes.
-void fuzeki_fill_encode_table(std::uint16_t* table);
+// Fills two tables of 65536 entries from TextDecoder('shift_jis'), with
+// CP932 codes written as a single byte's value or lead << 8 | trail:
+// `decoded`, by code, the unit the decoder gives the code alone (0xFFFF for a
+// code that is no character: a lead byte alone, an unassigned pair); and
+// `encoded`, by unit, the code that decodes to it (0xFFFF for none; where two
+// codes decode to the same unit, the one Windows writes).
+void fuzeki_fill_tables(std::uint16_t* decoded, std::uint16_t* encoded);
 
 // The files the user gave, in order: their names, and for each its size in
 // bytes, or -1 when it could not be read.

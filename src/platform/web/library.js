@@ -34,16 +34,12 @@ mergeInto(LibraryManager.library, {
       return pointer;
     },
 
-    // `count` UTF-16 units at `pointer` as a string, built in slices so that
-    // a record of millions of units does not overflow the argument stack.
+    // `count` UTF-16 units at `pointer` as a string. The units come from the
+    // CP932 decoder, so they hold no lone surrogate for this decoder to
+    // replace.
     units: function(pointer, count) {
-      var first = pointer >> 1;
-      var parts = [];
-      for (var at = 0; at < count; at += 8192) {
-        var end = Math.min(count, at + 8192);
-        parts.push(String.fromCharCode.apply(null, HEAPU16.subarray(first + at, first + end)));
-      }
-      return parts.join('');
+      if (!FuzekiBridge.utf16) FuzekiBridge.utf16 = new TextDecoder('utf-16le');
+      return FuzekiBridge.utf16.decode(HEAPU8.subarray(pointer, pointer + 2 * count));
     },
 
     // The reason a host's exception gives, for the run to report.
@@ -66,20 +62,23 @@ mergeInto(LibraryManager.library, {
   // character. The pairs go through the decoder in one call, each followed by
   // an LF: after a whole character or a refused pair the decoder starts
   // afresh, so the LFs cut its output into one piece per pair.
-  fuzeki_fill_encode_table__deps: ['$FuzekiBridge'],
-  fuzeki_fill_encode_table: function(table) {
+  fuzeki_fill_tables__deps: ['$FuzekiBridge'],
+  fuzeki_fill_tables: function(decodedTable, encodedTable) {
     var decoder = FuzekiBridge.decoder(0);
-    var codes = new Uint16Array(0x10000).fill(0xFFFF);
+    var decoded = new Uint16Array(0x10000).fill(0xFFFF);
+    var encoded = new Uint16Array(0x10000).fill(0xFFFF);
     // CP932 codes the NEC-selected IBM extensions (lead bytes ED and EE)
     // a second time with lead bytes FA to FC, and Windows writes those; for
     // every other character coded twice it writes the lower code.
+    function isNecSelected(code) {
+      return code >> 8 === 0xED || code >> 8 === 0xEE;
+    }
     function give(text, code) {
       if (text.length !== 1 || text === '\uFFFD') return;
       var unit = text.charCodeAt(0);
-      var held = codes[unit];
-      var heldIsNecSelected = held !== 0xFFFF && (held >> 8 === 0xED || held >> 8 === 0xEE);
-      var isNecSelected = code >> 8 === 0xED || code >> 8 === 0xEE;
-      if (held === 0xFFFF || (heldIsNecSelected && !isNecSelected)) codes[unit] = code;
+      decoded[code] = unit;
+      var held = encoded[unit];
+      if (held === 0xFFFF || (isNecSelected(held) && !isNecSelected(code))) encoded[unit] = code;
     }
     for (var single = 0; single < 0x100; ++single) {
       give(decoder.decode(new Uint8Array([single])), single);
@@ -101,7 +100,8 @@ mergeInto(LibraryManager.library, {
     pairs.forEach(function(code, i) {
       give(pieces[i], code);
     });
-    HEAPU16.set(codes, table >> 1);
+    HEAPU16.set(decoded, decodedTable >> 1);
+    HEAPU16.set(encoded, encodedTable >> 1);
   },
 
   fuzeki_host_argument_count__deps: ['$FuzekiBridge'],

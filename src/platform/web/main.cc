@@ -8,8 +8,8 @@
 
 extern "C" {
 
-// Derives the conversion table; called once while the page loads.
-EMSCRIPTEN_KEEPALIVE void fuzeki_prepare() { fuzeki::web_platform::PrepareEncodeTable(); }
+// Derives the conversion tables; called once while the page loads.
+EMSCRIPTEN_KEEPALIVE void fuzeki_prepare() { fuzeki::web_platform::PrepareTables(); }
 
 // One whole run over the host's files; returns the exit code. Whatever
 // escapes the run (running out of memory while showing the failure box)

@@ -8,17 +8,20 @@
 namespace fuzeki::web_platform {
 namespace {
 
-constexpr std::uint16_t kNoCode = 0xFFFF;
+constexpr std::uint16_t kNone = 0xFFFF;
 
-using EncodeTableType = std::array<std::uint16_t, 0x10000>;
+struct Tables {
+  std::array<std::uint16_t, 0x10000> decoded;  // by code: its unit
+  std::array<std::uint16_t, 0x10000> encoded;  // by unit: its code
+};
 
-const EncodeTableType& EncodeTable() {
-  static const EncodeTableType table = [] {
-    EncodeTableType filled;
-    fuzeki_fill_encode_table(filled.data());
+const Tables& TheTables() {
+  static const Tables tables = [] {
+    Tables filled;
+    fuzeki_fill_tables(filled.decoded.data(), filled.encoded.data());
     return filled;
   }();
-  return table;
+  return tables;
 }
 
 std::u16string Decode(int decoder, std::string_view bytes) {
@@ -32,7 +35,28 @@ std::u16string Decode(int decoder, std::string_view bytes) {
 }  // namespace
 
 std::u16string WebConverter::ToUtf16(std::string_view cp932) const {
-  return Decode(kDecodeCp932, cp932);
+  // A text made of characters alone decodes character by character, each as
+  // the decoder decodes it on its own: that is what the table holds, and it
+  // spares a call into the page. Anything else (a byte that starts no
+  // character, a lead byte without its pair) goes to the decoder whole.
+  const std::array<std::uint16_t, 0x10000>& decoded = TheTables().decoded;
+  std::u16string units(cp932.size(), u'\0');
+  std::size_t count = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
+  const auto* const end = p + cp932.size();
+  while (p < end) {
+    std::uint16_t unit = decoded[*p];
+    if (unit != kNone) {
+      ++p;
+    } else if (end - p >= 2 && (unit = decoded[p[0] << 8 | p[1]]) != kNone) {
+      p += 2;
+    } else {
+      return Decode(kDecodeCp932, cp932);
+    }
+    units[count++] = static_cast<char16_t>(unit);
+  }
+  units.resize(count);
+  return units;
 }
 
 std::u16string WebConverter::Utf8ToUtf16(std::string_view utf8) const {
@@ -40,12 +64,12 @@ std::u16string WebConverter::Utf8ToUtf16(std::string_view utf8) const {
 }
 
 std::string WebConverter::FromUtf16(std::u16string_view utf16) const {
-  const EncodeTableType& table = EncodeTable();
+  const std::array<std::uint16_t, 0x10000>& encoded = TheTables().encoded;
   std::string cp932;
   cp932.reserve(utf16.size() * 2);
   for (const char16_t unit : utf16) {
-    const std::uint16_t code = table[unit];
-    if (code == kNoCode) {
+    const std::uint16_t code = encoded[unit];
+    if (code == kNone) {
       cp932.push_back('?');
     } else if (code > 0xFF) {
       cp932.push_back(static_cast<char>(code >> 8));
@@ -57,6 +81,6 @@ std::string WebConverter::FromUtf16(std::u16string_view utf16) const {
   return cp932;
 }
 
-void PrepareEncodeTable() { EncodeTable(); }
+void PrepareTables() { TheTables(); }
 
 }  // namespace fuzeki::web_platform

@@ -1,7 +1,9 @@
 // The one place in the browser build where text changes its encoding: CP932
 // (or UTF-8) to UTF-16 with the browser's own decoder, and back to CP932
 // through a table derived from that decoder when the module is prepared, so
-// that no code page table is written by hand.
+// that no code page table is written by hand. Texts made of characters alone
+// are decoded through the same derived tables, which gives exactly what the
+// decoder gives them.
 #pragma once
 
 #include <string>
@@ -26,8 +28,8 @@ class WebConverter final : public CodePageConverter {
   std::u16string Utf8ToUtf16(std::string_view utf8) const;
 };
 
-// Derives the table FromUtf16 uses, if that has not happened yet. The page
-// calls this while it loads, so that the first run does not wait for it.
-void PrepareEncodeTable();
+// Derives the tables from the decoder, if that has not happened yet. The
+// page calls this while it loads, so that the first run does not wait.
+void PrepareTables();
 
 }  // namespace fuzeki::web_platform

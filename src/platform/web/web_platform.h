@@ -1,7 +1,7 @@
 // The Platform of the browser page. The page (or whatever hosts the module)
 // gives the files, answers the boxes and takes the record through the
 // functions of bridge.h; this class only translates. Boxes and the record
-// are handed over as UTF-16, converted with the browser's decoder.
+// are handed over as UTF-16, converted as the comments are.
 #pragma once
 
 #include <memory>

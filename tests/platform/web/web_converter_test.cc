@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/web/bridge.h"
 
 namespace fuzeki::web_platform {
 namespace {
@@ -75,6 +78,34 @@ TEST(WebConverterTest, WholeTextsConvertAsTheirCharacters) {
   }
   EXPECT_EQ(FirstDifference(converter.ToUtf16(all), units), -1);
   EXPECT_EQ(FirstDifference(converter.FromUtf16(units), back), -1);
+}
+
+// Texts of valid characters go through the derived table, all others through
+// the decoder itself; either way the result is the decoder's. Random texts
+// mixing characters with bytes that start none.
+TEST(WebConverterTest, DecodesEveryTextAsTheDecoderDoes) {
+  const WebConverter converter;
+  static constexpr const char* kNoCharacter[] = {
+      "\x81", "\xA0", "\xFD", "\xFF", "\x85\x40", "\x85\x80", "\xEF\xBB", "\x81\x7F", "\x9F"};
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const bool valid = round % 2 == 0;
+    for (std::uint32_t piece = 0, pieces = 1 + next(12); piece < pieces; ++piece) {
+      if (!valid && next(4) == 0) {
+        text += kNoCharacter[next(std::size(kNoCharacter))];
+      } else {
+        text += Bytes(kIconvTable[next(std::size(kIconvTable))].code);
+      }
+    }
+    std::u16string byDecoder(text.size(), u'\0');
+    byDecoder.resize(fuzeki_decode(kDecodeCp932, text.data(), text.size(), byDecoder.data()));
+    ASSERT_EQ(converter.ToUtf16(text), byDecoder) << "round " << round;
+  }
 }
 
 struct Case {

@@ -1,6 +1,7 @@
 // The native program's run of a page, for the browser edition to be compared
 // with: RunMain over pages read into memory, the Linux (iconv) conversion,
-// the question answered as told, the clipboard kept in memory.
+// the question answered as told, the record converted to UTF-8 as the Linux
+// program hands it over and kept in memory.
 //
 //   fuzeki_native_run [--answer yes|no] [--rounds N] [--record FILE] PAGE...
 //
@@ -53,6 +54,14 @@ class NativePlatform : public fuzeki::testing::FakePlatform {
     if (found == pages_.end() || !found->second) throw fuzeki::EInOutError("cannot read " + path);
     return std::make_unique<fuzeki::testing::ViewSource>(*found->second);
   }
+  // The record as the Linux program hands it to its clipboard tool: in UTF-8,
+  // converted here too, so that both editions' times hold that work.
+  void SetClipboardText(std::string_view cp932) override {
+    handedOver = fuzeki::linux_platform::Cp932ToUtf8(cp932);
+    FakePlatform::SetClipboardText(cp932);
+  }
+
+  std::string handedOver;
 
  private:
   const Pages& pages_;
@@ -150,7 +159,7 @@ int main(int argc, char** argv) {
   }
   json += "], \"record\": ";
   const bool copied = last->clipboardWrites > 0;
-  json += copied ? JsonString(fuzeki::linux_platform::Cp932ToUtf8(last->clipboard)) : "null";
+  json += copied ? JsonString(last->handedOver) : "null";
   json += ", \"recordBytes\": " + std::to_string(copied ? last->clipboard.size() : 0);
   char bestMs[32];
   std::snprintf(bestMs, sizeof bestMs, "%.3f", best * 1e3);
