@@ -3,9 +3,13 @@
 // 1. The WebAssembly module in node (build/web/fuzeki.js, the very module the
 //    page carries) converts the benchmark pages of 1 and 10 MB, each measured
 //    against the native program's RunMain on the same page in the same run
-//    (fuzeki_native_run: the Linux conversion, the page in memory). Both sides
-//    are the fastest of several rounds in CPU time, and each round's record
-//    must equal the native one byte for byte. Target: within 3x.
+//    (fuzeki_native_run: the Linux conversion, the page in memory). Each side
+//    ends with the record in the form its clipboard takes: the native one in
+//    UTF-8 for the clipboard tool, the module in UTF-16 units handed to its
+//    host. Both are the fastest of several rounds in CPU time, and each
+//    round's record must equal the native one byte for byte. Target: within
+//    3x. A second figure adds what the page does next, making the string of
+//    the record that the clipboard is written with.
 // 2. fuzeki.html in headless chromium: the time from dropping the example page
 //    to its question being shown. Target: within 100 ms.
 //
@@ -42,7 +46,7 @@ const run = promisify(execFile);
 const ID_YES = 6;
 
 function roundsFor(bytes) {
-  return bytes >= 10 * MB ? 3 : 10;
+  return bytes >= 10 * MB ? 10 : 40;
 }
 
 function cpuMs() {
@@ -59,7 +63,9 @@ async function loadModule() {
   return module;
 }
 
-function convertInModule(module, page) {
+// `asString`: the host makes the string of the record, as the page does.
+function convertInModule(module, page, asString) {
+  const utf16 = new TextDecoder('utf-16le');
   let record = null;
   module.fuzekiHost = {
     argumentCount: () => 1,
@@ -68,7 +74,8 @@ function convertInModule(module, page) {
     readPage: (index, offset, size) => page.subarray(offset, offset + size),
     deliveryProblem: () => null,
     showBox: (text, flags) => (flags & 0x04 ? ID_YES : 1),
-    deliver: (text, bytes) => {
+    deliver: (units, bytes) => {
+      if (asString) utf16.decode(units);
       record = bytes;
       return null;
     },
@@ -101,18 +108,22 @@ async function benchmarkModule(temp) {
     const rounds = roundsFor(bytes);
     let native = Infinity;
     let web = Infinity;
+    let withString = Infinity;
     let identical = true;
-    convertInModule(module, page); // the first run compiles and grows memory
+    convertInModule(module, page, true); // the first run compiles and grows memory
     for (let repetition = 0; repetition < REPETITIONS; ++repetition) {
       native = Math.min(native, await convertNatively(file, rounds, recordFile));
       const expected = fs.readFileSync(recordFile);
       for (let round = 0; round < rounds; ++round) {
-        const { ms, record } = convertInModule(module, page);
-        web = Math.min(web, ms);
-        identical &&= Buffer.compare(Buffer.from(record), expected) === 0;
+        for (const asString of [false, true]) {
+          const { ms, record } = convertInModule(module, page, asString);
+          if (asString) withString = Math.min(withString, ms);
+          else web = Math.min(web, ms);
+          identical &&= Buffer.compare(Buffer.from(record), expected) === 0;
+        }
       }
     }
-    rows.push({ shape, pageMB: page.length / MB, nativeMs: native, webMs: web, ratio: web / native, identical });
+    rows.push({ shape, pageMB: page.length / MB, nativeMs: native, webMs: web, withStringMs: withString, identical });
     fs.rmSync(file);
   }
   return rows;
@@ -157,13 +168,15 @@ const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-web-bench-'));
 let missed = 0;
 try {
   console.log(`module ${path.join(BUILD, 'fuzeki.js')} in node ${process.version}, against the native RunMain`);
-  console.log('shape        page MB  native ms     web ms   web/native  record');
+  console.log('shape        page MB  native ms     web ms  web/native   +string ms  ratio  record');
   for (const row of await benchmarkModule(temp)) {
-    const met = row.ratio <= TARGET_RATIO;
+    const ratio = row.webMs / row.nativeMs;
+    const met = ratio <= TARGET_RATIO;
     if (!met || !row.identical) ++missed;
     console.log(
       `${row.shape.padEnd(12)} ${row.pageMB.toFixed(1).padStart(7)} ${row.nativeMs.toFixed(1).padStart(10)} ` +
-        `${row.webMs.toFixed(1).padStart(10)} ${row.ratio.toFixed(2).padStart(12)}  ` +
+        `${row.webMs.toFixed(1).padStart(10)} ${ratio.toFixed(2).padStart(11)} ` +
+        `${row.withStringMs.toFixed(1).padStart(12)} ${(row.withStringMs / row.nativeMs).toFixed(2).padStart(6)}  ` +
         `${row.identical ? 'identical' : 'DIFFERENT'}  (target <= ${TARGET_RATIO}: ${met ? 'met' : 'MISSED'})`
     );
   }

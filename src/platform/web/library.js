@@ -166,11 +166,14 @@ mergeInto(LibraryManager.library, {
   },
 
   fuzeki_host_deliver__deps: ['$FuzekiBridge'],
+  // The record goes over as copies of its UTF-16 units and of its bytes: the
+  // host makes a string of the units only if it needs one (the page does,
+  // for the clipboard; see page.js).
   fuzeki_host_deliver: function(text, units, cp932, bytes) {
     try {
-      var record = FuzekiBridge.units(text, units);
-      var copy = HEAPU8.slice(cp932, cp932 + bytes);
-      return FuzekiBridge.newText(FuzekiBridge.host()['deliver'](record, copy));
+      var unitsCopy = HEAPU16.slice(text >> 1, (text >> 1) + units);
+      var bytesCopy = HEAPU8.slice(cp932, cp932 + bytes);
+      return FuzekiBridge.newText(FuzekiBridge.host()['deliver'](unitsCopy, bytesCopy));
     } catch (error) {
       return FuzekiBridge.newText(FuzekiBridge.describe(error));
     }

@@ -110,6 +110,10 @@
     return made;
   }
 
+  // Makes the string of the record's UTF-16 units (the units come from the
+  // CP932 decoder: no lone surrogate for this decoder to replace).
+  const utf16 = new TextDecoder('utf-16le');
+
   const SVG = 'http://www.w3.org/2000/svg';
 
   function svgPart(tag, attributes) {
@@ -273,8 +277,8 @@
         events.push({ kind: 'box', text, flags });
         return flags & MB_YESNO ? answer : ID_OK;
       },
-      deliver: function (text, bytes) {
-        events.push({ kind: 'record', text, bytes, pageName: input.names[0] });
+      deliver: function (units, bytes) {
+        events.push({ kind: 'record', text: utf16.decode(units), bytes, pageName: input.names[0] });
         return refusal;
       },
       failureReason: function (text) {

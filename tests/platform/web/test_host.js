@@ -31,8 +31,8 @@ Module['useTestHost'] = function (config) {
       log.boxes.push({text: text, flags: flags});
       return flags & 0x04 ? config.answer : 1;
     }),
-    deliver: guard('deliver', function (text, bytes) {
-      log.records.push({text: text, bytes: bytes});
+    deliver: guard('deliver', function (units, bytes) {
+      log.records.push({text: new TextDecoder('utf-16le').decode(units), bytes: bytes});
       return config.refusal || null;
     }),
     failureReason: guard('failureReason', function (text) { log.reasons.push({text: text}); }),
