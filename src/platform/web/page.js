@@ -25,6 +25,10 @@
   const ID_OK = 1;
   const ID_YES = 6;
   const ID_NO = 7;
+  const LARGE_PAGE = 4 << 20; // bytes
+  // The most of a record the page shows: a text area of megabytes takes the
+  // browser many seconds to lay out. Clipboard and download get it whole.
+  const SHOWN_CHARACTERS = 200000;
   // What a playback ends with when a newer conversion has taken over.
   const SUPERSEDED = Symbol('superseded');
 
@@ -188,10 +192,20 @@
     });
   }
 
+  const NOTE_COPIED = 'クリップボードにコピーした棋譜です。ファイルとして保存することもできます。';
+  const NOTE_WAITING =
+    'このブラウザは、ボタンを押したときにだけクリップボードへの書き込みを許します。「コピー」を押してください。';
+  const NOTE_NOT_COPIED = 'クリップボードには書き込めませんでした。棋譜はファイルとして保存できます。';
+
   // The record in the page: to read, to download as CP932 bytes, and, while
-  // `waiting`, with the コピー button.
-  function showRecord(record, waiting) {
-    recordArea.value = record.text;
+  // it waits for a click, with the コピー button.
+  function showRecord(record, note) {
+    if (record.text.length > SHOWN_CHARACTERS) {
+      recordArea.value = record.text.slice(0, record.text.lastIndexOf('\n', SHOWN_CHARACTERS) + 1);
+      note += ' 長い棋譜のため、ここには初めの部分だけを表示しています。';
+    } else {
+      recordArea.value = record.text;
+    }
     const name = recordName(record.pageName);
     downloadButton.textContent = `${name} を保存`;
     downloadButton.onclick = function () {
@@ -201,27 +215,29 @@
       link.click();
       link.remove();
     };
-    copyButton.hidden = !waiting;
-    resultNote.textContent = waiting
-      ? 'このブラウザは、ボタンを押したときにだけクリップボードへの書き込みを許します。「コピー」を押してください。'
-      : 'クリップボードにコピーした棋譜です。ファイルとして保存することもできます。';
+    copyButton.hidden = note !== NOTE_WAITING;
+    resultNote.textContent = note;
     result.hidden = false;
   }
 
   // Resolves with null once the record is on the clipboard, with the reason
-  // when it cannot be, or with SUPERSEDED.
+  // when it cannot be, or with SUPERSEDED. Either way the record stays in
+  // the page, to be saved as a file.
   async function deliver(record, token) {
     try {
       await navigator.clipboard.writeText(record.text);
-      showRecord(record, false);
+      showRecord(record, NOTE_COPIED);
       return null;
     } catch (error) {
       // Safari and Firefox write the clipboard only right after a user
       // action, and a drop is none; they refuse with NotAllowedError.
-      if (!error || error.name !== 'NotAllowedError') return clipboardFailure(error);
+      if (!error || error.name !== 'NotAllowedError') {
+        showRecord(record, NOTE_NOT_COPIED);
+        return clipboardFailure(error);
+      }
     }
     if (token !== generation) return SUPERSEDED;
-    showRecord(record, true);
+    showRecord(record, NOTE_WAITING);
     busy = false;
     setState('waiting');
     const outcome = await new Promise(function (resolve) {
@@ -255,10 +271,7 @@
       };
       copyButton.focus();
     });
-    if (outcome !== SUPERSEDED) {
-      copyButton.hidden = true;
-      if (outcome === null) resultNote.textContent = 'クリップボードにコピーした棋譜です。ファイルとして保存することもできます。';
-    }
+    if (outcome !== SUPERSEDED) showRecord(record, outcome === null ? NOTE_COPIED : NOTE_NOT_COPIED);
     return outcome;
   }
 
@@ -294,7 +307,12 @@
   }
 
   async function play(module, input, token) {
-    setStatus('変換しています…');
+    // A large page takes a while: say so, and let the browser show it before
+    // the run holds the page.
+    if (input.pages.some((page) => page && page.length > LARGE_PAGE)) {
+      setStatus('変換しています…');
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    }
     let run = runModule(module, input, ID_NO, null);
     setStatus('');
     for (let i = 0; i < run.events.length; ++i) {
@@ -331,8 +349,15 @@
     return input;
   }
 
+  // Files given while a run is busy wait for it to end (the newest only):
+  // a script may give the next file as soon as the last box has closed.
+  let queued = null;
+
   async function convert(files) {
-    if (busy) return;
+    if (busy) {
+      queued = files;
+      return;
+    }
     busy = true;
     setState('busy');
     const token = ++generation;
@@ -349,12 +374,18 @@
       setStatus('');
       showReason(`ページの処理でエラーが起きました: ${error && error.message ? error.message : error}`);
     } finally {
-      if (token === generation) {
-        busy = false;
-        setState('ready');
-      }
       // The same file can be chosen again.
       fileInput.value = '';
+      if (token === generation) {
+        busy = false;
+        const next = queued;
+        queued = null;
+        if (next) {
+          convert(next);
+        } else {
+          setState('ready');
+        }
+      }
     }
   }
 

@@ -6,8 +6,8 @@ import { chromium } from 'playwright-core';
 
 export const CHROMIUM = process.env.FUZEKI_CHROMIUM || '/usr/bin/chromium';
 
-export function launchChromium() {
-  const args = ['--disable-gpu', '--disable-quic'];
+export function launchChromium(extraArgs = []) {
+  const args = ['--disable-gpu', '--disable-quic', ...extraArgs];
   // Chromium refuses to run its sandbox as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args });

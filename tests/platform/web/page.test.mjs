@@ -7,7 +7,7 @@
 // loaded.
 //
 //   FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_NATIVE_RUN=.../fuzeki_native_run \
-//     node --test tests/platform/web/page.test.mjs
+//     FUZEKI_MAKE_PAGE=.../fuzeki_native_make_page node --test tests/platform/web/page.test.mjs
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
@@ -25,7 +25,8 @@ const SOURCE = path.resolve(HERE, '../../..');
 const DATA = path.join(SOURCE, 'tests/e2e/data');
 const PAGE = process.env.FUZEKI_PAGE;
 const NATIVE_RUN = process.env.FUZEKI_NATIVE_RUN;
-if (!PAGE || !NATIVE_RUN) throw new Error('set FUZEKI_PAGE and FUZEKI_NATIVE_RUN');
+const MAKE_PAGE = process.env.FUZEKI_MAKE_PAGE;
+if (!PAGE || !NATIVE_RUN || !MAKE_PAGE) throw new Error('set FUZEKI_PAGE, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
 
 const SENTINEL = 'sentinel ☆ 前からあった内容\r\n';
 const TIMEOUT = 30000;
@@ -44,6 +45,10 @@ const CUT_SHORT = path.join(TEMP, 'cut_short.html');
   const start = bytes.indexOf(marker);
   fs.writeFileSync(CUT_SHORT, bytes.subarray(0, bytes.indexOf(0x0a, start) + 1));
 }
+// A page larger than the module's first 16 MB of memory, with comments on
+// many moves.
+const LARGE = path.join(TEMP, 'large.html');
+await promisify(execFile)(MAKE_PAGE, ['mixed', String(20 * 1000 * 1000), LARGE]);
 // A name that names no file: the native program cannot open it either.
 const MISSING = path.join(TEMP, 'gone.html');
 
@@ -228,6 +233,18 @@ class Visit {
   }
 }
 
+// The page shows the record whole, or a long one's first lines (a text area
+// gives its lines with LF alone).
+async function expectRecordShown(visit, record) {
+  const lines = record.replaceAll('\r\n', '\n');
+  const shown = await visit.page.locator('#record').inputValue();
+  if (lines.length <= 100000) {
+    assert.equal(shown, lines);
+  } else {
+    assert.ok(shown.length > 100000 && shown.endsWith('\n') && lines.startsWith(shown), 'the first lines of the record');
+  }
+}
+
 // One case: the files, how they are given, how the question is answered
 // (the native program answers Escape as いいえ), which files are unreadable.
 const CASES = [
@@ -244,6 +261,7 @@ const CASES = [
   { name: 'empty file, failure box closed with Escape', files: [EMPTY], escape: true },
   { name: 'two files dropped at once', files: [EXAMPLE, data('without_comments.html')], how: 'drop' },
   { name: 'file that cannot be read', files: [MISSING], how: 'drop', unreadable: [MISSING] },
+  { name: 'page of 20 MB, answered はい', files: [LARGE], answer: 'yes' },
 ];
 
 const ORIGINS = ['http://127.0.0.1', 'file://'];
@@ -288,8 +306,7 @@ for (const origin of ORIGINS) {
             assert.equal(await visit.page.locator('#result').isVisible(), false);
           } else {
             assert.equal(clipboard, expected.record);
-            // A text area gives its lines with LF alone.
-            assert.equal(await visit.page.locator('#record').inputValue(), expected.record.replaceAll('\r\n', '\n'));
+            await expectRecordShown(visit, expected.record);
           }
         } finally {
           await visit.close();
@@ -353,7 +370,7 @@ for (const origin of ORIGINS) {
         await visit.choose([data('with_comments.html')]);
         await visit.answerBoxes([question], 'yes');
         await visit.waitForState('waiting');
-        assert.equal(await visit.page.locator('#record').inputValue(), expected.record.replaceAll('\r\n', '\n'));
+        await expectRecordShown(visit, expected.record);
         assert.equal(await visit.clipboard(browser), SENTINEL);
         await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
         await visit.answerBoxes([copied], 'yes');
@@ -380,6 +397,8 @@ for (const origin of ORIGINS) {
         await visit.finish(boxes);
         assert.match(await visit.reason(), /NotAllowedError/);
         assert.equal(await visit.clipboard(browser), SENTINEL);
+        await expectRecordShown(visit, expected.record);
+        assert.equal(await visit.page.locator('#copy').isVisible(), false);
       } finally {
         await visit.close();
       }
@@ -395,6 +414,24 @@ for (const origin of ORIGINS) {
         await visit.finish(failed.boxes);
         assert.match(await visit.reason(), /DataError/);
         assert.equal(await visit.clipboard(browser), SENTINEL);
+        assert.equal(await visit.page.locator('#result').isVisible(), true); // to be saved as a file
+      } finally {
+        await visit.close();
+      }
+    });
+
+    it('a file given while a run shows its question is converted after that run', async () => {
+      const first = await nativeRun([data('with_comments.html')], 'yes');
+      const second = await nativeRun([data('without_comments.html')], 'no');
+      const visit = await Visit.open(browser, url);
+      try {
+        await visit.choose([data('with_comments.html')]);
+        await visit.page.locator('dialog[open]').waitFor({ timeout: TIMEOUT });
+        await visit.choose([data('without_comments.html')]);
+        await visit.answerBoxes(first.boxes, 'yes');
+        await visit.answerBoxes(second.boxes, 'no');
+        await visit.finish([...first.boxes, ...second.boxes]);
+        assert.equal(await visit.clipboard(browser), second.record);
       } finally {
         await visit.close();
       }
@@ -420,5 +457,36 @@ for (const origin of ORIGINS) {
     });
   });
 }
+
+// A page from plain http on a host other than this machine is no secure
+// context, and browsers give it no navigator.clipboard: the page says so at
+// once, and a run ends with the failure box and the reason. The name is
+// mapped to the test's own server on 127.0.0.1.
+describe('fuzeki.html from plain http elsewhere', () => {
+  it('says the clipboard cannot be written, and fails a run with that reason', async () => {
+    const server = await serve(PAGE);
+    const browser = await launchChromium(['--host-resolver-rules=MAP fuzeki.invalid 127.0.0.1']);
+    try {
+      const url = `http://fuzeki.invalid:${server.address().port}/fuzeki.html`;
+      const failed = await nativeRun([data('no_moves.html')], 'no');
+      const visit = await Visit.open(browser, url);
+      try {
+        assert.equal(await visit.page.evaluate(() => window.isSecureContext), false);
+        await visit.clipboard(browser, SENTINEL);
+        assert.match(await visit.reason(), /http/);
+        await visit.choose([data('with_comments.html')]);
+        await visit.answerBoxes(failed.boxes, 'yes');
+        await visit.finish(failed.boxes);
+        assert.match(await visit.reason(), /http/);
+        assert.equal(await visit.clipboard(browser), SENTINEL);
+      } finally {
+        await visit.close();
+      }
+    } finally {
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+    }
+  });
+});
 
 after(() => fs.rmSync(TEMP, { recursive: true, force: true }));
