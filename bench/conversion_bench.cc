@@ -39,22 +39,7 @@ namespace {
 
 using testing::FakeConverter;
 using testing::FakePlatform;
-
-// Hands out a page held elsewhere without copying it.
-class ViewSource : public ByteSource {
- public:
-  explicit ViewSource(std::string_view data) : data_(data) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, data_.size());
-    std::memcpy(buffer, data_.data(), n);
-    data_.remove_prefix(n);
-    return n;
-  }
-  void Close() override {}
-
- private:
-  std::string_view data_;
-};
+using testing::ViewSource;
 
 class BenchPlatform : public FakePlatform {
  public:

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of the project: the native build with its unit, whole-run
 # and end-to-end tests, the same suite under the sanitizers, the Windows
-# program under Wine, and a bounded run of every fuzzer. Installs what is
-# missing on a Debian 12 machine first.
+# program under Wine, the browser edition in chromium, and a bounded run of
+# every fuzzer. Installs what is missing on a Debian 12 machine first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
@@ -29,6 +29,9 @@ ctest --preset asan
 
 step "The Windows program under Wine"
 bash scripts/test-windows.sh
+
+step "The browser edition: its build, the tests under node and in chromium"
+bash scripts/test-web.sh
 
 step "The benchmarks still build"
 cmake --preset bench

@@ -42,6 +42,23 @@ class MemorySource : public ByteSource {
   bool* closed_;
 };
 
+// A page held elsewhere, handed out without copying it (for pages of many
+// megabytes, read many times).
+class ViewSource : public ByteSource {
+ public:
+  explicit ViewSource(std::string_view data) : data_(data) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, data_.size());
+    std::memcpy(buffer, data_.data(), n);
+    data_.remove_prefix(n);
+    return n;
+  }
+  void Close() override {}
+
+ private:
+  std::string_view data_;
+};
+
 // The characters the fake converter knows by their real code points: those
 // of the test pages, and the CP932 forms of the characters that systems other
 // than Windows write with other code points.

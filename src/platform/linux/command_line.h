@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace fuzeki::linux_platform {
+#include "common/failure_text.h"
 
-enum class MessageLanguage { kEnglish, kJapanese };
+namespace fuzeki::linux_platform {
 
 // Japanese when the first of LC_ALL, LC_MESSAGES and LANG that is set and not
 // empty begins with "ja"; English otherwise. Null means unset.

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/failure_text.h"
 #include "platform/linux/cp932_iconv.h"
-#include "platform/linux/failure_text.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/message_box.h"
 #include "platform/linux/page_file.h"

@@ -1,8 +1,8 @@
-#include "platform/linux/failure_text.h"
+#include "common/failure_text.h"
 
 #include <string_view>
 
-namespace fuzeki::linux_platform {
+namespace fuzeki {
 namespace {
 
 std::string OneLine(std::string_view text) {
@@ -114,4 +114,4 @@ std::string FailureText(const FailureReason& reason, MessageLanguage language) {
   return text;
 }
 
-}  // namespace fuzeki::linux_platform
+}  // namespace fuzeki

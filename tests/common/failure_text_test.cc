@@ -1,11 +1,11 @@
-#include "platform/linux/failure_text.h"
+#include "common/failure_text.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-namespace fuzeki::linux_platform {
+namespace fuzeki {
 namespace {
 
 FailureReason Reason(FailureKind kind, std::string subject = {}, std::string detail = {},
@@ -117,4 +117,4 @@ TEST(FailureTextTest, EveryKindSaysSomethingOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace fuzeki::linux_platform
+}  // namespace fuzeki

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the browser edition (build/web/fuzeki.html) with Debian's emscripten
+# and runs every test of that build: the core's tests under node, the web
+# layer's tests and the page's tests in Debian's chromium, driven by
+# playwright-core from npm (no browser is downloaded).
+#
+#   scripts/test-web.sh [extra ctest arguments...]
+#
+# On a fresh Debian 12 it first installs what is missing (needs root or sudo).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib/packages.sh
+
+ensure_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+ensure_commands node:nodejs npm:npm
+
+# playwright-core, as package-lock.json pins it.
+npm ls playwright-core >/dev/null 2>&1 || npm ci --no-audit --no-fund
+
+cmake --preset web
+cmake --build --preset web
+ctest --preset web "$@"

@@ -1,0 +1,36 @@
+# Puts the page together: cmake -DTEMPLATE=page.html -DSTYLE=page.css
+#   -DMODULE=fuzeki.js -DSCRIPT=page.js -DOUTPUT=fuzeki.html -P assemble_page.cmake
+# The template holds @STYLE@, @MODULE@ and @SCRIPT@, in that order, where the
+# files go; nothing in the files themselves is replaced. A script must not
+# end its <script> element early.
+foreach(input TEMPLATE STYLE MODULE SCRIPT)
+  file(READ "${${input}}" ${input}_TEXT)
+endforeach()
+foreach(script MODULE SCRIPT)
+  string(TOLOWER "${${script}_TEXT}" lower)
+  foreach(marker "</script" "<!--")
+    string(FIND "${lower}" "${marker}" found)
+    if(NOT found EQUAL -1)
+      message(FATAL_ERROR "${${script}} holds \"${marker}\", which would end its <script> element")
+    endif()
+  endforeach()
+endforeach()
+
+set(rest "${TEMPLATE_TEXT}")
+set(page "")
+foreach(part STYLE MODULE SCRIPT)
+  set(marker "@${part}@")
+  string(FIND "${rest}" "${marker}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${TEMPLATE} has no ${marker} (after the ones before it)")
+  endif()
+  string(SUBSTRING "${rest}" 0 ${at} before)
+  string(LENGTH "${marker}" length)
+  math(EXPR after "${at} + ${length}")
+  string(SUBSTRING "${rest}" ${after} -1 rest)
+  string(APPEND page "${before}${${part}_TEXT}")
+endforeach()
+string(APPEND page "${rest}")
+
+file(WRITE "${OUTPUT}.tmp" "${page}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

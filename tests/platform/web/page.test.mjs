@@ -1,0 +1,513 @@
+// fuzeki.html as a user meets it, in Debian's chromium: opened from a static
+// server of the test's own on 127.0.0.1 and straight from disk (file://),
+// given pages through the file chooser and by dropping them. Every box (its
+// caption, text, icon and buttons), the clipboard and the download are
+// compared with the native program's run of the same page; a failed run must
+// leave the clipboard as it was, and nothing may be fetched once the page has
+// loaded.
+//
+//   FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_NATIVE_RUN=.../fuzeki_native_run \
+//     FUZEKI_MAKE_PAGE=.../fuzeki_native_make_page node --test tests/platform/web/page.test.mjs
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
+
+import { launchChromium } from './chromium.mjs';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const SOURCE = path.resolve(HERE, '../../..');
+const DATA = path.join(SOURCE, 'tests/e2e/data');
+const PAGE = process.env.FUZEKI_PAGE;
+const NATIVE_RUN = process.env.FUZEKI_NATIVE_RUN;
+const MAKE_PAGE = process.env.FUZEKI_MAKE_PAGE;
+if (!PAGE || !NATIVE_RUN || !MAKE_PAGE) throw new Error('set FUZEKI_PAGE, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
+
+const SENTINEL = 'sentinel ☆ 前からあった内容\r\n';
+const TIMEOUT = 30000;
+
+// Pages the test makes itself.
+const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-web-'));
+const EMPTY = path.join(TEMP, 'empty.html');
+fs.writeFileSync(EMPTY, '');
+// A page that ends right after a move entry, so that its position text is
+// missing: the question comes first (a comment line precedes), then the
+// failure.
+const CUT_SHORT = path.join(TEMP, 'cut_short.html');
+{
+  const bytes = fs.readFileSync(path.join(DATA, 'with_comments.html'));
+  const marker = Buffer.from(' sasite[2]=');
+  const start = bytes.indexOf(marker);
+  fs.writeFileSync(CUT_SHORT, bytes.subarray(0, bytes.indexOf(0x0a, start) + 1));
+}
+// A page larger than the module's first 16 MB of memory, with comments on
+// many moves.
+const LARGE = path.join(TEMP, 'large.html');
+await promisify(execFile)(MAKE_PAGE, ['mixed', String(20 * 1000 * 1000), LARGE]);
+// A name that names no file: the native program cannot open it either.
+const MISSING = path.join(TEMP, 'gone.html');
+
+const data = (name) => path.join(DATA, name);
+const EXAMPLE = path.join(SOURCE, 'examples/game.html');
+// The example page as an editor saves it in UTF-8: with a byte-order mark,
+// its charset declaration left as it was.
+const EXAMPLE_UTF8 = path.join(TEMP, 'game-utf8.html');
+{
+  const { stdout } = await promisify(execFile)('iconv', ['-f', 'CP932', '-t', 'UTF-8', EXAMPLE], {
+    encoding: 'buffer',
+    maxBuffer: 64 << 20,
+  });
+  fs.writeFileSync(EXAMPLE_UTF8, Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), stdout]));
+}
+
+// The native program's run: its boxes, its record as text and as bytes.
+async function nativeRun(files, answer) {
+  const recordFile = path.join(TEMP, `record-${process.hrtime.bigint()}.kif`);
+  const { stdout } = await promisify(execFile)(NATIVE_RUN, ['--answer', answer, '--record', recordFile, ...files], {
+    maxBuffer: 64 << 20,
+  });
+  const run = JSON.parse(stdout);
+  run.recordBytes = fs.readFileSync(recordFile);
+  return run;
+}
+
+// What a box with these flags must look like in the page.
+function boxView(box) {
+  const icons = { 0x20: 'question', 0x30: 'warning', 0x40: 'information' };
+  return {
+    caption: 'Fuzeki',
+    text: box.text,
+    icon: icons[box.flags & 0xf0] ?? null,
+    buttons: box.flags & 0x04 ? ['はい', 'いいえ'] : ['OK'],
+    modal: true,
+  };
+}
+
+// Serves fuzeki.html alone, on a port the system picks.
+function serve(file) {
+  const server = http.createServer((request, response) => {
+    if (request.url === '/fuzeki.html') {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+      response.end(fs.readFileSync(file));
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
+// Counts the boxes the page opens; stands in for browsers that accept a
+// clipboard write only inside a click handler when `refuse` is 'outside a
+// click', and refuses every write when it is 'always'.
+function instrument({ refuse = 'never', clipboard = true } = {}) {
+  window.fuzekiBoxesShown = 0;
+  const showModal = HTMLDialogElement.prototype.showModal;
+  HTMLDialogElement.prototype.showModal = function () {
+    window.fuzekiBoxesShown += 1;
+    return showModal.call(this);
+  };
+  if (!clipboard) {
+    Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined, configurable: true });
+    return;
+  }
+  if (refuse === 'never') return;
+  // True while a click is dispatched: from its first listener (capture, on
+  // the window) to its last (bubble, on the window).
+  let inClick = false;
+  window.addEventListener('click', () => (inClick = true), true);
+  window.addEventListener('click', () => (inClick = false));
+  const writeText = Clipboard.prototype.writeText;
+  Clipboard.prototype.writeText = function (text) {
+    if (refuse === 'always' || (refuse === 'outside a click' && !inClick)) {
+      return Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+    }
+    if (refuse === 'with another error') return Promise.reject(new DOMException('Cannot write.', 'DataError'));
+    return writeText.call(this, text);
+  };
+}
+
+class Visit {
+  static async open(browser, url, options) {
+    const visit = new Visit();
+    visit.context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'], acceptDownloads: true });
+    await visit.context.addInitScript(instrument, options);
+    visit.page = await visit.context.newPage();
+    visit.errors = [];
+    visit.requests = [];
+    visit.page.on('pageerror', (error) => visit.errors.push(error.message));
+    visit.page.on('console', (message) => {
+      if (message.type() === 'error') visit.errors.push(message.text());
+    });
+    await visit.page.goto(url);
+    await visit.page.waitForSelector('body[data-state="ready"]', { timeout: TIMEOUT });
+    visit.page.on('request', (request) => visit.requests.push(request.url()));
+    return visit;
+  }
+
+  async close() {
+    await this.context.close();
+  }
+
+  // Through a page of the same browser with the real clipboard: the one
+  // under test may have none.
+  async clipboard(browser, write) {
+    const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
+    try {
+      const page = await context.newPage();
+      await page.goto(pathToFileURL(PAGE).href);
+      return await page.evaluate((text) => (text === undefined ? navigator.clipboard.readText() : navigator.clipboard.writeText(text)), write);
+    } finally {
+      await context.close();
+    }
+  }
+
+  async choose(files) {
+    await this.page.setInputFiles('#file', files);
+  }
+
+  // Drops files on the page as a desktop would; a file named in
+  // `unreadable` cannot be read.
+  async drop(files, unreadable = []) {
+    const given = files.map((file) => ({
+      name: path.basename(file),
+      bytes: fs.existsSync(file) ? fs.readFileSync(file).toString('base64') : '',
+      unreadable: unreadable.includes(file),
+    }));
+    await this.page.evaluate((given) => {
+      const transfer = new DataTransfer();
+      for (const { name, bytes, unreadable } of given) {
+        const file = new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], name, { type: 'text/html' });
+        if (unreadable) {
+          Object.defineProperty(file, 'arrayBuffer', {
+            value: () => Promise.reject(new DOMException('The file is gone.', 'NotReadableError')),
+          });
+        }
+        transfer.items.add(file);
+      }
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }
+    }, given);
+  }
+
+  // Checks each box as it opens and answers it: the question with `answer`
+  // (yes, no or escape), the others with OK (or Escape when `escape`).
+  async answerBoxes(expected, answer, { escape = false } = {}) {
+    for (const box of expected) {
+      const dialog = this.page.locator('dialog[open]');
+      await dialog.waitFor({ timeout: TIMEOUT });
+      const handle = await dialog.elementHandle();
+      const seen = await handle.evaluate((d) => ({
+        caption: d.querySelector('.box-title').textContent,
+        text: d.querySelector('.box-text').textContent,
+        icon: d.querySelector('.box-icon')?.classList.item(1) ?? null,
+        buttons: Array.from(d.querySelectorAll('button'), (b) => b.textContent),
+        modal: d.matches(':modal'),
+      }));
+      assert.deepEqual(seen, boxView(box));
+      const question = (box.flags & 0x04) !== 0;
+      if ((question && answer === 'escape') || (!question && escape)) {
+        await this.page.keyboard.press('Escape');
+      } else {
+        const name = question ? (answer === 'yes' ? 'はい' : 'いいえ') : 'OK';
+        await dialog.getByRole('button', { name, exact: true }).click();
+      }
+      await handle.waitForElementState('hidden', { timeout: TIMEOUT });
+    }
+  }
+
+  async waitForState(state) {
+    await this.page.waitForSelector(`body[data-state="${state}"]`, { timeout: TIMEOUT });
+  }
+
+  // After the run: no further box than those expected, nothing fetched.
+  async finish(expectedBoxes) {
+    await this.waitForState('ready');
+    assert.equal(await this.page.locator('dialog').count(), 0);
+    assert.equal(await this.page.evaluate(() => window.fuzekiBoxesShown), expectedBoxes.length);
+    assert.deepEqual(this.requests, []);
+    assert.deepEqual(this.errors, []);
+  }
+
+  async reason() {
+    const line = this.page.locator('#reason');
+    return (await line.isVisible()) ? line.textContent() : null;
+  }
+}
+
+// The page shows the record whole, or a long one's first lines (a text area
+// gives its lines with LF alone).
+async function expectRecordShown(visit, record) {
+  const lines = record.replaceAll('\r\n', '\n');
+  const shown = await visit.page.locator('#record').inputValue();
+  if (lines.length <= 100000) {
+    assert.equal(shown, lines);
+  } else {
+    assert.ok(shown.length > 100000 && shown.endsWith('\n') && lines.startsWith(shown), 'the first lines of the record');
+  }
+}
+
+// One case: the files, how they are given, how the question is answered
+// (the native program answers Escape as いいえ), which files are unreadable.
+const CASES = [
+  { name: 'comments, answered はい', files: [data('with_comments.html')], answer: 'yes' },
+  { name: 'comments, answered いいえ', files: [data('with_comments.html')], answer: 'no' },
+  { name: 'comments, Escape for いいえ', files: [data('with_comments.html')], answer: 'escape' },
+  { name: 'example game, answered はい', files: [EXAMPLE], answer: 'yes' },
+  { name: 'example game dropped, answered いいえ', files: [EXAMPLE], answer: 'no', how: 'drop' },
+  { name: 'page without comments', files: [data('without_comments.html')] },
+  { name: 'page without moves', files: [data('no_moves.html')] },
+  { name: 'bad comment number, answered はい', files: [data('bad_comment_number.html')], answer: 'yes' },
+  {
+    name: 'position text cut short, answered いいえ',
+    files: [CUT_SHORT],
+    answer: 'no',
+    reason: /^\d+ 行目: 局面の文字列が空か、途中で切れています$/,
+  },
+  { name: 'example game saved as UTF-8, answered はい', files: [EXAMPLE_UTF8], answer: 'yes', sameAs: [EXAMPLE] },
+  { name: 'empty file', files: [EMPTY] },
+  { name: 'empty file, failure box closed with Escape', files: [EMPTY], escape: true },
+  { name: 'two files dropped at once', files: [EXAMPLE, data('without_comments.html')], how: 'drop' },
+  { name: 'file that cannot be read', files: [MISSING], how: 'drop', unreadable: [MISSING] },
+  { name: 'page of 20 MB, answered はい', files: [LARGE], answer: 'yes' },
+];
+
+const ORIGINS = ['http://127.0.0.1', 'file://'];
+
+for (const origin of ORIGINS) {
+  describe(`fuzeki.html from ${origin}`, () => {
+    let browser;
+    let server;
+    let url;
+
+    before(async () => {
+      browser = await launchChromium();
+      if (origin === 'file://') {
+        url = pathToFileURL(PAGE).href;
+      } else {
+        server = await serve(PAGE);
+        url = `http://127.0.0.1:${server.address().port}/fuzeki.html`;
+      }
+    });
+
+    after(async () => {
+      await browser?.close();
+      await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
+    });
+
+    for (const c of CASES) {
+      it(c.name, async () => {
+        const expected = await nativeRun(c.files, c.answer === 'yes' ? 'yes' : 'no');
+        if (c.sameAs) {
+          const original = await nativeRun(c.sameAs, c.answer === 'yes' ? 'yes' : 'no');
+          assert.deepEqual([expected.boxes, expected.recordBytes], [original.boxes, original.recordBytes]);
+        }
+        const visit = await Visit.open(browser, url);
+        try {
+          await visit.clipboard(browser, SENTINEL);
+          if (c.how === 'drop') {
+            await visit.drop(c.files, c.unreadable);
+          } else {
+            await visit.choose(c.files);
+          }
+          await visit.answerBoxes(expected.boxes, c.answer, { escape: c.escape });
+          await visit.finish(expected.boxes);
+          const clipboard = await visit.clipboard(browser);
+          if (expected.record === null) {
+            assert.equal(clipboard, SENTINEL);
+            assert.equal(await visit.page.locator('#result').isVisible(), false);
+            if (c.reason) assert.match(await visit.reason(), c.reason);
+          } else {
+            assert.equal(clipboard, expected.record);
+            await expectRecordShown(visit, expected.record);
+          }
+        } finally {
+          await visit.close();
+        }
+      });
+    }
+
+    it('downloads the record as the native program writes it, named after the page', async () => {
+      const expected = await nativeRun([EXAMPLE], 'yes');
+      const visit = await Visit.open(browser, url);
+      try {
+        await visit.choose([EXAMPLE]);
+        await visit.answerBoxes(expected.boxes, 'yes');
+        await visit.finish(expected.boxes);
+        const [download] = await Promise.all([visit.page.waitForEvent('download'), visit.page.click('#download')]);
+        assert.equal(download.suggestedFilename(), 'game.kif');
+        assert.deepEqual(fs.readFileSync(await download.path()), expected.recordBytes);
+      } finally {
+        await visit.close();
+      }
+    });
+
+    it('the same file can be chosen again, and each choice is a run', async () => {
+      const expected = await nativeRun([data('without_comments.html')], 'no');
+      const visit = await Visit.open(browser, url);
+      try {
+        for (let round = 0; round < 2; ++round) {
+          await visit.choose([data('without_comments.html')]);
+          await visit.answerBoxes(expected.boxes, 'no');
+          await visit.waitForState('ready');
+          assert.equal(await visit.page.locator('#file').inputValue(), '');
+        }
+        assert.equal(await visit.page.evaluate(() => window.fuzekiBoxesShown), 2 * expected.boxes.length);
+      } finally {
+        await visit.close();
+      }
+    });
+
+    it('without navigator.clipboard: the failure box before any question, and why', async () => {
+      const expected = await nativeRun([data('no_moves.html')], 'no'); // the failure box alone
+      const visit = await Visit.open(browser, url, { clipboard: false });
+      try {
+        await visit.clipboard(browser, SENTINEL);
+        assert.match(await visit.reason(), /navigator\.clipboard/); // said as soon as the page is open
+        await visit.choose([data('with_comments.html')]);
+        await visit.answerBoxes(expected.boxes, 'yes');
+        await visit.finish(expected.boxes);
+        assert.match(await visit.reason(), /navigator\.clipboard/);
+        assert.equal(await visit.clipboard(browser), SENTINEL);
+      } finally {
+        await visit.close();
+      }
+    });
+
+    it('a write refused outside a user action waits for コピー, then confirms', async () => {
+      const expected = await nativeRun([data('with_comments.html')], 'yes');
+      const [question, copied] = expected.boxes;
+      const visit = await Visit.open(browser, url, { refuse: 'outside a click' });
+      try {
+        await visit.clipboard(browser, SENTINEL);
+        await visit.choose([data('with_comments.html')]);
+        await visit.answerBoxes([question], 'yes');
+        await visit.waitForState('waiting');
+        await expectRecordShown(visit, expected.record);
+        assert.equal(await visit.clipboard(browser), SENTINEL);
+        await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
+        await visit.answerBoxes([copied], 'yes');
+        await visit.finish(expected.boxes);
+        assert.equal(await visit.clipboard(browser), expected.record);
+        assert.equal(await visit.page.locator('#copy').isVisible(), false);
+      } finally {
+        await visit.close();
+      }
+    });
+
+    it('a write refused after the click too ends with the failure box and why', async () => {
+      const failed = await nativeRun([data('no_moves.html')], 'no');
+      const expected = await nativeRun([data('with_comments.html')], 'no');
+      const boxes = [expected.boxes[0], ...failed.boxes];
+      const visit = await Visit.open(browser, url, { refuse: 'always' });
+      try {
+        await visit.clipboard(browser, SENTINEL);
+        await visit.choose([data('with_comments.html')]);
+        await visit.answerBoxes([boxes[0]], 'no');
+        await visit.waitForState('waiting');
+        await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
+        await visit.answerBoxes([boxes[1]], 'no');
+        await visit.finish(boxes);
+        assert.match(await visit.reason(), /NotAllowedError/);
+        assert.equal(await visit.clipboard(browser), SENTINEL);
+        await expectRecordShown(visit, expected.record);
+        assert.equal(await visit.page.locator('#copy').isVisible(), false);
+      } finally {
+        await visit.close();
+      }
+    });
+
+    it('a write that fails otherwise ends with the failure box at once', async () => {
+      const failed = await nativeRun([data('no_moves.html')], 'no');
+      const visit = await Visit.open(browser, url, { refuse: 'with another error' });
+      try {
+        await visit.clipboard(browser, SENTINEL);
+        await visit.choose([data('without_comments.html')]);
+        await visit.answerBoxes(failed.boxes, 'no');
+        await visit.finish(failed.boxes);
+        assert.match(await visit.reason(), /DataError/);
+        assert.equal(await visit.clipboard(browser), SENTINEL);
+        assert.equal(await visit.page.locator('#result').isVisible(), true); // to be saved as a file
+      } finally {
+        await visit.close();
+      }
+    });
+
+    it('a file given while a run shows its question is converted after that run', async () => {
+      const first = await nativeRun([data('with_comments.html')], 'yes');
+      const second = await nativeRun([data('without_comments.html')], 'no');
+      const visit = await Visit.open(browser, url);
+      try {
+        await visit.choose([data('with_comments.html')]);
+        await visit.page.locator('dialog[open]').waitFor({ timeout: TIMEOUT });
+        await visit.choose([data('without_comments.html')]);
+        await visit.answerBoxes(first.boxes, 'yes');
+        await visit.answerBoxes(second.boxes, 'no');
+        await visit.finish([...first.boxes, ...second.boxes]);
+        assert.equal(await visit.clipboard(browser), second.record);
+      } finally {
+        await visit.close();
+      }
+    });
+
+    it('a new file while コピー waits starts afresh', async () => {
+      const waiting = await nativeRun([data('with_comments.html')], 'no');
+      const next = await nativeRun([data('no_moves.html')], 'no');
+      const visit = await Visit.open(browser, url, { refuse: 'outside a click' });
+      try {
+        await visit.clipboard(browser, SENTINEL);
+        await visit.choose([data('with_comments.html')]);
+        await visit.answerBoxes([waiting.boxes[0]], 'no');
+        await visit.waitForState('waiting');
+        await visit.choose([data('no_moves.html')]);
+        await visit.answerBoxes(next.boxes, 'no');
+        await visit.finish([waiting.boxes[0], ...next.boxes]);
+        assert.equal(await visit.page.locator('#result').isVisible(), false);
+        assert.equal(await visit.clipboard(browser), SENTINEL);
+      } finally {
+        await visit.close();
+      }
+    });
+  });
+}
+
+// A page from plain http on a host other than this machine is no secure
+// context, and browsers give it no navigator.clipboard: the page says so at
+// once, and a run ends with the failure box and the reason. The name is
+// mapped to the test's own server on 127.0.0.1.
+describe('fuzeki.html from plain http elsewhere', () => {
+  it('says the clipboard cannot be written, and fails a run with that reason', async () => {
+    const server = await serve(PAGE);
+    const browser = await launchChromium(['--host-resolver-rules=MAP fuzeki.invalid 127.0.0.1']);
+    try {
+      const url = `http://fuzeki.invalid:${server.address().port}/fuzeki.html`;
+      const failed = await nativeRun([data('no_moves.html')], 'no');
+      const visit = await Visit.open(browser, url);
+      try {
+        assert.equal(await visit.page.evaluate(() => window.isSecureContext), false);
+        await visit.clipboard(browser, SENTINEL);
+        assert.match(await visit.reason(), /http/);
+        await visit.choose([data('with_comments.html')]);
+        await visit.answerBoxes(failed.boxes, 'yes');
+        await visit.finish(failed.boxes);
+        assert.match(await visit.reason(), /http/);
+        assert.equal(await visit.clipboard(browser), SENTINEL);
+      } finally {
+        await visit.close();
+      }
+    } finally {
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+    }
+  });
+});
+
+after(() => fs.rmSync(TEMP, { recursive: true, force: true }));
