@@ -20,6 +20,7 @@ namespace {
 EM_JS(void, UseHostFromJson, (const char* json),
       { Module['useTestHost'](JSON.parse(UTF8ToString(json))); });
 EM_JS(int, LogCount, (const char* list), { return Module['testLog'][UTF8ToString(list)].length; });
+EM_JS(int, LogReads, (), { return Module['testLog'].reads; });
 EM_JS(unsigned, LogFlags, (int index), { return Module['testLog'].boxes[index].flags; });
 // Copies the text of entry `index` of `list` into `out` when it has room for
 // it; returns its length in units.
@@ -232,7 +233,8 @@ TEST(WebPlatformTest, ArgumentsFromAFailingHostAreNone) {
 }
 
 // A whole run on a page with comments, when the record could not be
-// delivered: the failure box and the reason, and no question.
+// delivered: the failure box and the reason; the page is not read and
+// nothing is asked.
 TEST(WebPlatformTest, RunWithoutClipboardFailsBeforeTheQuestion) {
   const std::string page =
       " comment[1]=\"a\";\n"
@@ -244,6 +246,7 @@ TEST(WebPlatformTest, RunWithoutClipboardFailsBeforeTheQuestion) {
   host.Use();
   WebPlatform platform;
   EXPECT_EQ(RunMain(platform), 1);
+  EXPECT_EQ(LogReads(), 0);
   ASSERT_EQ(LogCount("boxes"), 1);
   EXPECT_EQ(LogFlags(0), 0x30u);
   EXPECT_EQ(Logged("boxes", 0), platform.ToUtf16(kFailureText));
