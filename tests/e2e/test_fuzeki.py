@@ -616,14 +616,14 @@ class WaylandRunTest(EndToEndTest):
                 raise RuntimeError(f"missing program for the Wayland tests: {tool}")
         cls.runtime = Path(cls.temp.name) / "runtime"
         cls.runtime.mkdir(mode=0o700)
-        cls.socket = cls.start_weston("wayland-fuzeki-" + cls.mark.value[:8])
+        cls.socket = cls.start_weston("wayland-fuzeki-" + cls.mark.value[:8], cls.addClassCleanup)
 
     @classmethod
-    def start_weston(cls, socket):
-        """Starts a compositor on `socket` for the rest of the class."""
+    def start_weston(cls, socket, cleanup):
+        """Starts a compositor on `socket`, stopped by way of `cleanup`."""
         log_path = Path(cls.temp.name) / f"{socket}.log"
         log = open(log_path, "wb")
-        cls.addClassCleanup(log.close)
+        cleanup(log.close)
         # Without the mark: the compositor lives for the whole class, while
         # what each test starts is stopped after it.
         env = cls.environment(extra={"XDG_RUNTIME_DIR": str(cls.runtime)})
@@ -633,7 +633,7 @@ class WaylandRunTest(EndToEndTest):
              "--width=320", "--height=240"],
             env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True,
             preexec_fn=stop_with_parent)
-        cls.addClassCleanup(cls.stop_weston, weston)
+        cleanup(cls.stop_weston, weston)
         deadline = time.monotonic() + TIMEOUT
         while not (cls.runtime / socket).exists():
             if weston.poll() is not None or time.monotonic() > deadline:
@@ -787,9 +787,10 @@ class WaylandRunTest(EndToEndTest):
                 time.sleep(1)
 
     def test_an_empty_clipboard_is_put_back_after_a_failure(self):
-        # A compositor of its own, whose clipboard has never held anything;
-        # the real wl-copy takes the clipboard and never ends.
-        socket = self.start_weston("wayland-empty-" + self.mark.value[:8])
+        # A compositor of its own, whose clipboard has never held anything
+        # (stopped after the test: while it runs, the other one has no keyboard
+        # focus to give); the real wl-copy takes the clipboard and never ends.
+        socket = self.start_weston("wayland-empty-" + self.mark.value[:8], self.addCleanup)
         self.assertIsNone(self.clipboard_types(socket))
         path = self.failing_wl_copy("never-ends", "exec /usr/bin/wl-copy --foreground \"$@\"")
         run = self.run_page("without_comments.html", path=path, socket=socket)
