@@ -739,7 +739,8 @@ class WaylandRunTest(EndToEndTest):
         started = Path(self.temp.name) / "wl-copy-started"
         path = self.wayland_tools("late-copy-signal", {"wl-copy": (
             f"/usr/bin/touch {started}; /bin/sleep 1; exec /usr/bin/wl-copy \"$@\"")})
-        for sig in (signal.SIGTERM, signal.SIGINT):
+        # SIGKILL cannot be caught: the system ends the stand-in with the run.
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGKILL):
             with self.subTest(signal=sig.name):
                 started.unlink(missing_ok=True)
                 self.set_clipboard(SENTINEL)

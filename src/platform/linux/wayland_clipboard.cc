@@ -147,7 +147,10 @@ std::optional<FailureReason> PutThroughWayland(const ClipboardTool& tool, std::s
   std::optional<ToolResult> ending;
   std::string complaint;
   {
-    BackgroundTool writer(tool.write, BackgroundTool::Output::kDiscard);
+    // Should we be killed before it has confirmed, it goes too, before it
+    // could take the clipboard: the record is not on the clipboard then,
+    // whatever else is.
+    BackgroundTool writer(tool.write, BackgroundTool::Output::kDiscard, /*endsWithUs=*/true);
     if (!writer.started()) {
       return FailureReason(FailureKind::kToolNotStarted, tool.name, writer.startError());
     }
