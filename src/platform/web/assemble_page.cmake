@@ -1,8 +1,9 @@
 # Puts the page together: cmake -DTEMPLATE=page.html -DSTYLE=page.css
-#   -DMODULE=fuzeki.js -DSCRIPT=page.js -DOUTPUT=fuzeki.html -P assemble_page.cmake
+#   -DMODULE=fuzeki.js -DSCRIPT=page.js -DVERSION=1.2.3 -DOUTPUT=fuzeki.html
+#   -P assemble_page.cmake
 # The template holds @STYLE@, @MODULE@ and @SCRIPT@, in that order, where the
-# files go; nothing in the files themselves is replaced. A script must not
-# end its <script> element early.
+# files go, and @VERSION@ where the version goes; nothing in the files
+# themselves is replaced. A script must not end its <script> element early.
 foreach(input TEMPLATE STYLE MODULE SCRIPT)
   file(READ "${${input}}" ${input}_TEXT)
 endforeach()
@@ -15,6 +16,11 @@ foreach(script MODULE SCRIPT)
     endif()
   endforeach()
 endforeach()
+
+if(NOT VERSION)
+  message(FATAL_ERROR "give the version: -DVERSION=...")
+endif()
+string(REPLACE "@VERSION@" "${VERSION}" TEMPLATE_TEXT "${TEMPLATE_TEXT}")
 
 set(rest "${TEMPLATE_TEXT}")
 set(page "")
