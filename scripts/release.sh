@@ -26,7 +26,15 @@ step() { printf '\n==== %s\n' "$*" >&2; }
 rm -rf dist build/dist-linux build/dist-windows build/dist-web
 mkdir dist
 
-for preset in dist-linux dist-windows dist-web; do
+# The Linux program with the flags Debian builds its packages with: every
+# hardening feature (stack protector, fortified functions, read-only
+# relocations bound now, position-independent code).
+step "Building the dist-linux preset"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" cmake --preset dist-linux
+cmake --build --preset dist-linux
+for preset in dist-windows dist-web; do
   step "Building the $preset preset"
   cmake --preset "$preset"
   cmake --build --preset "$preset"

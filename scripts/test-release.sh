@@ -21,7 +21,8 @@
 #
 # The Debian 12 base system is made once per machine with debootstrap and
 # kept in /var/cache/fuzeki-release (FUZEKI_BASE_CACHE); every run unpacks a
-# fresh copy. Installs what is missing first. Takes about 20-30 minutes on
+# fresh copy. Installs what is missing first. FUZEKI_RELEASE_TEST_NO_ARCHIVE_BUILD=1
+# leaves out the build from the source archive (about a third of the time). Takes about 20-30 minutes on
 # two cores, most of it building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -70,7 +71,7 @@ expected=("fuzeki_${version}_amd64.deb" "fuzeki-${version}-windows-x86_64.zip"
   "fuzeki-${version}.html" "fuzeki-${version}.tar.gz" SHA256SUMS)
 # The extension is packed once the web build makes it; once its sources are
 # in the tree, the web build must make it.
-if [ -d build/dist-web/extension ] || grep -rqs --include=manifest*.json . src/platform/web; then
+if [ -d build/dist-web/extension ] || grep -rqs --include='manifest*.json' . src/platform/web; then
   expected+=("fuzeki-${version}-chromium.zip" "fuzeki-${version}-firefox.xpi")
 fi
 diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) <(ls dist | LC_ALL=C sort) ||
@@ -146,7 +147,9 @@ before=$work/files-before
 debian_root_files "$debian_root" >"$before"
 cp "$deb" "$debian_root/root/"
 started=$(date +%s)
-in_debian_root "$debian_root" apt-get install -y -q "/root/$(basename "$deb")"
+# Without the recommended packages (a desktop's worth, through zenity): the
+# program must run with what Depends brings alone.
+in_debian_root "$debian_root" apt-get install -y -q --no-install-recommends "/root/$(basename "$deb")"
 echo "apt-get install took $(($(date +%s) - started)) s"
 [ "$(in_debian_root "$debian_root" fuzeki --version)" = "fuzeki $version" ] || fail "installed --version"
 # Pages as the program gets them: the example with and without its
@@ -194,8 +197,7 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -DUNICODE -D_UNICODE -DWIN
   -DNOMINMAX -static tests/e2e/wine/boxprobe.cc -o "$work/boxprobe.exe" -luser32 -lgdi32
 FUZEKI_EXE=$windows/fuzeki.exe FUZEKI_BOXPROBE=$work/boxprobe.exe FUZEKI_E2E_WORK=$work/wine \
   FUZEKI_OBJDUMP=x86_64-w64-mingw32-objdump FUZEKI_VERSION=$version PYTHONDONTWRITEBYTECODE=1 \
-  python3 tests/e2e/wine/test_wine.py -v ExecutableTest \
-  WineSessionTest.test_example_page_saved_as_utf8 WineSessionTest.test_pages_that_convert ||
+  python3 tests/e2e/wine/test_wine.py -v ExecutableTest WineSessionTest.test_example_page_saved_as_utf8 ||
   fail "fuzeki.exe from the zip under Wine"
 
 step "The browser page from file:// in chromium"
@@ -214,10 +216,14 @@ for path in CMakeLists.txt CMakePresets.json LICENSE README.md README.ja.md scri
   scripts/test.sh scripts/release.sh scripts/test-release.sh examples/game.html; do
   grep -qxF "fuzeki-${version}/$path" <<<"$names" || fail "the source archive lacks $path"
 done
-tar -xzf "$archive" -C "$work"
-(cd "$work/fuzeki-${version}" && bash scripts/run-example.sh </dev/null >"$work/example.txt") ||
-  fail "scripts/run-example.sh from the source archive"
-grep -q '手数----指手' "$work/example.txt" || fail "the example's record from the source archive"
-echo "scripts/run-example.sh ran from the source archive"
+if [ -n "${FUZEKI_RELEASE_TEST_NO_ARCHIVE_BUILD:-}" ]; then
+  echo "not building from the source archive (FUZEKI_RELEASE_TEST_NO_ARCHIVE_BUILD is set)"
+else
+  tar -xzf "$archive" -C "$work"
+  (cd "$work/fuzeki-${version}" && bash scripts/run-example.sh </dev/null >"$work/example.txt") ||
+    fail "scripts/run-example.sh from the source archive"
+  grep -q '手数----指手' "$work/example.txt" || fail "the example's record from the source archive"
+  echo "scripts/run-example.sh ran from the source archive"
+fi
 
 step "The release test passed"

@@ -41,6 +41,7 @@ ensure_debian_base() {
     mirror=$(debian_mirror) || { echo "no Debian bookworm mirror in apt's sources" >&2; exit 1; }
     local root
     root=$(mktemp -d "$FUZEKI_BASE_CACHE/root.XXXXXX")
+    chmod 755 "$root"
     trap 'rm -rf "$root"' EXIT
     echo "Making the Debian 12 base system from $mirror (once per machine)" >&2
     debootstrap --variant=minbase bookworm "$root" "$mirror" >&2
@@ -58,6 +59,8 @@ new_debian_root() {
   local root
   root=$(mktemp -d /var/tmp/fuzeki-debian.XXXXXX)
   tar -C "$root" --numeric-owner -xf "$FUZEKI_BASE_TARBALL"
+  # apt's download user must be able to reach its lists.
+  chmod 755 "$root"
   mount -t proc proc "$root/proc"
   mount --bind /dev "$root/dev"
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
@@ -73,6 +76,14 @@ new_debian_root() {
 remove_debian_root() {
   local root=$1
   [ -n "$root" ] && [ -d "$root" ] || return 0
+  # Whatever still runs inside it was started by the test.
+  local process
+  for process in /proc/[0-9]*; do
+    if [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ]; then
+      kill -KILL "${process#/proc/}" 2>/dev/null || true
+    fi
+  done
+  sleep 1
   umount "$root/dev" 2>/dev/null || true
   umount "$root/proc" 2>/dev/null || true
   # Nothing may be mounted below it any more before it goes.

@@ -4,6 +4,9 @@
 # The template holds @STYLE@, @MODULE@ and @SCRIPT@, in that order, where the
 # files go, and @VERSION@ where the version goes; nothing in the files
 # themselves is replaced. A script must not end its <script> element early.
+# (A script run with -P has every policy unset: without this one, "@NAME@"
+# in a quoted argument would be the variable's value.)
+cmake_policy(SET CMP0053 NEW)
 foreach(input TEMPLATE STYLE MODULE SCRIPT)
   file(READ "${${input}}" ${input}_TEXT)
 endforeach()
