@@ -1,7 +1,7 @@
 // What the browser edition's tests (the page's and the extension's) compare
 // with: the native program's run of a page, and the pages the tests make.
 //
-//   FUZEKI_NATIVE_RUN=.../fuzeki_native_run FUZEKI_MAKE_PAGE=.../fuzeki_native_make_page
+//   FUZEKI_NATIVE_RUN=.../fuzeki_native_run FUZEKI_MAKE_PAGE=.../fuzeki_make_page
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
