@@ -7,8 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" clang libclang-rt-14-dev \
-  clang-format libbenchmark-dev
+ensure_packages "${BUILD_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" "${TEST_DATA_PACKAGES[@]}" \
+  clang libclang-rt-14-dev clang-format libbenchmark-dev
+# Named, the word list must be there: its test fails instead of skipping.
+export FUZEKI_SKK_DICTIONARY="$SKK_DICTIONARY"
 
 step() { printf '\n==== %s\n' "$*"; }
 

@@ -40,6 +40,10 @@ BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev python3)
 DESKTOP_PACKAGES=(xvfb xauth x11-utils xclip xsel wl-clipboard weston zenity xdotool python3
   strace desktop-file-utils xdg-utils libglib2.0-bin librsvg2-bin man-db groff-base)
 
+# Test data: the word list the encoding tests read (SKK-JISYO.L).
+TEST_DATA_PACKAGES=(skkdic)
+SKK_DICTIONARY=/usr/share/skk/SKK-JISYO.L
+
 # What the browser edition needs: the compiler, the module its optimiser
 # loads, and the browser its tests run in (node and npm: see test-web.sh).
 WEB_PACKAGES=(emscripten node-acorn chromium)

@@ -18,6 +18,7 @@ enum class FailureKind {
   kUnexpected,   // a failure of no known kind; `detail` holds its message
   kOutOfMemory,  // the system refused memory
   // The page.
+  kNotOnePage,       // the run was given `code` pages, not one
   kPageNotOpened,    // `subject` the path
   kPageNotRead,      // a read or close error
   kNoMove,           // the page holds no move entry

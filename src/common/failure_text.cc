@@ -27,6 +27,15 @@ std::string FailureText(const FailureReason& reason, MessageLanguage language) {
     case FailureKind::kOutOfMemory:
       text = ja ? "メモリが足りません" : "out of memory";
       break;
+    case FailureKind::kNotOnePage:
+      if (reason.code == 0) {
+        text = ja ? "ページが渡されていません" : "no page was given";
+      } else {
+        text =
+            ja ? "ファイルは一度に一つずつ渡してください (" + code + " 個のファイルが渡されました)"
+               : "give one page at a time (" + code + " files were given)";
+      }
+      break;
     case FailureKind::kPageNotOpened:
       text =
           ja ? "ページ「" + subject + "」を開けません" : "cannot open the page '" + subject + "'";

@@ -46,6 +46,9 @@ FailureReason NoDisplayAnswers() {
 INSTANTIATE_TEST_SUITE_P(
     Table, FailureTextTest,
     ::testing::Values(
+        TextCase{"NoPage", Reason(FailureKind::kNotOnePage), "ページが渡されていません"},
+        TextCase{"TwoPages", Reason(FailureKind::kNotOnePage, "", "", 2),
+                 "ファイルは一度に一つずつ渡してください (2 個のファイルが渡されました)"},
         TextCase{"PageNotOpened",
                  Reason(FailureKind::kPageNotOpened, "棋譜.html", "No such file or directory"),
                  "ページ「棋譜.html」を開けません: No such file or directory"},

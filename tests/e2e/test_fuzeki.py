@@ -300,11 +300,13 @@ class TerminalRunTest(EndToEndTest):
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_wrong_argument_count(self):
-        for args in ([], [self.page("without_comments.html")] * 2):
+        for args, why in (([], reason("ページが渡されていません")),
+                          ([self.page("without_comments.html")] * 2,
+                           reason("ファイルは一度に一つずつ渡してください (2 個のファイルが渡されました)"))):
             with self.subTest(args=len(args)):
                 self.set_clipboard(SENTINEL)
                 run = self.run_in_terminal(args)
-                self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", WRONG_ARGUMENT))
+                self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", why + WRONG_ARGUMENT))
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_page_cannot_be_opened(self):
@@ -458,7 +460,7 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
     def test_wrong_start_warnings(self):
         missing = self.page("missing.html")
         for args, dialog, why in (
-                ([], self.WRONG, b""),
+                ([], self.WRONG, reason("ページが渡されていません")),
                 ([missing], self.CANNOT,
                  reason(f"ページ「{missing}」を開けません: No such file or directory"))):
             with self.subTest(args=args):

@@ -143,6 +143,9 @@ TEST_F(RunMainTest, WrongArgumentCountsWarnWithoutTouchingThePage) {
     platform.page = ThreeMovePage();
     EXPECT_EQ(RunMain(platform), 1);
     EXPECT_THAT(platform.boxes, ::testing::ElementsAre(ShownBox{kWrongArgument, 0x30}));
+    FailureReason reason(FailureKind::kNotOnePage);
+    reason.code = static_cast<int>(arguments.size());
+    EXPECT_THAT(platform.failures, ::testing::ElementsAre(reason));
     EXPECT_TRUE(platform.openedPaths.empty());
     EXPECT_EQ(platform.clipboardWrites, 0);
   }

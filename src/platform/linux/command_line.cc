@@ -17,7 +17,8 @@ constexpr std::string_view kHelpEnglish =
     R"(Usage: fuzeki [OPTIONS] PAGE...
 Turns saved shogi game pages into game records in the KIF layout.
 
-PAGE is a game page saved from the browser (HTML in Shift_JIS). Without -o,
+PAGE is a game page saved from the browser (HTML in Shift_JIS, or saved
+again as UTF-8). Without -o,
 the record of the one PAGE goes to the clipboard and a message says so, as
 when a page is dropped on the program's icon. With -o, the records are
 written to files or to standard output instead, and the clipboard is not
@@ -39,7 +40,8 @@ Options:
                            like .kif; - is standard output (UTF-8); an
                            existing directory DIR gets one DIR/NAME.kif per
                            page, NAME being the page's name without .html or
-                           .htm (a directory is needed for two or more pages)
+                           .htm (a directory is needed for two or more pages;
+                           DIR/ with a slash is always taken as a directory)
   -c, --comments           include the page's comments without asking
   -n, --no-comments        leave the comments out without asking
   -h, --help               show this help and exit
@@ -47,7 +49,7 @@ Options:
   --                       end of the options (a page named -x is -- -x)
 
 Exit status:
-  0  every record was delivered
+  0  every record was copied or written
   1  a page failed: with -o, one line "fuzeki: PAGE: reason" on standard
      error for each; without -o, a message
   2  the command line is wrong
@@ -55,31 +57,33 @@ Exit status:
 
 constexpr std::string_view kHelpJapanese =
     R"(使い方: fuzeki [オプション] ページ...
-保存した将棋の対局ページを KIF 形式の棋譜にします。
+保存した将棋の対局ページから KIF 形式の棋譜を作ります。
 
-ページはブラウザーで保存した対局ページ (Shift_JIS の HTML) です。-o を
-付けないときは、ひとつのページの棋譜をクリップボードにコピーして、その
-ことをメッセージで知らせます (プログラムのアイコンにページをドロップした
-ときと同じです)。-o を付けると、棋譜をファイルか標準出力に書き出し、
-クリップボードには触れません。
+ページは、ブラウザーで保存した対局ページの HTML ファイルです (Shift_JIS の
+まま、または UTF-8 で保存し直したもの)。-o を付けないときは、一つのページの
+棋譜をクリップボードにコピーし、そのことをメッセージで知らせます (プログラム
+のアイコンにページをドロップしたときと同じです)。-o を付けると、棋譜を
+ファイルか標準出力に書き出し、クリップボードには触れません。
 
-ページを - とすると標準入力から読みます。棋譜の改行は CR LF のままです。
-ファイルは全部書けたときだけ置き換わり、失敗したページは既にあるファイル
-をそのまま残します。
+ページを - とすると標準入力から読みます。棋譜の改行コードは CR LF です。
+ファイルは全部を書き終えたときだけ置き換わります。失敗したページは、すでに
+あるファイルをそのまま残します。
 
-コメントのあるページで -c も -n もないときは、一度だけ尋ねます。-o なし
-ではメッセージで、-o ありでは端末で尋ねます (端末がなければ「いいえ」と
-します)。
+コメントのあるページで -c も -n も付けないときは、コメントを出力するかを
+一度だけ尋ねます。-o なしではメッセージで、-o ありでは端末で尋ねます (端末が
+なければ「いいえ」として扱います)。
 
 オプション:
-  -o, --output FILE|DIR|-  棋譜をクリップボードではなく次へ書き出します。
-                           .kif で終わる FILE には Shift_JIS (CP932) の
-                           まま、.kifu で終わる FILE には UTF-8 で、ほかの
-                           名前の FILE には .kif と同じに書きます。- は
-                           標準出力 (UTF-8) です。既にあるディレクトリ DIR
-                           にはページごとに DIR/名前.kif を書きます (名前は
-                           ページの名前から .html か .htm を除いたもの)。
-                           ページが二つ以上のときはディレクトリが必要です
+  -o, --output FILE|DIR|-  棋譜をクリップボードではなく次の場所に書き出します。
+                           .kif で終わる FILE には Shift_JIS (CP932) のまま、
+                           .kifu で終わる FILE には UTF-8 で書きます。ほかの
+                           名前の FILE には .kif と同じように書きます。- は
+                           標準出力 (UTF-8) です。すでにあるフォルダー DIR
+                           には、ページごとに DIR/名前.kif を書きます (名前は
+                           ページのファイル名から .html か .htm を除いたもの)。
+                           ページが二つ以上のときはフォルダーを指定します。
+                           末尾に / を付けた DIR/ は、いつもフォルダーとして
+                           扱います
   -c, --comments           コメントを尋ねずに出力します
   -n, --no-comments        コメントを尋ねずに省きます
   -h, --help               この説明を表示して終了します
@@ -87,9 +91,9 @@ constexpr std::string_view kHelpJapanese =
   --                       オプションの終わり (-x という名前のページは -- -x)
 
 終了コード:
-  0  すべての棋譜を渡せました
-  1  失敗したページがあります。-o ありでは、ページごとに一行
-     "fuzeki: ページ: 理由" を標準エラー出力に書きます。-o なしでは
+  0  すべての棋譜をコピーするか、書き出しました
+  1  失敗したページがあります。-o ありでは、ページごとに
+     "fuzeki: ページ: 理由" の一行を標準エラー出力に書きます。-o なしでは
      メッセージで知らせます
   2  コマンドラインに誤りがあります
 )";

@@ -243,15 +243,24 @@ class Visit {
   }
 }
 
-// The page shows the record whole, or a long one's first lines (a text area
-// gives its lines with LF alone).
+// The page shows the record whole, or a long one's first lines, with LF
+// line ends; ▲ and △ take the same width, whatever the font draws.
 async function expectRecordShown(visit, record) {
   const lines = record.replaceAll('\r\n', '\n');
-  const shown = await visit.page.locator('#record').inputValue();
+  const shown = await visit.page.locator('#record').textContent();
   if (lines.length <= 100000) {
     assert.equal(shown, lines);
   } else {
     assert.ok(shown.length > 100000 && shown.endsWith('\n') && lines.startsWith(shown), 'the first lines of the record');
+  }
+  const widths = await visit.page.$$eval('#record .mark', (marks) => {
+    const byMark = { '▲': new Set(), '△': new Set() };
+    for (const mark of marks) byMark[mark.textContent].add(mark.getBoundingClientRect().width);
+    return { sente: [...byMark['▲']], gote: [...byMark['△']] };
+  });
+  if (shown.includes('△')) {
+    assert.equal(widths.sente.length, 1, 'every ▲ as wide');
+    assert.deepEqual(widths.gote, widths.sente, '△ as wide as ▲');
   }
 }
 
@@ -275,7 +284,12 @@ const CASES = [
   { name: 'example game saved as UTF-8, answered はい', files: [EXAMPLE_UTF8], answer: 'yes', sameAs: [EXAMPLE] },
   { name: 'empty file', files: [EMPTY] },
   { name: 'empty file, failure box closed with Escape', files: [EMPTY], escape: true },
-  { name: 'two files dropped at once', files: [EXAMPLE, data('without_comments.html')], how: 'drop' },
+  {
+    name: 'two files dropped at once',
+    files: [EXAMPLE, data('without_comments.html')],
+    how: 'drop',
+    reason: /^ファイルは一度に一つずつ渡してください \(2 個のファイルが渡されました\)$/,
+  },
   { name: 'file that cannot be read', files: [MISSING], how: 'drop', unreadable: [MISSING] },
   { name: 'page of 20 MB, answered はい', files: [LARGE], answer: 'yes' },
 ];
