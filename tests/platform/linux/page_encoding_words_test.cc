@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/linux/cp932_iconv.h"
-#include "run/page_encoding.h"
-#include "run/page_reader.h"
-#include "run/text_input.h"
+#include "input/page_encoding.h"
+#include "input/page_reader.h"
+#include "input/text_input.h"
 #include "support/fake_platform.h"
 
 namespace fuzeki::linux_platform {
