@@ -136,7 +136,7 @@ class InstalledFilesTest(InstalledTest):
         self.assertEqual((checked.returncode, checked.stdout, checked.stderr), (0, "", ""))
         entry = self.launcher()
         self.assertEqual(entry["Icon"], "fuzeki")
-        self.assertEqual(entry["Exec"], "fuzeki %f")
+        self.assertEqual(entry["Exec"], "fuzeki %F")
         self.assertEqual(entry["TryExec"], "fuzeki")
         self.assertEqual(entry["Keywords[ja]"], "将棋;棋譜;KIF;")
         for key in ("Name[ja]", "GenericName", "GenericName[ja]", "Keywords", "Comment",

@@ -42,6 +42,9 @@ CANNOT_OPEN = "Fuzeki: ファイル指定に誤りがあります.\n".encode()
 SENTINEL = "sentinel ☆ 前からあった内容\r\n".encode()
 
 
+HELP_POINTER = "fuzeki: 使い方は 'fuzeki --help' で表示されます\n".encode()
+
+
 def reason(text):
     """The line fuzeki writes before the failure box."""
     return f"fuzeki: {text}\n".encode()
@@ -300,9 +303,10 @@ class TerminalRunTest(EndToEndTest):
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_wrong_argument_count(self):
-        for args, why in (([], reason("ページが渡されていません")),
+        for args, why in (([], reason("ページが渡されていません") + HELP_POINTER),
                           ([self.page("without_comments.html")] * 2,
-                           reason("ファイルは一度に一つずつ渡してください (2 個のファイルが渡されました)"))):
+                           reason("ファイルは一度に一つずつ渡してください (2 個のファイルが渡されました)")
+                           + HELP_POINTER)):
             with self.subTest(args=len(args)):
                 self.set_clipboard(SENTINEL)
                 run = self.run_in_terminal(args)
@@ -390,8 +394,10 @@ class DialogAnswering:
         window = windows[0]
         pid = self.xdotool("getwindowpid", window).stdout.strip()
         argv = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[:-1]
+        # The question's buttons are labelled as on Windows, with the same keys.
+        labels = ["--ok-label=はい(_Y)", "--cancel-label=いいえ(_N)"] if kind == "question" else []
         self.assertEqual(argv[1:], [b"--" + kind.encode(), b"--title=Fuzeki", b"--no-markup",
-                                    b"--text=" + text.encode()])
+                                    b"--text=" + text.encode()] + [l.encode() for l in labels])
         deadline = time.monotonic() + TIMEOUT
         while window in self.dialog_windows():
             self.assertLess(time.monotonic(), deadline, "the dialog does not close")
@@ -460,7 +466,7 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
     def test_wrong_start_warnings(self):
         missing = self.page("missing.html")
         for args, dialog, why in (
-                ([], self.WRONG, reason("ページが渡されていません")),
+                ([], self.WRONG, reason("ページが渡されていません") + HELP_POINTER),
                 ([missing], self.CANNOT,
                  reason(f"ページ「{missing}」を開けません: No such file or directory"))):
             with self.subTest(args=args):

@@ -31,7 +31,8 @@ existing file as it was.
 
 When a page has comments and neither -c nor -n is given, the question is
 asked once: in a message box without -o, on the terminal with -o (counted
-as No when there is no terminal).
+as No when there is no terminal). On a terminal, y, yes or はい answers Yes;
+n, no, いいえ, an empty line or any other answer is No.
 
 Options:
 )";
@@ -61,7 +62,8 @@ constexpr std::string_view kHelpJapaneseHead =
 
 コメントのあるページで -c も -n も付けないときは、コメントを出力するかを
 一度だけ尋ねます。-o なしではメッセージで、-o ありでは端末で尋ねます (端末が
-なければ「いいえ」として扱います)。
+なければ「いいえ」として扱います)。端末では y・yes・はい が「はい」、n・no・
+いいえ、空の行、そのほかの答えが「いいえ」です。
 
 オプション:
 )";

@@ -48,8 +48,13 @@ void LinuxPlatform::SetClipboardText(std::string_view cp932) {
 }
 
 void LinuxPlatform::ReportFailure(const FailureReason& reason) {
-  linux_platform::WriteAll(session_.errorFd,
-                           "fuzeki: " + FailureText(reason, MessageLanguage::kJapanese) + "\n");
+  std::string text = "fuzeki: " + FailureText(reason, MessageLanguage::kJapanese) + "\n";
+  // Started with no page or several, from a terminal most likely: where the
+  // command line is explained.
+  if (reason.kind == FailureKind::kNotOnePage) {
+    text += "fuzeki: 使い方は 'fuzeki --help' で表示されます\n";
+  }
+  linux_platform::WriteAll(session_.errorFd, text);
 }
 
 }  // namespace fuzeki

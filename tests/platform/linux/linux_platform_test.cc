@@ -76,6 +76,13 @@ TEST(LinuxPlatformTest, TheReasonIsOneLineOnStandardError) {
   platform.ReportFailure(reason);
   EXPECT_EQ(linux_platform::testing::ReadAvailable(error.read.get()),
             "fuzeki: 42 行目: 局面の文字列が空か、途中で切れています\n");
+  // Started with two pages: a second line points to the help.
+  FailureReason pages(FailureKind::kNotOnePage);
+  pages.code = 2;
+  platform.ReportFailure(pages);
+  EXPECT_EQ(linux_platform::testing::ReadAvailable(error.read.get()),
+            "fuzeki: ファイルは一度に一つずつ渡してください (2 個のファイルが渡されました)\n"
+            "fuzeki: 使い方は 'fuzeki --help' で表示されます\n");
 }
 
 }  // namespace
