@@ -31,8 +31,9 @@ existing file as it was.
 
 When a page has comments and neither -c nor -n is given, the question is
 asked once: in a message box without -o, on the terminal with -o (counted
-as No when there is no terminal). On a terminal, y, yes or はい answers Yes;
-n, no, いいえ, an empty line or any other answer is No.
+as No when there is no terminal). On a terminal, y or yes answers Yes, as
+does the Japanese yes (hai, in hiragana); any other answer, an empty line
+included, is No.
 
 Options:
 )";
