@@ -317,7 +317,8 @@ class TerminalRunTest(EndToEndTest):
 
     def test_page_cannot_be_opened(self):
         for path, why in ((self.page("missing.html"), "No such file or directory"),
-                          (str(DATA), "Is a directory"), (self.long_name(260), "File name too long"),
+                          (str(DATA), "Is a directory"),
+                          (self.temp.name + "/" + "p" * 256, "File name too long"),
                           ("", "No such file or directory")):
             with self.subTest(path=path[-20:]):
                 self.set_clipboard(SENTINEL)
@@ -326,10 +327,15 @@ class TerminalRunTest(EndToEndTest):
                 self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", line + CANNOT_OPEN))
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
-    def test_longest_page_name(self):
-        run = self.run_in_terminal([self.long_name(259)])
-        self.assertEqual((run.code, run.stderr), (0, COPIED))
-        self.assertEqual(self.clipboard_cp932(), expected_record("without_comments.kif"))
+    def test_long_page_names(self):
+        # The Windows program's 259 bytes do not hold here: only the system's
+        # limits (255 bytes a name) do.
+        for length in (259, 260, 270):
+            with self.subTest(length=length):
+                self.set_clipboard(SENTINEL)
+                run = self.run_in_terminal([self.long_name(length)])
+                self.assertEqual((run.code, run.stderr), (0, COPIED))
+                self.assertEqual(self.clipboard_cp932(), expected_record("without_comments.kif"))
 
     def test_signal_settings_inherited_from_the_parent(self):
         # SIGCHLD ignored by whoever started us would make the helper programs
