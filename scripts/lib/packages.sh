@@ -29,9 +29,9 @@ ensure_commands() {
   [ ${#packages[@]} -eq 0 ] || ensure_packages "${packages[@]}"
 }
 
-# What every native build needs (python3 draws the icon and writes the
-# manual page).
-BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev python3)
+# What every native build needs (libxcb and libXau, found by pkg-config, to
+# serve the X11 clipboard; python3 draws the icon and writes the manual page).
+BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev libxau-dev python3)
 # What the end-to-end tests and the example run need: a private X display,
 # a Wayland compositor to run inside it, the clipboard tools, the dialog tool
 # and something to answer it with, strace to slow a clipboard tool down; for
