@@ -29,6 +29,8 @@ enum class FailureKind {
   kNoClipboardTool,      // no program that writes the clipboard of a display that is set
   kDisplayNotAnswering,  // `subject` the display
   kClipboardNotWritten,  // every way was tried; `attempts` says how each failed
+  kSelectionRefused,     // the X11 display `subject` gave the clipboard to another client
+  kSelectionNotServed,   // the process to serve the clipboard could not be started
   // How one way of writing the clipboard failed (only in `attempts`, whose
   // `subject` is the program).
   kToolNotStarted,     // it could not be started

@@ -51,7 +51,7 @@ struct ChoiceCase {
 
 class ClipboardToolsTest : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(ClipboardToolsTest, WaylandFirstThenXclipThenXsel) {
+TEST_P(ClipboardToolsTest, WlCopyWhenTheWaylandDisplayIsSetAndItsProgramsAreThere) {
   const ChoiceCase& c = GetParam();
   FakeTools tools(c.installed);
   Session session;
@@ -65,34 +65,29 @@ TEST_P(ClipboardToolsTest, WaylandFirstThenXclipThenXsel) {
 
 const std::vector<std::string> kAll = {"wl-copy", "wl-paste", "xclip", "xsel"};
 
+// X11 needs no program: xclip and xsel are never used.
 INSTANTIATE_TEST_SUITE_P(
     Table, ClipboardToolsTest,
-    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy", "xclip", "xsel"}},
+    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy"}},
                       ChoiceCase{"WaylandOnly", kAll, false, true, {"wl-copy"}},
-                      ChoiceCase{"X11Only", kAll, true, false, {"xclip", "xsel"}},
-                      ChoiceCase{"X11WithXselOnly", {"wl-copy", "xsel"}, true, false, {"xsel"}},
-                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {"xclip"}},
-                      ChoiceCase{"WaylandWithoutItsToolsOrX", {"xclip", "xsel"}, false, true, {}},
+                      ChoiceCase{"X11Only", kAll, true, false, {}},
+                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {}},
                       ChoiceCase{"NoDisplay", kAll, false, false, {}},
                       ChoiceCase{"NoTool", {"xmessage"}, true, true, {}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
-TEST(ClipboardToolsTest, EachToolIsToldTheClipboardAndTheTypeAndStaysInTheForeground) {
+TEST(ClipboardToolsTest, WlCopyIsToldTheType) {
   FakeTools tools(kAll);
   Session session;
   session.x11Display = ":99";
   session.waylandDisplay = "wayland-99";
   session.searchPath = tools.searchPath();
   const std::vector<ClipboardTool> found = ClipboardTools(session);
-  ASSERT_EQ(found.size(), 3u);
+  ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].write, (std::vector<std::string>{tools.program("wl-copy"), "--type",
                                                       "text/plain;charset=utf-8"}));
   EXPECT_EQ(found[0].read, (std::vector<std::string>{tools.program("wl-paste"), "--no-newline",
                                                      "--type", "text/plain;charset=utf-8"}));
-  EXPECT_EQ(found[1].write, (std::vector<std::string>{tools.program("xclip"), "-selection",
-                                                      "clipboard", "-in", "-quiet"}));
-  EXPECT_EQ(found[2].write, (std::vector<std::string>{tools.program("xsel"), "--clipboard",
-                                                      "--input", "--nodetach"}));
 }
 
 // Sessions for the check; short waits where a display is meant to be silent.
@@ -115,14 +110,10 @@ TEST_F(CheckClipboardTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
   EXPECT_EQ(ReasonOf([&] { CheckClipboard(none); }), Reason(FailureKind::kNoDisplay));
 
   FakeTools xmessage({"xmessage"});
-  Session both = WaylandSession("/nonexistent");
-  both.x11Display = ":99";
-  both.searchPath = xmessage.searchPath();
-  EXPECT_EQ(ReasonOf([&] { CheckClipboard(both); }),
-            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste, xclip, xsel"));
-  both.waylandDisplay.clear();
-  EXPECT_EQ(ReasonOf([&] { CheckClipboard(both); }),
-            Reason(FailureKind::kNoClipboardTool, "xclip, xsel"));
+  Session wayland = WaylandSession("/nonexistent");
+  wayland.searchPath = xmessage.searchPath();
+  EXPECT_EQ(ReasonOf([&] { CheckClipboard(wayland); }),
+            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste"));
   EXPECT_FALSE(xmessage.ran());
 }
 
@@ -259,8 +250,7 @@ TEST_F(PutOnClipboardTest, EachWayOfFailingIsToldAndEndsWhatItStarted) {
 
 TEST_F(PutOnClipboardTest, AFailingWayHandsOnToTheNext) {
   Copy("echo 'no seat' >&2; exit 1");
-  // X11 next, on a display where nothing answers: said once for both its
-  // programs, neither of which is started.
+  // X11 next, on a display where nothing answers; no X11 program is started.
   session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());
   const FailureReason reason = ReasonOf([&] { PutOnClipboard(session_, record_, quick_); });
   EXPECT_EQ(reason.kind, FailureKind::kClipboardNotWritten);

@@ -39,11 +39,11 @@ std::optional<SelectionAtoms> SelectionAtoms::Intern(XcbLink& link, Deadline dea
 }
 
 ClipboardOwner::ClipboardOwner(XcbLink& link, const SelectionAtoms& atoms, XId window,
-                               std::string text, std::size_t piece, Clock::duration stall)
+                               std::string_view text, std::size_t piece, Clock::duration stall)
     : link_(link),
       atoms_(atoms),
       window_(window),
-      text_(std::move(text)),
+      text_(text),
       piece_(piece),
       stall_(stall),
       ascii_(std::all_of(text_.begin(), text_.end(),
@@ -161,7 +161,7 @@ bool ClipboardOwner::Offer(const XEvent& request, XId property, XId type, Clock:
 }
 
 void ClipboardOwner::SendPiece(const TransferKey& key, Transfer& transfer, Clock::time_point now) {
-  const std::string_view piece = std::string_view(text_).substr(transfer.sent, piece_);
+  const std::string_view piece = text_.substr(transfer.sent, piece_);
   link_.ChangeProperty(key.first, key.second, transfer.type, 8, piece);
   transfer.sent += piece.size();
   transfer.stall = now + stall_;

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/linux/x11/xcb_link.h"
@@ -48,8 +48,9 @@ class ClipboardOwner {
   // hand-over is given up.
   static constexpr std::chrono::seconds kStall{10};
 
-  // `window` is ours, made by `link`; `text` the UTF-8 record.
-  ClipboardOwner(XcbLink& link, const SelectionAtoms& atoms, XId window, std::string text,
+  // `window` is ours, made by `link`; `text` the UTF-8 record, which must
+  // outlive the owner (in a forked process, its copy does).
+  ClipboardOwner(XcbLink& link, const SelectionAtoms& atoms, XId window, std::string_view text,
                  std::size_t piece = kPiece, Clock::duration stall = kStall);
 
   // The server's current time, from a change of our window's property;
@@ -93,7 +94,7 @@ class ClipboardOwner {
   XcbLink& link_;
   SelectionAtoms atoms_;
   XId window_;
-  std::string text_;
+  std::string_view text_;
   std::size_t piece_;
   Clock::duration stall_;
   bool ascii_;

@@ -112,12 +112,12 @@ std::optional<X11Failure> X11Clipboard::Open() {
   return std::nullopt;
 }
 
-std::optional<X11Failure> X11Clipboard::Put(std::string text) {
+std::optional<X11Failure> X11Clipboard::Put(std::string_view text) {
   if (!link_ || link_->Broken()) {
     if (std::optional<X11Failure> failed = Open()) return failed;
   }
   const X11Failure silent{X11Failure::Kind::kNotAnswering, "no answer in time"};
-  ClipboardOwner owner(*link_, atoms_, window_, std::move(text));
+  ClipboardOwner owner(*link_, atoms_, window_, text);
   const std::optional<XTime> time = owner.ServerTime(Clock::now() + answer_);
   if (!time) return silent;
   HeldSignals held;

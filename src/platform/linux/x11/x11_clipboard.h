@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/x11/clipboard_owner.h"
 
@@ -49,7 +50,7 @@ class X11Clipboard {
 
   // Puts the UTF-8 `text` on the clipboard: our window is the confirmed
   // owner and a child process serves it. Nothing when it is there.
-  std::optional<X11Failure> Put(std::string text);
+  std::optional<X11Failure> Put(std::string_view text);
 
   // The process that serves the selection after a Put; -1 before.
   pid_t server() const { return server_; }

@@ -33,14 +33,15 @@ class ClipboardOwnerTest : public ::testing::Test {
  protected:
   void SetUp() override { atoms_ = *SelectionAtoms::Intern(link_, kSoon); }
 
-  ClipboardOwner Make(std::string text, std::size_t piece = ClipboardOwner::kPiece) {
-    return ClipboardOwner(link_, atoms_, FakeXcbLink::kWindow, std::move(text), piece,
+  // `text` must outlive the owner.
+  ClipboardOwner Make(std::string_view text, std::size_t piece = ClipboardOwner::kPiece) {
+    return ClipboardOwner(link_, atoms_, FakeXcbLink::kWindow, text, piece,
                           std::chrono::seconds(10));
   }
 
   // An owner that has taken the selection at kTime.
-  ClipboardOwner Owning(std::string text, std::size_t piece = ClipboardOwner::kPiece) {
-    ClipboardOwner owner = Make(std::move(text), piece);
+  ClipboardOwner Owning(std::string_view text, std::size_t piece = ClipboardOwner::kPiece) {
+    ClipboardOwner owner = Make(text, piece);
     EXPECT_EQ(owner.Take(kTime, kSoon), ClipboardOwner::Claim::kOwned);
     return owner;
   }
