@@ -102,7 +102,7 @@ async function benchmarkModule(temp) {
   const rows = [];
   for (const [shape, bytes] of PAGES) {
     const file = path.join(temp, `${shape}-${bytes}.html`);
-    await run(path.join(HOST, 'fuzeki_native_make_page'), [shape, String(bytes), file]);
+    await run(path.join(HOST, 'fuzeki_make_page'), [shape, String(bytes), file]);
     const page = new Uint8Array(fs.readFileSync(file));
     const recordFile = path.join(temp, 'native.kif');
     const rounds = roundsFor(bytes);
