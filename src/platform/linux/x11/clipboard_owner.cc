@@ -31,10 +31,11 @@ std::optional<SelectionAtoms> SelectionAtoms::Intern(XcbLink& link, Deadline dea
       {&atoms.integer, "INTEGER"},
       {&atoms.clock, "_FUZEKI_CLOCK"},
   }};
-  for (const auto& [atom, name] : names) {
-    *atom = link.Atom(name, deadline);
-    if (*atom == kNone) return std::nullopt;
-  }
+  std::vector<std::string_view> asked;
+  for (const auto& [atom, name] : names) asked.push_back(name);
+  const std::optional<std::vector<XId>> found = link.Atoms(asked, deadline);
+  if (!found || found->size() != names.size()) return std::nullopt;
+  for (std::size_t i = 0; i < names.size(); ++i) *names[i].first = (*found)[i];
   return atoms;
 }
 

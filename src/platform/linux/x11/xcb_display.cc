@@ -344,13 +344,21 @@ void* XcbDisplay::Reply(unsigned sequence, Deadline deadline) {
   }
 }
 
-XId XcbDisplay::Atom(std::string_view name, Deadline deadline) {
-  const xcb_intern_atom_cookie_t cookie =
-      ::xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data());
-  auto* reply = static_cast<xcb_intern_atom_reply_t*>(Reply(cookie.sequence, deadline));
-  const XId atom = reply != nullptr ? reply->atom : kNone;
-  std::free(reply);
-  return atom;
+std::optional<std::vector<XId>> XcbDisplay::Atoms(const std::vector<std::string_view>& names,
+                                                  Deadline deadline) {
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  for (const std::string_view name : names) {
+    cookies.push_back(
+        ::xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()));
+  }
+  std::vector<XId> atoms;
+  for (const xcb_intern_atom_cookie_t cookie : cookies) {
+    auto* reply = static_cast<xcb_intern_atom_reply_t*>(Reply(cookie.sequence, deadline));
+    if (reply == nullptr) return std::nullopt;
+    atoms.push_back(reply->atom);
+    std::free(reply);
+  }
+  return atoms;
 }
 
 XId XcbDisplay::CreateWindow() {

@@ -36,7 +36,8 @@ class XcbDisplay : public XcbLink {
   // number is made to name a dead one of our own first.
   void LeaveToOtherProcess();
 
-  XId Atom(std::string_view name, Deadline deadline) override;
+  std::optional<std::vector<XId>> Atoms(const std::vector<std::string_view>& names,
+                                        Deadline deadline) override;
   XId CreateWindow() override;
   void WatchProperties(XId window) override;
   void ChangeProperty(XId window, XId property, XId type, int format, std::string_view data,

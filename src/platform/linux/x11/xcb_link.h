@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/linux/fd_io.h"
 
@@ -46,8 +47,10 @@ class XcbLink {
  public:
   virtual ~XcbLink() = default;
 
-  // The atom named `name`; kNone when the server does not answer in time.
-  virtual XId Atom(std::string_view name, Deadline deadline) = 0;
+  // The atoms named `names`, asked for all at once; nothing when the server
+  // does not answer in time.
+  virtual std::optional<std::vector<XId>> Atoms(const std::vector<std::string_view>& names,
+                                                Deadline deadline) = 0;
   // A new unmapped window of our own that reports changes of its properties.
   virtual XId CreateWindow() = 0;
   // Asks for the PropertyNotify events of someone else's `window`.

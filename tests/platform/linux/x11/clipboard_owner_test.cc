@@ -78,7 +78,7 @@ class ClipboardOwnerTest : public ::testing::Test {
 
   FakeXcbLink link_;
   SelectionAtoms atoms_;
-  const XId property_ = link_.Atom("XSEL_DATA", kSoon);
+  const XId property_ = link_.Atom("XSEL_DATA");
 };
 
 TEST_F(ClipboardOwnerTest, LearnsTheServerTimeFromAChangeOfItsOwnWindow) {
@@ -140,7 +140,7 @@ TEST_P(ClipboardOwnerAnswerTest, AnswersTheTargetsItOffersAndRefusesTheRest) {
   const AnswerCase& c = GetParam();
   ClipboardOwner owner = Owning(c.text);
   link_.changes.clear();
-  const XId target = link_.Atom(c.target, kSoon);
+  const XId target = link_.Atom(c.target);
   owner.Handle(Request(target, property_), Clock::now());
   if (c.type.empty()) {
     EXPECT_THAT(link_.changes, IsEmpty());
@@ -155,13 +155,12 @@ TEST_P(ClipboardOwnerAnswerTest, AnswersTheTargetsItOffersAndRefusesTheRest) {
     while (!rest.empty()) {
       const std::string_view name = rest.substr(0, rest.find(','));
       rest.remove_prefix(std::min(rest.size(), name.size() + 1));
-      items.push_back(name == "time" ? kTime : link_.Atom(name, kSoon));
+      items.push_back(name == "time" ? kTime : link_.Atom(name));
     }
     data = Items(items);
   }
-  EXPECT_THAT(link_.changes,
-              ElementsAre(PropertyChange{kRequestor, property_, link_.Atom(c.type, kSoon), c.format,
-                                         data, false}));
+  EXPECT_THAT(link_.changes, ElementsAre(PropertyChange{kRequestor, property_, link_.Atom(c.type),
+                                                        c.format, data, false}));
   EXPECT_THAT(link_.notifies, ElementsAre(SelectionNotify{kRequestor, atoms_.clipboard, target,
                                                           property_, kTime + 1}));
 }
@@ -193,7 +192,7 @@ TEST_F(ClipboardOwnerTest, RequestsItCannotAnswerAreRefused) {
   };
   const std::vector<Case> cases = {
       {"from before the time of owning", [](XEvent& r) { r.time = kTime - 1; }},
-      {"for another selection", [&](XEvent& r) { r.selection = link_.Atom("PRIMARY", kSoon); }},
+      {"for another selection", [&](XEvent& r) { r.selection = link_.Atom("PRIMARY"); }},
       {"for another window", [](XEvent& r) { r.owner = 0x77; }},
       {"before owning", [](XEvent&) {}, false},
   };
@@ -321,7 +320,7 @@ TEST_F(ClipboardOwnerTest, AStalledOrVanishedRequestorIsGivenUp) {
 TEST_F(ClipboardOwnerTest, OnlyItsOwnSelectionClearEndsTheServing) {
   ClipboardOwner owner = Owning("abc");
   XEvent other = Clear();
-  other.selection = link_.Atom("PRIMARY", kSoon);
+  other.selection = link_.Atom("PRIMARY");
   owner.Handle(other, Clock::now());
   other = Clear();
   other.owner = 0x55;

@@ -51,10 +51,17 @@ class FakeXcbLink : public XcbLink {
   std::vector<XId> watched;
   std::vector<std::pair<XId, XTime>> ownerships;
 
-  XId Atom(std::string_view name, Deadline) override {
+  // Atoms are numbered as they are first named.
+  XId Atom(std::string_view name) {
     const auto [entry, added] = atoms_.try_emplace(std::string(name), 0);
     if (added) entry->second = static_cast<XId>(atoms_.size());
     return entry->second;
+  }
+  std::optional<std::vector<XId>> Atoms(const std::vector<std::string_view>& names,
+                                        Deadline) override {
+    std::vector<XId> atoms;
+    for (const std::string_view name : names) atoms.push_back(Atom(name));
+    return atoms;
   }
   XId CreateWindow() override { return kWindow; }
   void WatchProperties(XId window) override { watched.push_back(window); }

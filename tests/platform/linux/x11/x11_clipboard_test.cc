@@ -23,8 +23,10 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../fake_displays.h"
+#include "../test_support.h"
 
 extern char** environ;
 
@@ -37,11 +39,15 @@ using namespace std::chrono_literals;
 // A private Xvfb on a display number of its own choice.
 class PrivateXvfb {
  public:
-  PrivateXvfb() {
+  // With `authorityFile`, the server lets in only clients with a cookie from
+  // it.
+  explicit PrivateXvfb(const std::string& authorityFile = "") {
     int report[2];
     if (::pipe(report) != 0) throw std::runtime_error("pipe");
     const std::string fd = std::to_string(report[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr};
+    std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp"};
+    if (!authorityFile.empty()) argv.insert(argv.end(), {"-auth", authorityFile.c_str()});
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
@@ -324,6 +330,65 @@ TEST(X11ClipboardDisplayTest, ADisplayThatRefusesUsIsReportedInOurOwnWords) {
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->kind, X11Failure::Kind::kNotAnswering);
     EXPECT_EQ(failed->detail, c.detail);
+  }
+}
+
+// An entry of an X authority file: family, address, display number, the
+// name of the protocol and the cookie, each but the first with its length.
+std::string AuthorityEntry(std::uint16_t family, const std::string& address,
+                           const std::string& number, const std::string& cookie) {
+  std::string entry;
+  const auto put = [&](std::size_t value) {
+    entry.push_back(static_cast<char>(value >> 8));
+    entry.push_back(static_cast<char>(value & 0xFF));
+  };
+  put(family);
+  for (const std::string& field : {address, number, std::string("MIT-MAGIC-COOKIE-1"), cookie}) {
+    put(field.size());
+    entry += field;
+  }
+  return entry;
+}
+
+TEST(X11ClipboardDisplayTest, TheCookieForTheDisplayIsFoundInTheAuthorityFile) {
+  const std::string cookie = "0123456789abcdef";
+  linux_platform::testing::TempDir dir;
+  const std::string serverFile = dir / "server";
+  linux_platform::testing::WriteFile(serverFile, AuthorityEntry(0xFFFF, "", "", cookie));
+  PrivateXvfb xvfb(serverFile);
+  const std::string number = xvfb.name().substr(1);
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  struct Case {
+    const char* name;
+    std::string file;
+    bool letIn;
+  };
+  const std::vector<Case> cases = {
+      {"this host and display", AuthorityEntry(256, host, number, cookie), true},
+      // Entries for other displays and hosts come first and are passed over.
+      {"after others",
+       AuthorityEntry(256, host, number + "1", "wrong cookie 123") +
+           AuthorityEntry(256, "elsewhere", number, "wrong cookie 456") +
+           AuthorityEntry(256, host, "", cookie),
+       true},
+      {"any address", AuthorityEntry(0xFFFF, "", number, cookie), true},
+      {"a wrong cookie", AuthorityEntry(256, host, number, "fedcba9876543210"), false},
+      {"none", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir / "client";
+    linux_platform::testing::WriteFile(file, c.file);
+    X11Clipboard clipboard(xvfb.name(), file);
+    const std::optional<X11Failure> failed = clipboard.Open();
+    EXPECT_EQ(failed.has_value(), !c.letIn);
+    if (failed) {
+      EXPECT_EQ(failed->kind, X11Failure::Kind::kNotAnswering);
+      // The server's own words ("Invalid MIT-MAGIC-COOKIE-1 key", ...).
+      EXPECT_NE(failed->detail, "");
+      EXPECT_NE(failed->detail, "the connection was closed");
+    }
   }
 }
 
