@@ -52,8 +52,8 @@ class PrivateXvfb {
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addclose(&actions, report[0]);
-    const int failed =
-        ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    const int failed = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr,
+                                      const_cast<char* const*>(argv.data()), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(report[1]);
     std::string number;
