@@ -171,6 +171,18 @@ class X11ClipboardTest(EndToEndTest):
         time.sleep(0.5)
         self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
+    def test_started_with_standard_input_closed(self):
+        # The connection then gets a low descriptor number, which the
+        # serving process must not give to /dev/null.
+        self.set_clipboard(SENTINEL)
+        done = subprocess.run(
+            ["/bin/sh", "-c", 'exec "$0" "$1" <&-', os.environ["FUZEKI_BINARY"],
+             self.page("without_comments.html")],
+            capture_output=True, env=self.environment(path=self.bare_path()), timeout=TIMEOUT)
+        self.assertEqual(done.returncode, 0, done)
+        time.sleep(0.5)
+        self.assertEqual(self.clipboard_cp932(), expected_record(RECORD))
+
     def test_a_failing_page_leaves_the_clipboard(self):
         self.set_clipboard(SENTINEL)
         run = self.run_page("no_moves.html")

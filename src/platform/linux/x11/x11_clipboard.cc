@@ -41,9 +41,10 @@ class HeldSignals {
 };
 
 // In the serving child: standard input, output and error on /dev/null (it
-// holds no terminal or pipe of anyone), and no descriptor but `keep` and
-// `other`.
-void DetachDescriptors(int keep, int other) {
+// holds no terminal or pipe of anyone), and no descriptor but `keep` (above
+// those three) and `other` (moved above them when among them).
+void DetachDescriptors(int keep, int& other) {
+  if (other <= STDERR_FILENO) other = ::fcntl(other, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null >= 0) {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null, fd);

@@ -48,7 +48,16 @@ class OwnedFd {
 // `why` the system's word for it.
 int ConnectSocket(int domain, const sockaddr* address, socklen_t length, Deadline deadline,
                   std::string& why) {
-  OwnedFd fd(::socket(domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  int raw = ::socket(domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (raw >= 0 && raw <= STDERR_FILENO) {
+    // Started with standard input, output or error closed: the connection
+    // must not take their place, which the serving process fills with
+    // /dev/null.
+    const int moved = ::fcntl(raw, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(raw);
+    raw = moved;
+  }
+  OwnedFd fd(raw);
   if (fd.get() < 0) {
     why = std::strerror(errno);
     return -1;

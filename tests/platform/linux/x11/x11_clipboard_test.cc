@@ -45,7 +45,10 @@ class PrivateXvfb {
     int report[2];
     if (::pipe(report) != 0) throw std::runtime_error("pipe");
     const std::string fd = std::to_string(report[1]);
-    std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp"};
+    // Without -noreset the server starts afresh whenever its last client
+    // goes, and drops whoever connects meanwhile.
+    std::vector<const char*> argv = {"Xvfb",      "-displayfd", fd.c_str(),
+                                     "-nolisten", "tcp",        "-noreset"};
     if (!authorityFile.empty()) argv.insert(argv.end(), {"-auth", authorityFile.c_str()});
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
