@@ -60,28 +60,28 @@ void DetachDescriptors(int keep, int& other) {
 // -1 (with `why`) when it does not by `deadline`.
 pid_t StartServer(ClipboardOwner& owner, XcbDisplay& link, const sigset_t& signals,
                   Deadline deadline, std::string& why) {
-  int ready[2];
-  if (::pipe2(ready, O_CLOEXEC) != 0) {
+  Pipe ready = Pipe::Open();
+  if (!ready.read.valid()) {
     why = std::strerror(errno);
     return -1;
   }
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();
-    DetachDescriptors(link.Descriptor(), ready[1]);
+    int tell = ready.write.Release();
+    DetachDescriptors(link.Descriptor(), tell);
     ::pthread_sigmask(SIG_SETMASK, &signals, nullptr);
     const char running = 1;
-    const bool told = ::write(ready[1], &running, 1) == 1;
-    ::close(ready[1]);
+    const bool told = ::write(tell, &running, 1) == 1;
+    ::close(tell);
     if (told) owner.Serve();
     ::_exit(0);
   }
   const int error = errno;
-  ::close(ready[1]);
+  ready.write.Reset();
   char running = 0;
-  const bool runs =
-      pid > 0 && WaitUntilReady(ready[0], POLLIN, deadline) && ::read(ready[0], &running, 1) == 1;
-  ::close(ready[0]);
+  const bool runs = pid > 0 && WaitUntilReady(ready.read.get(), POLLIN, deadline) &&
+                    ::read(ready.read.get(), &running, 1) == 1;
   if (!runs) {
     why = pid < 0 ? std::strerror(error) : "it did not start in time";
     if (pid > 0) ::kill(pid, SIGKILL);

@@ -28,22 +28,6 @@ namespace {
 
 constexpr std::string_view kCookieName = "MIT-MAGIC-COOKIE-1";
 
-// A descriptor closed when it goes.
-class OwnedFd {
- public:
-  explicit OwnedFd(int fd = -1) : fd_(fd) {}
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  ~OwnedFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // Connects a new socket to `address` by `deadline`; -1 when it fails, with
 // `why` the system's word for it.
 int ConnectSocket(int domain, const sockaddr* address, socklen_t length, Deadline deadline,
@@ -57,7 +41,7 @@ int ConnectSocket(int domain, const sockaddr* address, socklen_t length, Deadlin
     ::close(raw);
     raw = moved;
   }
-  OwnedFd fd(raw);
+  UniqueFd fd(raw);
   if (fd.get() < 0) {
     why = std::strerror(errno);
     return -1;
@@ -78,7 +62,7 @@ int ConnectSocket(int domain, const sockaddr* address, socklen_t length, Deadlin
       return -1;
     }
   }
-  return fd.release();
+  return fd.Release();
 }
 
 // Where we reach a display and how the X authority file names that place.
@@ -171,7 +155,7 @@ class CapturedErrors {
   CapturedErrors()
       : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)),
         memory_(::memfd_create("x11-refusal", MFD_CLOEXEC)) {
-    if (memory_.get() >= 0) ::dup2(memory_.get(), STDERR_FILENO);
+    if (memory_.valid()) ::dup2(memory_.get(), STDERR_FILENO);
   }
   CapturedErrors(const CapturedErrors&) = delete;
   CapturedErrors& operator=(const CapturedErrors&) = delete;
@@ -181,8 +165,7 @@ class CapturedErrors {
   std::string Take() {
     Restore();
     std::string text(512, '\0');
-    const ssize_t size =
-        memory_.get() >= 0 ? ::pread(memory_.get(), text.data(), text.size(), 0) : -1;
+    const ssize_t size = memory_.valid() ? ::pread(memory_.get(), text.data(), text.size(), 0) : -1;
     text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     for (char& c : text) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
@@ -193,17 +176,17 @@ class CapturedErrors {
 
  private:
   void Restore() {
-    if (memory_.get() < 0 || restored_) return;
+    if (!memory_.valid() || restored_) return;
     restored_ = true;
-    if (saved_.get() >= 0) {
+    if (saved_.valid()) {
       ::dup2(saved_.get(), STDERR_FILENO);
     } else {
       ::close(STDERR_FILENO);
     }
   }
 
-  OwnedFd saved_;
-  OwnedFd memory_;
+  UniqueFd saved_;
+  UniqueFd memory_;
   bool restored_ = false;
 };
 
@@ -211,7 +194,7 @@ class CapturedErrors {
 // shut down at `deadline` if the server has not answered by then, which
 // ends the wait inside libxcb.
 xcb_connection_t* SetUp(int fd, xcb_auth_info_t* auth, Deadline deadline, bool& late) {
-  OwnedFd spare(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  UniqueFd spare(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   std::mutex mutex;
   std::condition_variable answered;
   bool done = false;
