@@ -1,21 +1,17 @@
 #include "platform/linux/clipboard.h"
 
-#include <functional>
 #include <optional>
 #include <utility>
 
 #include "common/errors.h"
 #include "platform/linux/spawn.h"
+#include "platform/linux/wayland_clipboard.h"
 #include "platform/linux/wayland_probe.h"
 
 namespace fuzeki::linux_platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The type the record is offered and read back as; naming it spares wl-copy
-// its guessing (about a tenth of a second).
-constexpr std::string_view kTextType = "text/plain;charset=utf-8";
 
 // The programs for the Wayland clipboard, or the reason there is no way to
 // a clipboard at all.
@@ -43,25 +39,9 @@ FailureReason X11Reason(const Session& session, const x11::X11Failure& failure) 
   return FailureReason(FailureKind::kDisplayNotAnswering, session.x11Display, failure.detail);
 }
 
-// Whether what comes back, piece by piece, is the record: the record read
-// back is never held whole.
-class SameAs {
- public:
-  explicit SameAs(std::string_view expected) : rest_(expected) {}
-  std::function<void(std::string_view)> Taker() {
-    return [this](std::string_view piece) {
-      same_ = same_ && rest_.starts_with(piece);
-      if (same_) rest_.remove_prefix(piece.size());
-    };
-  }
-  bool Whole() const { return same_ && rest_.empty(); }
+}  // namespace
 
- private:
-  std::string_view rest_;
-  bool same_ = true;
-};
-
-FailureReason Ended(const std::string& tool, const ToolResult& ending, std::string complaint) {
+FailureReason ToolEnded(const std::string& tool, const ToolResult& ending, std::string complaint) {
   if (ending.ending == ToolResult::Ending::kNotStarted) {
     return FailureReason(FailureKind::kToolNotStarted, tool, std::move(complaint));
   }
@@ -72,52 +52,6 @@ FailureReason Ended(const std::string& tool, const ToolResult& ending, std::stri
   return reason;
 }
 
-// Starts the tool's writer and hands it the record; nothing when it has it.
-std::optional<FailureReason> StartWriter(const ClipboardTool& tool, BackgroundTool& writer,
-                                         std::string_view text, const ClipboardTimes& times) {
-  if (!writer.started()) {
-    return FailureReason(FailureKind::kToolNotStarted, tool.name, writer.startError());
-  }
-  if (!writer.Feed(text, Clock::now() + times.handOver)) {
-    // Give it a moment to say why it stopped reading.
-    const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.claim / 4);
-    if (ending && !ending->ExitedWith(0)) return Ended(tool.name, *ending, writer.Complaint());
-    return FailureReason(FailureKind::kToolTookNoInput, tool.name, writer.Complaint());
-  }
-  return std::nullopt;
-}
-
-std::optional<FailureReason> ThroughWayland(const ClipboardTool& tool, std::string_view text,
-                                            const ClipboardTimes& times) {
-  BackgroundTool writer(tool.write, BackgroundTool::Output::kDiscard);
-  if (std::optional<FailureReason> failed = StartWriter(tool, writer, text, times)) {
-    return failed;
-  }
-  // Its first process ends once the compositor has taken the selection; the
-  // one that serves it goes on in the same group.
-  const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.claim);
-  if (!ending) {
-    return FailureReason(FailureKind::kToolTimedOut, tool.name);
-  }
-  if (!ending->ExitedWith(0)) {
-    return Ended(tool.name, *ending, writer.Complaint());
-  }
-  BackgroundTool reader(tool.read, BackgroundTool::Output::kPipe);
-  SameAs back(text);
-  const Deadline deadline = Clock::now() + times.readBack;
-  const bool read = reader.started() && reader.Feed({}, deadline) &&
-                    reader.ReadOutput(back.Taker(), deadline) &&
-                    reader.WaitForEnding(deadline).value_or(ToolResult{}).ExitedWith(0);
-  if (!read || !back.Whole()) {
-    return FailureReason(FailureKind::kRecordNotReadBack, tool.name,
-                         reader.started() ? reader.Complaint() : reader.startError());
-  }
-  writer.Keep();
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::vector<ClipboardTool> ClipboardTools(const Session& session) {
   std::vector<ClipboardTool> tools;
   if (session.HasWayland()) {
@@ -126,8 +60,8 @@ std::vector<ClipboardTool> ClipboardTools(const Session& session) {
     if (copy && paste) {
       tools.push_back({"wl-copy",
                        ClipboardDisplay::kWayland,
-                       {*copy, "--type", std::string(kTextType)},
-                       {*paste, "--no-newline", "--type", std::string(kTextType)}});
+                       {*copy, "--type", std::string(kWaylandTextType)},
+                       *paste});
     }
   }
   return tools;
@@ -164,7 +98,7 @@ void Clipboard::Check() {
 void Clipboard::Put(std::string_view text) {
   FailureReason reason(FailureKind::kClipboardNotWritten);
   for (const ClipboardTool& tool : ToolsOrFail(session_)) {
-    std::optional<FailureReason> failed = ThroughWayland(tool, text, times_);
+    std::optional<FailureReason> failed = PutThroughWayland(tool, text, times_);
     if (!failed) return;
     reason.attempts.push_back(std::move(*failed));
   }
