@@ -122,7 +122,7 @@ std::string FailureText(const FailureReason& reason, MessageLanguage language) {
       text = ja ? subject + " に書き込めません" : "cannot write " + subject;
       break;
     case FailureKind::kSameTarget:
-      text = ja ? subject + " は同じ名前の前のページが書き出すため、上書きしません"
+      text = ja ? subject + " には同じ名前の前のページの棋譜を書いたので、上書きしません"
                 : subject +
                       " belongs to an earlier page of the same name and is not written "
                       "over";
