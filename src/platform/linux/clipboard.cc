@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "platform/linux/delivery_failure.h"
 #include "platform/linux/spawn.h"
 #include "platform/linux/wayland_probe.h"
 #include "platform/linux/x11_client.h"
@@ -32,14 +33,14 @@ std::string Names(const std::vector<std::string>& names) {
 // The ways to the clipboard, or the reason there is none.
 std::vector<ClipboardTool> ToolsOrFail(const Session& session) {
   if (!session.HasDisplay()) {
-    throw EClipboardError(FailureReason(FailureKind::kNoDisplay), "no display");
+    throw EClipboardError(DeliveryReason(DeliveryFailure::kNoDisplay), "no display");
   }
   std::vector<ClipboardTool> tools = ClipboardTools(session);
   if (tools.empty()) {
     std::vector<std::string> wanted;
     if (session.HasWayland()) wanted.insert(wanted.end(), {"wl-copy", "wl-paste"});
     if (session.HasX11()) wanted.insert(wanted.end(), {"xclip", "xsel"});
-    throw EClipboardError(FailureReason(FailureKind::kNoClipboardTool, Names(wanted)),
+    throw EClipboardError(DeliveryReason(DeliveryFailure::kNoClipboardTool, Names(wanted)),
                           "no clipboard program");
   }
   return tools;
@@ -65,26 +66,25 @@ class SameAs {
 
 FailureReason Ended(const std::string& tool, const ToolResult& ending, std::string complaint) {
   if (ending.ending == ToolResult::Ending::kNotStarted) {
-    return FailureReason(FailureKind::kToolNotStarted, tool, std::move(complaint));
+    return DeliveryReason(DeliveryFailure::kToolNotStarted, tool, std::move(complaint));
   }
-  FailureReason reason(ending.ending == ToolResult::Ending::kSignaled ? FailureKind::kToolKilled
-                                                                      : FailureKind::kToolFailed,
-                       tool, std::move(complaint));
-  reason.code = ending.code;
-  return reason;
+  return DeliveryReason(ending.ending == ToolResult::Ending::kSignaled
+                            ? DeliveryFailure::kToolKilled
+                            : DeliveryFailure::kToolFailed,
+                        tool, std::move(complaint), ending.code);
 }
 
 // Starts the tool's writer and hands it the record; nothing when it has it.
 std::optional<FailureReason> StartWriter(const ClipboardTool& tool, BackgroundTool& writer,
                                          std::string_view text, const ClipboardTimes& times) {
   if (!writer.started()) {
-    return FailureReason(FailureKind::kToolNotStarted, tool.name, writer.startError());
+    return DeliveryReason(DeliveryFailure::kToolNotStarted, tool.name, writer.startError());
   }
   if (!writer.Feed(text, Clock::now() + times.handOver)) {
     // Give it a moment to say why it stopped reading.
     const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.claim / 4);
     if (ending && !ending->ExitedWith(0)) return Ended(tool.name, *ending, writer.Complaint());
-    return FailureReason(FailureKind::kToolTookNoInput, tool.name, writer.Complaint());
+    return DeliveryReason(DeliveryFailure::kToolTookNoInput, tool.name, writer.Complaint());
   }
   return std::nullopt;
 }
@@ -99,7 +99,7 @@ std::optional<FailureReason> ThroughWayland(const ClipboardTool& tool, std::stri
   // one that serves it goes on in the same group.
   const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.claim);
   if (!ending) {
-    return FailureReason(FailureKind::kToolTimedOut, tool.name);
+    return DeliveryReason(DeliveryFailure::kToolTimedOut, tool.name);
   }
   if (!ending->ExitedWith(0)) {
     return Ended(tool.name, *ending, writer.Complaint());
@@ -111,8 +111,8 @@ std::optional<FailureReason> ThroughWayland(const ClipboardTool& tool, std::stri
                     reader.ReadOutput(back.Taker(), deadline) &&
                     reader.WaitForEnding(deadline).value_or(ToolResult{}).ExitedWith(0);
   if (!read || !back.Whole()) {
-    return FailureReason(FailureKind::kRecordNotReadBack, tool.name,
-                         reader.started() ? reader.Complaint() : reader.startError());
+    return DeliveryReason(DeliveryFailure::kRecordNotReadBack, tool.name,
+                          reader.started() ? reader.Complaint() : reader.startError());
   }
   writer.Keep();
   return std::nullopt;
@@ -166,7 +166,8 @@ class Clipboard::X11Selection {
           ending && !ending->ExitedWith(0)) {
         return Ended(tool.name, *ending, writer.Complaint());
       }
-      if (Clock::now() >= deadline) return FailureReason(FailureKind::kToolTimedOut, tool.name);
+      if (Clock::now() >= deadline)
+        return DeliveryReason(DeliveryFailure::kToolTimedOut, tool.name);
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
@@ -174,8 +175,8 @@ class Clipboard::X11Selection {
     const bool read =
         connection_.ReadSelection(clipboard_, utf8_, back.Taker(), Clock::now() + times.readBack);
     if (!read || !back.Whole()) {
-      return FailureReason(FailureKind::kRecordNotReadBack, tool.name,
-                           read ? std::string() : connection_.error());
+      return DeliveryReason(DeliveryFailure::kRecordNotReadBack, tool.name,
+                            read ? std::string() : connection_.error());
     }
     writer.Keep();
     return std::nullopt;
@@ -183,7 +184,7 @@ class Clipboard::X11Selection {
 
  private:
   FailureReason NotAnswering() const {
-    return FailureReason(FailureKind::kDisplayNotAnswering, display_, connection_.error());
+    return DeliveryReason(DeliveryFailure::kDisplayNotAnswering, display_, connection_.error());
   }
 
   // Whether `window` belongs to a process in the session that `leader`
@@ -245,7 +246,7 @@ void Clipboard::Check() {
           WaylandNotAnswering(session_, Clock::now() + times_.answer);
       if (!why) return;
       silent.push_back(
-          FailureReason(FailureKind::kDisplayNotAnswering, session_.waylandDisplay, *why));
+          DeliveryReason(DeliveryFailure::kDisplayNotAnswering, session_.waylandDisplay, *why));
     }
     if (tool.display == ClipboardDisplay::kX11 && !std::exchange(x11Asked, true)) {
       std::optional<FailureReason> why = OpenX11();
@@ -255,14 +256,14 @@ void Clipboard::Check() {
   }
   FailureReason reason = silent.front();
   if (silent.size() > 1) {
-    reason = FailureReason(FailureKind::kDisplayNotAnswering);
+    reason = DeliveryReason(DeliveryFailure::kNoDisplayAnswers);
     reason.attempts = std::move(silent);
   }
   throw EClipboardError(std::move(reason), "no display answers");
 }
 
 void Clipboard::Put(std::string_view text) {
-  FailureReason reason(FailureKind::kClipboardNotWritten);
+  FailureReason reason(FailureKind::kNotDelivered);
   bool x11Asked = false;
   std::optional<FailureReason> x11Silent;
   for (const ClipboardTool& tool : ToolsOrFail(session_)) {

@@ -15,6 +15,7 @@
 #include "common/box_texts.h"
 #include "common/failure_text.h"
 #include "platform/linux/cp932_iconv.h"
+#include "platform/linux/delivery_failure.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/message_box.h"
 #include "platform/linux/page_file.h"
@@ -197,7 +198,7 @@ std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& li
     if (line.output == OutputKind::kDirectory) {
       std::string path = DirectoryTargetPath(line.outputPath, page);
       if (!written.insert(path).second) {
-        return FailureReason(FailureKind::kSameTarget, std::move(path));
+        return DeliveryReason(DeliveryFailure::kSameTarget, std::move(path));
       }
       target = std::make_unique<FileTarget>(std::move(path), FileEncoding::kCp932);
     } else {
@@ -225,7 +226,7 @@ int RunOutputPages(Platform& system, const CommandLine& line, const Console& con
             ConvertPage(system, line, page, console, question, written)) {
       failed = true;
       WriteAll(console.errorFd,
-               "fuzeki: " + page + ": " + FailureText(*reason, console.language) + "\n");
+               "fuzeki: " + page + ": " + LinuxFailureText(*reason, console.language) + "\n");
     }
   }
   return failed ? 1 : 0;

@@ -12,6 +12,7 @@
 
 #include "common/errors.h"
 #include "fake_displays.h"
+#include "platform/linux/delivery_failure.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {
@@ -34,10 +35,9 @@ FailureReason ReasonOf(Call call) {
   return FailureReason();
 }
 
-FailureReason Reason(FailureKind kind, std::string subject = {}, std::string detail = {},
+FailureReason Reason(DeliveryFailure kind, std::string subject = {}, std::string detail = {},
                      int code = 0) {
-  FailureReason reason(kind, std::move(subject), std::move(detail));
-  reason.code = code;
+  FailureReason reason = DeliveryReason(kind, std::move(subject), std::move(detail), code);
   return reason;
 }
 
@@ -112,17 +112,17 @@ class CheckClipboardTest : public ::testing::Test {
 TEST_F(CheckClipboardTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
   Session none;
   none.searchPath = tools_.searchPath();
-  EXPECT_EQ(ReasonOf([&] { CheckClipboard(none); }), Reason(FailureKind::kNoDisplay));
+  EXPECT_EQ(ReasonOf([&] { CheckClipboard(none); }), Reason(DeliveryFailure::kNoDisplay));
 
   FakeTools xmessage({"xmessage"});
   Session both = WaylandSession("/nonexistent");
   both.x11Display = ":99";
   both.searchPath = xmessage.searchPath();
   EXPECT_EQ(ReasonOf([&] { CheckClipboard(both); }),
-            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste, xclip, xsel"));
+            Reason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste, xclip, xsel"));
   both.waylandDisplay.clear();
   EXPECT_EQ(ReasonOf([&] { CheckClipboard(both); }),
-            Reason(FailureKind::kNoClipboardTool, "xclip, xsel"));
+            Reason(DeliveryFailure::kNoClipboardTool, "xclip, xsel"));
   EXPECT_FALSE(xmessage.ran());
 }
 
@@ -152,7 +152,7 @@ TEST_F(CheckClipboardTest, ADisplayThatDoesNotAnswerIsSaidWithTheSystemsWords) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReasonOf([&] { CheckClipboard(c.session, quick_); }),
-              Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName, c.detail));
+              Reason(DeliveryFailure::kDisplayNotAnswering, FakeCompositor::kName, c.detail));
   }
 }
 
@@ -162,11 +162,11 @@ TEST_F(CheckClipboardTest, EveryDisplaySetIsAskedBeforeGivingUp) {
   testing::RefusingXServer refusing(number, "No protocol specified\n");
   Session session = WaylandSession(empty.path().string());
   session.x11Display = ":" + std::to_string(number) + ".0";
-  FailureReason expected(FailureKind::kDisplayNotAnswering);
+  FailureReason expected = Reason(DeliveryFailure::kNoDisplayAnswers);
   expected.attempts = {
-      Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName,
+      Reason(DeliveryFailure::kDisplayNotAnswering, FakeCompositor::kName,
              empty.path().string() + "/" + FakeCompositor::kName + ": No such file or directory"),
-      Reason(FailureKind::kDisplayNotAnswering, session.x11Display, "No protocol specified")};
+      Reason(DeliveryFailure::kDisplayNotAnswering, session.x11Display, "No protocol specified")};
   EXPECT_EQ(ReasonOf([&] { CheckClipboard(session, quick_); }), expected);
 
   FakeCompositor compositor(FakeCompositor::Mode::kAnswers);
@@ -236,21 +236,21 @@ TEST_F(PutOnClipboardTest, EachWayOfFailingIsToldAndEndsWhatItStarted) {
   };
   const std::vector<Case> cases = {
       {"Fails", "echo 'Failed to connect to a Wayland server' >&2; exit 1", "",
-       Reason(FailureKind::kToolFailed, "wl-copy", "Failed to connect to a Wayland server", 1)},
-      {"Killed", "kill -9 $$", "", Reason(FailureKind::kToolKilled, "wl-copy", "", SIGKILL)},
-      {"TakesNothing", "exec sleep 30", "", Reason(FailureKind::kToolTookNoInput, "wl-copy")},
+       Reason(DeliveryFailure::kToolFailed, "wl-copy", "Failed to connect to a Wayland server", 1)},
+      {"Killed", "kill -9 $$", "", Reason(DeliveryFailure::kToolKilled, "wl-copy", "", SIGKILL)},
+      {"TakesNothing", "exec sleep 30", "", Reason(DeliveryFailure::kToolTookNoInput, "wl-copy")},
       {"NeverHandsOver", "cat > /dev/null; sleep 30 & echo $! > \"$d/server\"; wait", "",
-       Reason(FailureKind::kToolTimedOut, "wl-copy")},
+       Reason(DeliveryFailure::kToolTimedOut, "wl-copy")},
       {"AnotherTextComesBack", "cat > \"$d/clipboard\"", "echo 'sentinel'",
-       Reason(FailureKind::kRecordNotReadBack, "wl-copy")},
+       Reason(DeliveryFailure::kRecordNotReadBack, "wl-copy")},
       {"NothingComesBack", "cat > \"$d/clipboard\"", "echo 'No selection' >&2; exit 1",
-       Reason(FailureKind::kRecordNotReadBack, "wl-copy", "No selection")},
+       Reason(DeliveryFailure::kRecordNotReadBack, "wl-copy", "No selection")},
   };
   for (const Case& c : cases) {
     testing::WriteFile(tools_ / "server", "");
     Copy(c.copy);
     if (!c.paste.empty()) tools_.Add("wl-paste", c.paste);
-    FailureReason expected(FailureKind::kClipboardNotWritten);
+    FailureReason expected(FailureKind::kNotDelivered);
     expected.attempts = {c.attempt};
     EXPECT_EQ(ReasonOf([&] { PutOnClipboard(session_, record_, quick_); }), expected) << c.name;
     EXPECT_TRUE(ServerEnds()) << c.name << ": nothing it started may take the clipboard later";
@@ -263,10 +263,11 @@ TEST_F(PutOnClipboardTest, AFailingWayHandsOnToTheNext) {
   // programs, neither of which is started.
   session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());
   const FailureReason reason = ReasonOf([&] { PutOnClipboard(session_, record_, quick_); });
-  EXPECT_EQ(reason.kind, FailureKind::kClipboardNotWritten);
+  EXPECT_EQ(reason.kind, FailureKind::kNotDelivered);
+  EXPECT_EQ(DeliveryFailureOf(reason), std::nullopt) << "said only in its attempts";
   ASSERT_EQ(reason.attempts.size(), 2u);
-  EXPECT_EQ(reason.attempts[0], Reason(FailureKind::kToolFailed, "wl-copy", "no seat", 1));
-  EXPECT_EQ(reason.attempts[1].kind, FailureKind::kDisplayNotAnswering);
+  EXPECT_EQ(reason.attempts[0], Reason(DeliveryFailure::kToolFailed, "wl-copy", "no seat", 1));
+  EXPECT_EQ(DeliveryFailureOf(reason.attempts[1]), DeliveryFailure::kDisplayNotAnswering);
   EXPECT_EQ(reason.attempts[1].subject, session_.x11Display);
   EXPECT_THAT(reason.attempts[1].detail, ::testing::EndsWith("No such file or directory"));
   EXPECT_FALSE(std::filesystem::exists(tools_ / "xclip-ran"));
@@ -277,10 +278,10 @@ TEST_F(PutOnClipboardTest, NoDisplayOrNoToolIsSaidAsByTheCheck) {
   Session none;
   none.searchPath = tools_.searchPath();
   EXPECT_EQ(ReasonOf([&] { PutOnClipboard(none, record_, quick_); }),
-            Reason(FailureKind::kNoDisplay));
+            Reason(DeliveryFailure::kNoDisplay));
   session_.searchPath = "/nonexistent";
   EXPECT_EQ(ReasonOf([&] { PutOnClipboard(session_, record_, quick_); }),
-            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste"));
+            Reason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"));
 }
 
 }  // namespace
