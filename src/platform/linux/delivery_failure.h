@@ -12,10 +12,13 @@ namespace fuzeki::linux_platform {
 
 enum class DeliveryFailure {
   // The clipboard.
-  kNoDisplay = 1,        // no display to reach a clipboard through
-  kNoClipboardTool,      // no program that writes the clipboard of a display that is set
-  kDisplayNotAnswering,  // `subject` the display
-  kNoDisplayAnswers,     // `attempts` says how each display failed
+  kNoDisplay = 1,         // no display to reach a clipboard through
+  kNoClipboardTool,       // no program that writes the clipboard of a display that is set
+  kDisplayNotAnswering,   // `subject` the display
+  kNoDisplayAnswers,      // `attempts` says how each display failed
+  kClipboardNotKept,      // what the clipboard held could not be read (`attempts`: how), so
+                          // it was not written
+  kClipboardNotRestored,  // what the clipboard held could not be put back (`attempts`: how)
   // How one way of writing the clipboard failed (only in `attempts`, whose
   // `subject` is the program).
   kToolNotStarted,     // it could not be started
@@ -23,6 +26,7 @@ enum class DeliveryFailure {
   kToolKilled,         // it was ended by signal `code`
   kToolTookNoInput,    // it did not read the whole record
   kToolTimedOut,       // the clipboard did not pass to it in time
+  kToolNotFinished,    // it did not finish in time
   kRecordNotReadBack,  // what the clipboard gave back was not the record
   // A file or standard output (`subject` the target).
   kRecordNotWritten,  // the record could not be written

@@ -38,6 +38,22 @@ FailureReason NoDisplayAnswers() {
   return reason;
 }
 
+// What the clipboard held could not be read, so nothing was written.
+FailureReason NotKept() {
+  FailureReason reason = DeliveryReason(DeliveryFailure::kClipboardNotKept);
+  reason.attempts = {DeliveryReason(DeliveryFailure::kToolNotFinished, "wl-paste")};
+  return reason;
+}
+
+// The hand-over failed half-way, and the old content could not be put back.
+FailureReason NotRestored() {
+  FailureReason restore = DeliveryReason(DeliveryFailure::kClipboardNotRestored);
+  restore.attempts = {DeliveryReason(DeliveryFailure::kToolFailed, "wl-copy", "no seat", 1)};
+  FailureReason reason = DeliveryReason(DeliveryFailure::kToolKilled, "wl-copy", "", 9);
+  reason.attempts = {restore};
+  return reason;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DeliveryFailureTextTest,
     ::testing::Values(
@@ -65,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NotReadBack",
                  DeliveryReason(DeliveryFailure::kRecordNotReadBack, "wl-copy", "No selection"),
                  "wl-copy で書いた棋譜をクリップボードから読み戻せませんでした: No selection"},
+        TextCase{"NotKept", NotKept(),
+                 "クリップボードの今の内容を読めないため、書き込みませんでした: wl-paste "
+                 "が時間内に終わりませんでした"},
+        TextCase{"NotRestored", NotRestored(),
+                 "wl-copy がシグナル 9 で終わりました: クリップボードの元の内容を戻せませんでした: "
+                 "wl-copy が終了コード 1 で終わりました: no seat"},
         TextCase{
             "NotWritten",
             DeliveryReason(DeliveryFailure::kRecordNotWritten, "out/a.kif", "Permission denied"),
