@@ -1,10 +1,16 @@
-# Puts the page together: cmake -DTEMPLATE=page.html -DSTYLE=page.css
-#   -DMODULE=fuzeki.js -DSCRIPT=page.js -DOUTPUT=fuzeki.html -P assemble_page.cmake
+# Puts the page together: cmake -DTEMPLATE=page.html -DSTYLE=a.css|page.css
+#   -DMODULE=fuzeki.js -DSCRIPT=a.js|b.js|page.js -DOUTPUT=fuzeki.html -P assemble_page.cmake
 # The template holds @STYLE@, @MODULE@ and @SCRIPT@, in that order, where the
-# files go; nothing in the files themselves is replaced. A script must not
-# end its <script> element early.
+# files go (several, separated by "|", one after another); nothing in the
+# files themselves is replaced. A script must not end its <script> element
+# early.
 foreach(input TEMPLATE STYLE MODULE SCRIPT)
-  file(READ "${${input}}" ${input}_TEXT)
+  string(REPLACE "|" ";" files "${${input}}")
+  set(${input}_TEXT "")
+  foreach(file IN LISTS files)
+    file(READ "${file}" text)
+    string(APPEND ${input}_TEXT "${text}")
+  endforeach()
 endforeach()
 foreach(script MODULE SCRIPT)
   string(TOLOWER "${${script}_TEXT}" lower)
