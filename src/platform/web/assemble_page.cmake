@@ -1,9 +1,13 @@
 # Puts the page together: cmake -DTEMPLATE=page.html -DSTYLE=a.css|page.css
-#   -DMODULE=fuzeki.js -DSCRIPT=a.js|b.js|page.js -DOUTPUT=fuzeki.html -P assemble_page.cmake
+#   -DMODULE=fuzeki.js -DSCRIPT=a.js|b.js|page.js -DVERSION=1.2.3
+#   -DOUTPUT=fuzeki.html -P assemble_page.cmake
 # The template holds @STYLE@, @MODULE@ and @SCRIPT@, in that order, where the
-# files go (several, separated by "|", one after another); nothing in the
-# files themselves is replaced. A script must not end its <script> element
-# early.
+# files go (several, separated by "|", one after another), and @VERSION@
+# where the version goes; nothing in the files themselves is replaced. A
+# script must not end its <script> element early.
+# (A script run with -P has every policy unset: without this one, "@NAME@"
+# in a quoted argument would be the variable's value.)
+cmake_policy(SET CMP0053 NEW)
 foreach(input TEMPLATE STYLE MODULE SCRIPT)
   string(REPLACE "|" ";" files "${${input}}")
   set(${input}_TEXT "")
@@ -21,6 +25,11 @@ foreach(script MODULE SCRIPT)
     endif()
   endforeach()
 endforeach()
+
+if(NOT VERSION)
+  message(FATAL_ERROR "give the version: -DVERSION=...")
+endif()
+string(REPLACE "@VERSION@" "${VERSION}" TEMPLATE_TEXT "${TEMPLATE_TEXT}")
 
 set(rest "${TEMPLATE_TEXT}")
 set(page "")

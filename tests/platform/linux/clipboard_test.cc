@@ -37,8 +37,7 @@ FailureReason ReasonOf(Call call) {
 
 FailureReason Reason(DeliveryFailure kind, std::string subject = {}, std::string detail = {},
                      int code = 0) {
-  FailureReason reason = DeliveryReason(kind, std::move(subject), std::move(detail), code);
-  return reason;
+  return DeliveryReason(kind, std::move(subject), std::move(detail), code);
 }
 
 struct ChoiceCase {
@@ -51,7 +50,7 @@ struct ChoiceCase {
 
 class ClipboardToolsTest : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(ClipboardToolsTest, WaylandFirstThenXclipThenXsel) {
+TEST_P(ClipboardToolsTest, WlCopyWhenTheWaylandDisplayIsSetAndItsProgramsAreThere) {
   const ChoiceCase& c = GetParam();
   FakeTools tools(c.installed);
   Session session;
@@ -65,14 +64,13 @@ TEST_P(ClipboardToolsTest, WaylandFirstThenXclipThenXsel) {
 
 const std::vector<std::string> kAll = {"wl-copy", "wl-paste", "xclip", "xsel"};
 
+// X11 needs no program: xclip and xsel are never used.
 INSTANTIATE_TEST_SUITE_P(
     Table, ClipboardToolsTest,
-    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy", "xclip", "xsel"}},
+    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy"}},
                       ChoiceCase{"WaylandOnly", kAll, false, true, {"wl-copy"}},
-                      ChoiceCase{"X11Only", kAll, true, false, {"xclip", "xsel"}},
-                      ChoiceCase{"X11WithXselOnly", {"wl-copy", "xsel"}, true, false, {"xsel"}},
-                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {"xclip"}},
-                      ChoiceCase{"WaylandWithoutItsToolsOrX", {"xclip", "xsel"}, false, true, {}},
+                      ChoiceCase{"X11Only", kAll, true, false, {}},
+                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {}},
                       ChoiceCase{"NoDisplay", kAll, false, false, {}},
                       ChoiceCase{"NoTool", {"xmessage"}, true, true, {}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
@@ -97,14 +95,10 @@ TEST_F(ClipboardCheckTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
   EXPECT_EQ(ReasonOf([&] { Clipboard(none).Check(); }), Reason(DeliveryFailure::kNoDisplay));
 
   FakeTools xmessage({"xmessage"});
-  Session both = WaylandSession("/nonexistent");
-  both.x11Display = ":99";
-  both.searchPath = xmessage.searchPath();
-  EXPECT_EQ(ReasonOf([&] { Clipboard(both).Check(); }),
-            Reason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste, xclip, xsel"));
-  both.waylandDisplay.clear();
-  EXPECT_EQ(ReasonOf([&] { Clipboard(both).Check(); }),
-            Reason(DeliveryFailure::kNoClipboardTool, "xclip, xsel"));
+  Session wayland = WaylandSession("/nonexistent");
+  wayland.searchPath = xmessage.searchPath();
+  EXPECT_EQ(ReasonOf([&] { Clipboard(wayland).Check(); }),
+            Reason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"));
   EXPECT_FALSE(xmessage.ran());
 }
 
@@ -177,12 +171,11 @@ class ClipboardPutTest : public ::testing::Test {
 };
 
 TEST_F(ClipboardPutTest, AFailingWayHandsOnToTheNext) {
-  // X11 next, on a display where nothing answers: said once for both its
-  // programs, neither of which is started.
+  // X11 next, on a display where nothing answers; no X11 program is started.
   session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());
   const FailureReason reason = ReasonOf([&] { Clipboard(session_, quick_).Put(record_); });
   EXPECT_EQ(reason.kind, FailureKind::kNotDelivered);
-  EXPECT_EQ(DeliveryFailureOf(reason), std::nullopt) << "said only in its attempts";
+  EXPECT_EQ(reason.platformReason, 0);
   ASSERT_EQ(reason.attempts.size(), 2u);
   EXPECT_EQ(reason.attempts[0], Reason(DeliveryFailure::kToolFailed, "wl-copy", "no seat", 1));
   EXPECT_EQ(DeliveryFailureOf(reason.attempts[1]), DeliveryFailure::kDisplayNotAnswering);

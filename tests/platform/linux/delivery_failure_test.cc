@@ -87,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NotRestored", NotRestored(),
                  "wl-copy がシグナル 9 で終わりました: クリップボードの元の内容を戻せませんでした: "
                  "wl-copy が終了コード 1 で終わりました: no seat"},
+        TextCase{"SelectionRefused", DeliveryReason(DeliveryFailure::kSelectionRefused, ":0"),
+                 "ディスプレイ :0 がクリップボードを渡しませんでした"},
+        TextCase{"SelectionNotServed",
+                 DeliveryReason(DeliveryFailure::kSelectionNotServed, "",
+                                "Resource temporarily unavailable"),
+                 "クリップボードを受け持つプロセスを起動できません: Resource temporarily "
+                 "unavailable"},
         TextCase{
             "NotWritten",
             DeliveryReason(DeliveryFailure::kRecordNotWritten, "out/a.kif", "Permission denied"),
