@@ -34,8 +34,8 @@ BAD_NUMBER = str(DATA / "bad_comment_number.html")
 PROMPT = "Fuzeki: コメントを出力しますか? [y/N] ".encode()
 WRONG_ARGUMENT = "Fuzeki: プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.\n".encode()
 HELP_POINTER = "fuzeki: 使い方は 'fuzeki --help' で表示されます\n".encode()
-NO_PAGE = "fuzeki: ページが渡されていません\n".encode() + HELP_POINTER
-NOT_ONE_PAGE = ("fuzeki: ファイルは一度に一つずつ渡してください (2 個のファイルが渡されました)\n"
+NO_PAGE = "fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)\n".encode() + HELP_POINTER
+NOT_ONE_PAGE = ("fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)\n"
                 .encode() + HELP_POINTER)
 HINT = b"Try 'fuzeki --help' for more information.\n"
 NO_TERMINAL = (b"fuzeki: no terminal to answer the comment question: comments are left out "

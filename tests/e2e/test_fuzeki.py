@@ -307,9 +307,9 @@ class TerminalRunTest(EndToEndTest):
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_wrong_argument_count(self):
-        for args, why in (([], reason("ページが渡されていません") + HELP_POINTER),
+        for args, why in (([], reason("ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)") + HELP_POINTER),
                           ([self.page("without_comments.html")] * 2,
-                           reason("ファイルは一度に一つずつ渡してください (2 個のファイルが渡されました)")
+                           reason("ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)")
                            + HELP_POINTER)):
             with self.subTest(args=len(args)):
                 self.set_clipboard(SENTINEL)
@@ -476,7 +476,7 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
     def test_wrong_start_warnings(self):
         missing = self.page("missing.html")
         for args, dialog, why in (
-                ([], self.WRONG, reason("ページが渡されていません") + HELP_POINTER),
+                ([], self.WRONG, reason("ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)") + HELP_POINTER),
                 ([missing], self.CANNOT,
                  reason(f"ページ「{missing}」を開けません: No such file or directory"))):
             with self.subTest(args=args):
