@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
             DeliveryReason(DeliveryFailure::kRecordNotWritten, "out/a.kif", "Permission denied"),
             "out/a.kif に書き込めません: Permission denied"},
         TextCase{"SameTarget", DeliveryReason(DeliveryFailure::kSameTarget, "out/a.kif"),
-                 "out/a.kif は同じ名前の前のページが書き出すため、上書きしません"},
+                 "out/a.kif には同じ名前の前のページの棋譜を書いたので、上書きしません"},
         TextCase{"APageFailureAsTheCoreSaysIt",
                  FailureReason(FailureKind::kPageNotOpened, "a.html", "Is a directory"),
                  "ページ「a.html」を開けません: Is a directory"}),
