@@ -2,7 +2,9 @@
 # Builds the browser edition (build/web/fuzeki.html) with Debian's emscripten
 # and runs every test of that build: the core's tests under node, the web
 # layer's tests and the page's tests in Debian's chromium, driven by
-# playwright-core from npm (no browser is downloaded).
+# playwright-core from npm (no browser is downloaded). The native programs
+# the tests compare with come from the ci preset's build (build/ci), made
+# first when there is none.
 #
 #   scripts/test-web.sh [extra ctest arguments...]
 #
@@ -11,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 ensure_commands node:nodejs npm:npm
 
 # playwright-core, as package-lock.json pins it.

@@ -32,6 +32,8 @@ ensure_commands() {
 # What every native build needs (python3 draws the icon and writes the
 # manual page).
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev python3)
+# What the ci preset's build adds: the benchmarks' library.
+CI_PACKAGES=("${BUILD_PACKAGES[@]}" libbenchmark-dev)
 # What the end-to-end tests and the example run need: a private X display,
 # a Wayland compositor to run inside it, the clipboard tools, the dialog tool
 # and something to answer it with, strace to slow a clipboard tool down; for
