@@ -29,10 +29,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/page_generator.h"
 #include "platform/linux/cp932_iconv.h"
 #include "run/run_main.h"
 #include "support/fake_platform.h"
+#include "support/page_generator.h"
 
 namespace fuzeki::bench {
 namespace {

@@ -6,7 +6,7 @@
 # helper program, reads the record back from the clipboard and checks
 #   peak RSS < 2 x record size + longest line + 16 MB.
 #
-#   MEMORY_SHAPE  page shape (default positions; see bench/page_generator.h)
+#   MEMORY_SHAPE  page shape (default positions; see tests/support/page_generator.h)
 #   MEMORY_SCALE  its size in bytes, or count (default 100000000)
 #   FUZEKI        the binary to measure (default: the bench preset's)
 set -euo pipefail
@@ -46,7 +46,7 @@ cleanup() {
 trap cleanup EXIT
 
 page=$work/page.html
-build/bench/bench/fuzeki_make_page "$shape" "$scale" "$page"
+build/bench/tests/support/fuzeki_make_page "$shape" "$scale" "$page"
 if [ "$encoding" = utf8 ]; then
   iconv -f CP932 -t UTF-8 "$page" >"$work/page-utf8.html"
   mv "$work/page-utf8.html" "$page"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "comments/comments.h"
+#include "common/box_texts.h"
 #include "fuzz_check.h"
 #include "record/record_text.h"
-#include "run/messages.h"
 #include "run/run_main.h"
 #include "support/fake_platform.h"
 

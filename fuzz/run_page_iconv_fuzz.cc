@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "input/page_encoding.h"
+#include "input/text_input.h"
 #include "platform/linux/cp932_iconv.h"
-#include "run/page_encoding.h"
-#include "run/text_input.h"
 #include "run_check.h"
 #include "support/fake_platform.h"
 

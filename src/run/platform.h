@@ -3,7 +3,6 @@
 // driven by an in-memory fake.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,19 +11,9 @@
 #include "common/code_page.h"
 #include "common/errors.h"
 #include "common/message_box.h"
+#include "input/byte_source.h"
 
 namespace fuzeki {
-
-// The raw bytes of an open page.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to `size` bytes into `buffer`; returns 0 at the end of the data.
-  // Throws EInOutError on a read error.
-  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
-  // Throws EInOutError when closing fails.
-  virtual void Close() = 0;
-};
 
 // The code page converter and the message boxes are interfaces of their own,
 // for the parts of the core that need only them.

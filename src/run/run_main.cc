@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "common/box_texts.h"
 #include "common/errors.h"
+#include "input/page_reader.h"
+#include "input/text_input.h"
+#include "page/scan.h"
 #include "record/record_text.h"
-#include "run/messages.h"
-#include "run/page_reader.h"
-#include "run/scan.h"
-#include "run/text_input.h"
 
 namespace fuzeki {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/code_page.h"
-#include "run/page_encoding.h"
+#include "input/page_encoding.h"
 
 namespace fuzeki::testing {
 

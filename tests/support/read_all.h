@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "run/platform.h"
+#include "input/byte_source.h"
 
 namespace fuzeki::testing {
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/box_texts.h"
 #include "common/failure_text.h"
 #include "platform/linux/cp932_iconv.h"
 #include "platform/linux/fd_io.h"
@@ -19,7 +20,6 @@
 #include "platform/linux/page_file.h"
 #include "platform/linux/record_output.h"
 #include "platform/linux/session.h"
-#include "run/messages.h"
 #include "run/run_main.h"
 
 namespace fuzeki::linux_platform {

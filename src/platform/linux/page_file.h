@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "run/platform.h"
+#include "input/byte_source.h"
 
 namespace fuzeki::linux_platform {
 

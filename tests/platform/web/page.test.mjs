@@ -9,7 +9,7 @@
 // places; the other cases from disk alone.
 //
 //   FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_NATIVE_RUN=.../fuzeki_native_run \
-//     FUZEKI_MAKE_PAGE=.../fuzeki_native_make_page node --test tests/platform/web/page.test.mjs
+//     FUZEKI_MAKE_PAGE=.../fuzeki_make_page node --test tests/platform/web/page.test.mjs
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';

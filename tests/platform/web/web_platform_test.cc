@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/box_texts.h"
 #include "common/errors.h"
-#include "run/messages.h"
 #include "run/run_main.h"
 
 namespace fuzeki {

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "common/box_texts.h"
 #include "common/errors.h"
-#include "run/messages.h"
 #include "support/read_all.h"
 #include "support/temp_dir.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "bench/page_generator.h"
+#include "support/page_generator.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "run/scan.h"
+#include "page/scan.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/code_page.h"
-#include "run/page_encoding.h"
-#include "run/text_input.h"
+#include "input/page_encoding.h"
+#include "input/text_input.h"
 
 namespace fuzeki {
 

@@ -6,8 +6,8 @@
 
 #include "comments/comments.h"
 #include "common/game_record.h"
+#include "input/page_reader.h"
 #include "positions/move_positions.h"
-#include "run/page_reader.h"
 #include "run/platform.h"
 
 namespace fuzeki {

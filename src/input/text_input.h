@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/platform.h"
+#include "input/byte_source.h"
 
 namespace fuzeki {
 

@@ -1,4 +1,4 @@
-#include "run/page_encoding.h"
+#include "input/page_encoding.h"
 
 #include <algorithm>
 #include <cstdint>

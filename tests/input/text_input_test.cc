@@ -1,4 +1,4 @@
-#include "run/text_input.h"
+#include "input/text_input.h"
 
 #include <gtest/gtest.h>
 

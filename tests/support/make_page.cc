@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/page_generator.h"
+#include "support/page_generator.h"
 
 int main(int argc, char** argv) {
   using fuzeki::bench::Shape;

@@ -1,4 +1,4 @@
-#include "run/page_reader.h"
+#include "input/page_reader.h"
 
 #include <gtest/gtest.h>
 
