@@ -155,8 +155,9 @@ async function withClipboardPage(browser, use) {
 }
 
 // Puts `text` on the clipboard and goes on only once the clipboard gives it
-// back: chromium may resolve a write before the browser has taken it, and
-// drops it when the page that wrote it closes first.
+// back to the page that wrote it: chromium resolves a write before the
+// browser has committed it, and a write from a page closed right after it
+// has been seen never to arrive.
 async function setClipboard(browser, text) {
   const held = await withClipboardPage(browser, (page) =>
     page.evaluate(
