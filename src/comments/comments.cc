@@ -1,7 +1,7 @@
 #include "comments/comments.h"
 
 #include "comments/unescape_comment.h"
-#include "common/cp932.h"
+#include "common/box_texts.h"
 #include "common/read_integer.h"
 
 namespace fuzeki {
@@ -14,10 +14,6 @@ void CommentTable::Store(std::int32_t number, std::string text) {
 std::string_view CommentTable::Find(std::int32_t number) const {
   const auto slot = slots_.find(number);
   return slot == slots_.end() ? std::string_view() : std::string_view(slot->second);
-}
-
-bool IsCommentLine(std::string_view line) {
-  return line.starts_with(kCommentLinePrefix) && line.ends_with(';');
 }
 
 void HandleCommentLine(std::string_view line, CommentState& state, MessageBoxes& boxes,
@@ -46,12 +42,8 @@ void HandleCommentLine(std::string_view line, CommentState& state, MessageBoxes&
   state.table.Store(number, UnescapeComment(text, converter));
 }
 
-void AttachComment(std::int32_t number, const CommentState& state, GameRecord& record) {
-  if (state.choice != CommentChoice::Yes) return;
-  const std::string_view comment = state.table.Find(number);
-  if (comment.empty()) return;
-  record.moveLines.append(comment);
-  if (!comment.ends_with(kCrLf)) record.moveLines.append(kCrLf);
+std::string_view CommentFor(std::int32_t number, const CommentState& state) {
+  return state.choice == CommentChoice::Yes ? state.table.Find(number) : std::string_view();
 }
 
 }  // namespace fuzeki

@@ -8,15 +8,9 @@
 #include <unordered_map>
 
 #include "common/code_page.h"
-#include "common/game_record.h"
 #include "common/message_box.h"
 
 namespace fuzeki {
-
-inline constexpr std::string_view kCommentLinePrefix = " comment[";
-// "コメントを出力しますか?"
-inline constexpr std::string_view kCommentQuestionText =
-    "\x83R\x83\x81\x83\x93\x83g\x82\xF0\x8Fo\x97\xCD\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
 
 enum class CommentChoice { NotAsked, Yes, No };
 
@@ -38,17 +32,14 @@ struct CommentState {
   CommentTable table;
 };
 
-// " comment[" at the start and ";" as the last byte.
-bool IsCommentLine(std::string_view line);
-
 // Asks the question on the first comment line of the run, then reads the
-// line's number and text and stores the unescaped text in the table. Throws
+// comment line's number and text and stores the unescaped text in the table. Throws
 // EConvertError for a bad number and ECommentError for an empty text.
 void HandleCommentLine(std::string_view line, CommentState& state, MessageBoxes& boxes,
                        const CodePageConverter& converter);
 
-// When comments were chosen, appends the comment for move `number` to the
-// record's move lines, ending it with CR LF when it does not end so itself.
-void AttachComment(std::int32_t number, const CommentState& state, GameRecord& record);
+// The comment to attach under move `number`: its text when comments were
+// chosen, else empty.
+std::string_view CommentFor(std::int32_t number, const CommentState& state);
 
 }  // namespace fuzeki

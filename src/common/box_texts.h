@@ -1,4 +1,5 @@
-// What the run says to the user, in CP932.
+// Everything the program says to the user: the texts of its five boxes, in
+// CP932.
 #pragma once
 
 #include <string_view>
@@ -18,6 +19,10 @@ inline constexpr std::string_view kWrongArgumentText =
 inline constexpr std::string_view kCannotOpenText =
     "\x83t\x83@\x83"
     "C\x83\x8B\x8Ew\x92\xE8\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7.";
+
+// "コメントを出力しますか?"
+inline constexpr std::string_view kCommentQuestionText =
+    "\x83R\x83\x81\x83\x93\x83g\x82\xF0\x8Fo\x97\xCD\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
 
 // "棋譜をクリップボードにコピーしました."
 inline constexpr std::string_view kRecordCopiedText =

@@ -4,17 +4,10 @@
 #include <cstring>
 #include <optional>
 
-#include "record/record_text.h"
+#include "page/move_entry.h"
+#include "page/page_format.h"
 
 namespace fuzeki {
-
-std::string_view QuotedText(std::string_view line) {
-  const std::size_t first = line.find('"');
-  if (first == std::string_view::npos) return {};
-  const std::size_t second = line.find('"', first + 1);
-  if (second == std::string_view::npos) return {};
-  return line.substr(first + 1, second - first - 1);
-}
 
 namespace {
 
@@ -51,27 +44,14 @@ void PageScan::ScanAll() {
 
 void PageScan::ScanLine(std::string_view line) {
   if (IsCommentLine(line)) {
-    HandleCommentLine(line, comments_, platform_, platform_);
-  } else if (line.starts_with(kMoveEntryPrefix) && line.ends_with(';')) {
-    HandleMoveEntry(line);
+    HandleCommentLine(line, comments_, boxes_, converter_);
+  } else if (IsMoveEntry(line)) {
+    // The line after a move entry is consumed here and never scanned; the
+    // entry stays valid, as the input keeps the line before the last.
+    HandleMoveEntry(line, input_.ReadLine(), positions_, comments_, record_);
   } else if (const std::optional<Side> side = PlayerLineSide(line)) {
     HandlePlayerLine(line, *side);
   }
-}
-
-void PageScan::HandleMoveEntry(std::string_view line) {
-  const std::string_view moveText = QuotedText(line);
-  // The move line stays valid: the input keeps the line before the last.
-  const std::string_view positionText = QuotedText(input_.ReadLine());
-
-  if (moveText == kStartMarker) {
-    positions_.Start(positionText);
-    return;
-  }
-  const std::string origin = positions_.Next(positionText);
-  AppendMoveLine(record_, record_.nextMoveNumber, moveText, origin);
-  AttachComment(record_.nextMoveNumber, comments_, record_);
-  ++record_.nextMoveNumber;
 }
 
 void PageScan::HandlePlayerLine(std::string_view line, Side side) {

@@ -22,6 +22,12 @@ void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view mo
   lines.append(kCrLf);
 }
 
+void AttachComment(std::string_view comment, GameRecord& record) {
+  if (comment.empty()) return;
+  record.moveLines.append(comment);
+  if (!comment.ends_with(kCrLf)) record.moveLines.append(kCrLf);
+}
+
 namespace {
 
 // Rows 1 to 4 of the record: tournament line, player lines, column header.

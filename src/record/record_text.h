@@ -21,11 +21,16 @@ inline constexpr std::string_view kColumnHeader =
 void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view moveText,
                     std::string_view originText);
 
+// Appends a move's comment under the move line just appended, ending it with
+// CR LF when it does not end so itself. An empty comment adds nothing.
+void AttachComment(std::string_view comment, GameRecord& record);
+
 // The whole record: tournament line, player lines, column header (each
 // ending with CR LF), then the move lines. It is built in the buffer of the
-// record's move lines: where that has room for the header, which it mostly
-// has after growing, the move lines are not copied; otherwise they are
-// copied once into a larger buffer and, for that moment, held twice.
+// record's move lines, by inserting the header before them: every byte of
+// the move lines moves up once. Where that buffer has room for the header,
+// which it mostly has after growing, they move within it; otherwise they are
+// copied into a larger buffer and, for that moment, held twice.
 std::string AssembleRecord(GameRecord&& record);
 
 }  // namespace fuzeki

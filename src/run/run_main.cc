@@ -43,7 +43,7 @@ int RunMain(Platform& platform) {
     platform.CheckDelivery();
     std::string record;
     {
-      PageScan scan(platform, reader.emplace(input.emplace(*page), platform));
+      PageScan scan(platform, platform, reader.emplace(input.emplace(*page), platform));
       scanning = true;
       scan.ScanAll();
       scanning = false;

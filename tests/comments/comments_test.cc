@@ -10,16 +10,6 @@ namespace {
 
 using testing::FakePlatform;
 
-TEST(IsCommentLine, PrefixAndFinalSemicolon) {
-  EXPECT_TRUE(IsCommentLine(" comment[1]=\"a\";"));
-  EXPECT_TRUE(IsCommentLine(" comment[;"));
-  for (const char* line :
-       {"comment[1]=\"a\";", "  comment[1]=\"a\";", "\tcomment[1]=\"a\";", " Comment[1]=\"a\";",
-        " comment[1]=\"a\"; ", " comment[1]=\"a\";\x1A", " comment(1)=\"a\";", " comment["}) {
-    EXPECT_FALSE(IsCommentLine(line)) << line;
-  }
-}
-
 class CommentLineTest : public ::testing::Test {
  protected:
   void Handle(const std::string& line) { HandleCommentLine(line, state_, platform_, platform_); }
@@ -97,22 +87,16 @@ TEST_F(CommentLineTest, EmptyTextsFailWhateverTheNumber) {
   }
 }
 
-TEST(AttachComment, OnlyWhenChosenAndPresent) {
+TEST(CommentFor, OnlyWhenChosen) {
   CommentState state;
-  state.table.Store(1, "*a\r\n");
-  state.table.Store(2, "*b");
+  state.table.Store(1, "*a");
   for (const CommentChoice choice : {CommentChoice::NotAsked, CommentChoice::No}) {
     state.choice = choice;
-    GameRecord record;
-    AttachComment(1, state, record);
-    EXPECT_EQ(record.moveLines, "");
+    EXPECT_EQ(CommentFor(1, state), "");
   }
   state.choice = CommentChoice::Yes;
-  GameRecord record;
-  AttachComment(1, state, record);
-  AttachComment(2, state, record);  // a line end is added
-  AttachComment(3, state, record);  // no comment for 3
-  EXPECT_EQ(record.moveLines, "*a\r\n*b\r\n");
+  EXPECT_EQ(CommentFor(1, state), "*a");
+  EXPECT_EQ(CommentFor(2, state), "");  // no comment for 2
 }
 
 }  // namespace

@@ -47,6 +47,15 @@ const std::string kGoteB =
     "\x8C\xE3\x8E\xE8\x81\x46"
     "B";
 
+TEST(AttachComment, EndsWithOneLineEnd) {
+  GameRecord record;
+  AttachComment("*a\r\n", record);
+  AttachComment("*b", record);  // a line end is added
+  AttachComment("", record);    // nothing for no comment
+  AttachComment("*c\r\n*d", record);
+  EXPECT_EQ(record.moveLines, "*a\r\n*b\r\n*c\r\n*d\r\n");
+}
+
 TEST(AssembleRecord, HeaderPlayersColumnsThenMoves) {
   GameRecord record;
   record.senteLine = kSenteA;

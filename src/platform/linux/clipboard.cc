@@ -291,12 +291,4 @@ std::optional<FailureReason> Clipboard::OpenX11() {
   return why;
 }
 
-void CheckClipboard(const Session& session, const ClipboardTimes& times) {
-  Clipboard(session, times).Check();
-}
-
-void PutOnClipboard(const Session& session, std::string_view text, const ClipboardTimes& times) {
-  Clipboard(session, times).Put(text);
-}
-
 }  // namespace fuzeki::linux_platform

@@ -82,9 +82,4 @@ class Clipboard {
   std::unique_ptr<X11Selection> x11_;
 };
 
-// Check() and Put() of a clipboard of their own.
-void CheckClipboard(const Session& session, const ClipboardTimes& times = {});
-void PutOnClipboard(const Session& session, std::string_view text,
-                    const ClipboardTimes& times = {});
-
 }  // namespace fuzeki::linux_platform

@@ -12,8 +12,9 @@ namespace {
 // The help is the one description of the command line: the manual page is
 // made from it at build time (packaging/make_man.py reads it from --help),
 // so its layout is kept: a usage line, a summary line, paragraphs, then
-// sections whose items are a term and its text in two columns.
-constexpr std::string_view kHelpEnglish =
+// sections whose items are a term and its text in two columns. The options
+// section is laid out from kOptions.
+constexpr std::string_view kHelpEnglishHead =
     R"(Usage: fuzeki [OPTIONS] PAGE...
 Turns saved shogi game pages into game records in the KIF layout.
 
@@ -32,20 +33,10 @@ asked once: in a message box without -o, on the terminal with -o (counted
 as No when there is no terminal).
 
 Options:
-  -o, --output FILE|DIR|-  write the records instead of putting them on the
-                           clipboard: a FILE ending in .kif gets the record
-                           in Shift_JIS (CP932) as it is, a FILE ending in
-                           .kifu gets it in UTF-8, any other FILE is written
-                           like .kif; - is standard output (UTF-8); an
-                           existing directory DIR gets one DIR/NAME.kif per
-                           page, NAME being the page's name without .html or
-                           .htm (a directory is needed for two or more pages)
-  -c, --comments           include the page's comments without asking
-  -n, --no-comments        leave the comments out without asking
-  -h, --help               show this help and exit
-  -V, --version            show the version and exit
-  --                       end of the options (a page named -x is -- -x)
+)";
 
+constexpr std::string_view kHelpEnglishTail =
+    R"(
 Exit status:
   0  every record was delivered
   1  a page failed: with -o, one line "fuzeki: PAGE: reason" on standard
@@ -53,7 +44,7 @@ Exit status:
   2  the command line is wrong
 )";
 
-constexpr std::string_view kHelpJapanese =
+constexpr std::string_view kHelpJapaneseHead =
     R"(使い方: fuzeki [オプション] ページ...
 保存した将棋の対局ページを KIF 形式の棋譜にします。
 
@@ -72,20 +63,10 @@ constexpr std::string_view kHelpJapanese =
 します)。
 
 オプション:
-  -o, --output FILE|DIR|-  棋譜をクリップボードではなく次へ書き出します。
-                           .kif で終わる FILE には Shift_JIS (CP932) の
-                           まま、.kifu で終わる FILE には UTF-8 で、ほかの
-                           名前の FILE には .kif と同じに書きます。- は
-                           標準出力 (UTF-8) です。既にあるディレクトリ DIR
-                           にはページごとに DIR/名前.kif を書きます (名前は
-                           ページの名前から .html か .htm を除いたもの)。
-                           ページが二つ以上のときはディレクトリが必要です
-  -c, --comments           コメントを尋ねずに出力します
-  -n, --no-comments        コメントを尋ねずに省きます
-  -h, --help               この説明を表示して終了します
-  -V, --version            バージョンを表示して終了します
-  --                       オプションの終わり (-x という名前のページは -- -x)
+)";
 
+constexpr std::string_view kHelpJapaneseTail =
+    R"(
 終了コード:
   0  すべての棋譜を渡せました
   1  失敗したページがあります。-o ありでは、ページごとに一行
@@ -93,6 +74,102 @@ constexpr std::string_view kHelpJapanese =
      メッセージで知らせます
   2  コマンドラインに誤りがあります
 )";
+
+enum class OptionAction { kOutput, kComments, kNoComments, kHelp, kVersion, kEndOfOptions };
+
+// One option in its short and long form, with its text in the help.
+struct Option {
+  char shortName;              // '\0' when it has none
+  std::string_view longName;   // with its dashes
+  std::string_view valueName;  // in the help; empty when it takes no value
+  OptionAction action;
+  // The help's second column in English and in Japanese, lines ending with
+  // "\n" but the last.
+  std::string_view english;
+  std::string_view japanese;
+};
+
+constexpr Option kOptions[] = {
+    {'o', "--output", "FILE|DIR|-", OptionAction::kOutput,
+     "write the records instead of putting them on the\n"
+     "clipboard: a FILE ending in .kif gets the record\n"
+     "in Shift_JIS (CP932) as it is, a FILE ending in\n"
+     ".kifu gets it in UTF-8, any other FILE is written\n"
+     "like .kif; - is standard output (UTF-8); an\n"
+     "existing directory DIR gets one DIR/NAME.kif per\n"
+     "page, NAME being the page's name without .html or\n"
+     ".htm (a directory is needed for two or more pages)",
+     "棋譜をクリップボードではなく次へ書き出します。\n"
+     ".kif で終わる FILE には Shift_JIS (CP932) の\n"
+     "まま、.kifu で終わる FILE には UTF-8 で、ほかの\n"
+     "名前の FILE には .kif と同じに書きます。- は\n"
+     "標準出力 (UTF-8) です。既にあるディレクトリ DIR\n"
+     "にはページごとに DIR/名前.kif を書きます (名前は\n"
+     "ページの名前から .html か .htm を除いたもの)。\n"
+     "ページが二つ以上のときはディレクトリが必要です"},
+    {'c', "--comments", "", OptionAction::kComments, "include the page's comments without asking",
+     "コメントを尋ねずに出力します"},
+    {'n', "--no-comments", "", OptionAction::kNoComments, "leave the comments out without asking",
+     "コメントを尋ねずに省きます"},
+    {'h', "--help", "", OptionAction::kHelp, "show this help and exit",
+     "この説明を表示して終了します"},
+    {'V', "--version", "", OptionAction::kVersion, "show the version and exit",
+     "バージョンを表示して終了します"},
+    {'\0', "--", "", OptionAction::kEndOfOptions, "end of the options (a page named -x is -- -x)",
+     "オプションの終わり (-x という名前のページは -- -x)"},
+};
+
+// Where the second column of the help's options begins.
+constexpr std::size_t kDescriptionColumn = 27;
+
+std::string LayOutHelp(std::string_view head, std::string_view tail, MessageLanguage language) {
+  std::string help(head);
+  for (const Option& option : kOptions) {
+    std::string term = "  ";
+    if (option.shortName != '\0') {
+      term += '-';
+      term += option.shortName;
+      term += ", ";
+    }
+    term += option.longName;
+    if (!option.valueName.empty()) {
+      term += ' ';
+      term += option.valueName;
+    }
+    term.resize(kDescriptionColumn, ' ');
+    std::string_view text =
+        language == MessageLanguage::kJapanese ? option.japanese : option.english;
+    help += term;
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+      help += text.substr(0, end + 1);
+      help.append(kDescriptionColumn, ' ');
+      text.remove_prefix(end + 1);
+    }
+    help += text;
+    help += '\n';
+  }
+  help += tail;
+  return help;
+}
+
+// The option named `name` ("--output"); "--" alone is no option but the end of them.
+const Option* FindLongOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.longName == name && option.action != OptionAction::kEndOfOptions) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+const Option* FindShortOption(char name) {
+  for (const Option& option : kOptions) {
+    if (option.shortName == name && name != '\0') {
+      return &option;
+    }
+  }
+  return nullptr;
+}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -181,87 +258,70 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       optionsEnded = true;
       continue;
     }
-    // The value of -o: the rest of its argument, else the next argument.
-    auto takeOutput = [&](std::optional<std::string> attached,
-                          const std::string& option) -> std::optional<UsageError> {
-      if (outputGiven) {
-        return UsageError{UsageProblem::kOutputTwice, option};
-      }
-      if (!attached) {
-        if (i + 1 >= arguments.size()) {
-          return UsageError{UsageProblem::kMissingValue, option};
-        }
-        attached = arguments[++i];
-      }
-      outputGiven = true;
-      line.outputPath = *attached;
-      return std::nullopt;
-    };
-
-    if (StartsWith(argument, "--")) {
-      const std::size_t equals = argument.find('=');
-      const std::string name = argument.substr(0, equals);
+    // One long option (--output FILE, --output=FILE), or one or more short
+    // ones (-cn, -o FILE, -oFILE).
+    const bool isLong = StartsWith(argument, "--");
+    std::size_t next = 1;  // the next short option's place in `argument`
+    do {
+      const Option* option;
+      std::string shown;
       std::optional<std::string> value;
-      if (equals != std::string::npos) {
-        value = argument.substr(equals + 1);
-      }
-      if (name == "--output") {
-        if (auto error = takeOutput(value, name)) {
-          return Failed(std::move(line), error->problem, error->argument);
+      if (isLong) {
+        const std::size_t equals = argument.find('=');
+        shown = argument.substr(0, equals);
+        option = FindLongOption(shown);
+        if (option == nullptr) {
+          return Failed(std::move(line), UsageProblem::kUnknownOption, argument);
         }
-        continue;
-      }
-      if (name != "--comments" && name != "--no-comments" && name != "--help" &&
-          name != "--version") {
-        return Failed(std::move(line), UsageProblem::kUnknownOption, argument);
-      }
-      if (value) {
-        return Failed(std::move(line), UsageProblem::kUnexpectedValue, name);
-      }
-      if (name == "--help") {
-        line.action = CommandLine::Action::kHelp;
-        return line;
-      }
-      if (name == "--version") {
-        line.action = CommandLine::Action::kVersion;
-        return line;
-      }
-      if (!SetComments(line, name == "--comments")) {
-        return Failed(std::move(line), UsageProblem::kCommentsConflict, "");
-      }
-      continue;
-    }
-
-    // One or more short options in one argument: -cn, -o FILE, -oFILE.
-    for (std::size_t j = 1; j < argument.size(); ++j) {
-      const char option = argument[j];
-      const std::string shown = std::string("-") + option;
-      if (option == 'h') {
-        line.action = CommandLine::Action::kHelp;
-        return line;
-      }
-      if (option == 'V') {
-        line.action = CommandLine::Action::kVersion;
-        return line;
-      }
-      if (option == 'c' || option == 'n') {
-        if (!SetComments(line, option == 'c')) {
-          return Failed(std::move(line), UsageProblem::kCommentsConflict, "");
+        if (equals != std::string::npos) {
+          value = argument.substr(equals + 1);
         }
-        continue;
-      }
-      if (option == 'o') {
-        std::optional<std::string> attached;
-        if (j + 1 < argument.size()) {
-          attached = argument.substr(j + 1);
+        if (value && option->valueName.empty()) {
+          return Failed(std::move(line), UsageProblem::kUnexpectedValue, shown);
         }
-        if (auto error = takeOutput(attached, shown)) {
-          return Failed(std::move(line), error->problem, error->argument);
+        next = argument.size();
+      } else {
+        shown = std::string("-") + argument[next];
+        option = FindShortOption(argument[next++]);
+        if (option == nullptr) {
+          return Failed(std::move(line), UsageProblem::kUnknownOption, shown);
         }
-        break;
+        if (!option->valueName.empty() && next < argument.size()) {
+          value = argument.substr(next);
+          next = argument.size();
+        }
       }
-      return Failed(std::move(line), UsageProblem::kUnknownOption, shown);
-    }
+      switch (option->action) {
+        case OptionAction::kHelp:
+          line.action = CommandLine::Action::kHelp;
+          return line;
+        case OptionAction::kVersion:
+          line.action = CommandLine::Action::kVersion;
+          return line;
+        case OptionAction::kComments:
+        case OptionAction::kNoComments:
+          if (!SetComments(line, option->action == OptionAction::kComments)) {
+            return Failed(std::move(line), UsageProblem::kCommentsConflict, "");
+          }
+          break;
+        case OptionAction::kOutput:
+          // The value: the rest of its argument, else the next argument.
+          if (outputGiven) {
+            return Failed(std::move(line), UsageProblem::kOutputTwice, shown);
+          }
+          if (!value) {
+            if (i + 1 >= arguments.size()) {
+              return Failed(std::move(line), UsageProblem::kMissingValue, shown);
+            }
+            value = arguments[++i];
+          }
+          outputGiven = true;
+          line.outputPath = std::move(*value);
+          break;
+        case OptionAction::kEndOfOptions:
+          break;  // never found: "--" is taken above
+      }
+    } while (next < argument.size());
   }
   if (outputGiven) {
     return ResolveOutput(std::move(line), kindOf);
@@ -278,7 +338,11 @@ PathKind PathKindOnDisk(const std::string& path) {
 }
 
 std::string_view HelpText(MessageLanguage language) {
-  return language == MessageLanguage::kJapanese ? kHelpJapanese : kHelpEnglish;
+  static const std::string english =
+      LayOutHelp(kHelpEnglishHead, kHelpEnglishTail, MessageLanguage::kEnglish);
+  static const std::string japanese =
+      LayOutHelp(kHelpJapaneseHead, kHelpJapaneseTail, MessageLanguage::kJapanese);
+  return language == MessageLanguage::kJapanese ? japanese : english;
 }
 
 std::string VersionText() { return std::string("fuzeki ") + FUZEKI_VERSION + "\n"; }

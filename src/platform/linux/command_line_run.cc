@@ -27,10 +27,6 @@ namespace {
 
 constexpr std::string_view kStandardInputPage = "-";
 
-constexpr unsigned kButtonMask = 0x0F;
-
-bool IsQuestion(unsigned flags) { return (flags & kButtonMask) == kMbYesNo; }
-
 std::string NoTerminalNote(MessageLanguage language) {
   return language == MessageLanguage::kJapanese
              ? "fuzeki: コメントの質問に答える端末がないため、コメントを省きます (-c か -n "
@@ -44,8 +40,8 @@ std::string NoTerminalNote(MessageLanguage language) {
 class TerminalQuestion {
  public:
   // `inputIsPage`: standard input is read as a page, so it cannot answer.
-  TerminalQuestion(const Console& console, bool inputIsPage)
-      : console_(console), inputIsPage_(inputIsPage) {}
+  TerminalQuestion(const Session& session, bool inputIsPage)
+      : session_(session), inputIsPage_(inputIsPage) {}
 
   int Ask(std::string_view cp932, unsigned flags) {
     if (!answer_) {
@@ -56,30 +52,26 @@ class TerminalQuestion {
 
  private:
   int AskOnce(const std::string& text, unsigned flags) const {
-    Session session;
-    if (console_.inputIsTerminal && !inputIsPage_) {
-      session.inputFd = console_.inputFd;
-      session.errorFd = console_.errorFd;
-      return ShowTextBox(session, text, flags, true);
+    if (session_.inputIsTerminal && !inputIsPage_) {
+      return ShowTextBox(session_, text, flags, true);
     }
     // Standard input is a pipe or the page: the terminal the program runs
     // in, if it has one, is still there to ask.
-    int fd;
+    UniqueFd terminal;
     do {
-      fd = ::open(console_.terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      WriteAll(console_.errorFd, NoTerminalNote(console_.language));
+      terminal.Reset(::open(session_.terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    } while (!terminal.valid() && errno == EINTR);
+    if (!terminal.valid()) {
+      WriteAll(session_.errorFd, NoTerminalNote(session_.language));
       return kIdNo;
     }
-    session.inputFd = fd;
-    session.errorFd = fd;
-    const int answer = ShowTextBox(session, text, flags, true);
-    ::close(fd);
-    return answer;
+    Session onTerminal = session_;
+    onTerminal.inputFd = terminal.get();
+    onTerminal.errorFd = terminal.get();
+    return ShowTextBox(onTerminal, text, flags, true);
   }
 
-  const Console& console_;
+  const Session& session_;
   bool inputIsPage_;
   std::optional<int> answer_;
 };
@@ -91,11 +83,11 @@ class TerminalQuestion {
 // with no box shown: a failure is kept as a reason to print.
 class DirectedPlatform final : public Platform {
  public:
-  DirectedPlatform(Platform& system, std::vector<std::string> arguments, const Console& console,
+  DirectedPlatform(Platform& system, std::vector<std::string> arguments, const Session& session,
                    std::optional<bool> comments, TerminalQuestion* question, RecordTarget* target)
       : system_(system),
         arguments_(std::move(arguments)),
-        console_(console),
+        session_(session),
         comments_(comments),
         question_(question),
         target_(target) {}
@@ -112,7 +104,7 @@ class DirectedPlatform final : public Platform {
 
   std::unique_ptr<ByteSource> OpenPage(const std::string& path) override {
     if (path == kStandardInputPage) {
-      return OpenInputStream(console_.inputFd);
+      return OpenInputStream(session_.inputFd);
     }
     return system_.OpenPage(path);
   }
@@ -164,7 +156,7 @@ class DirectedPlatform final : public Platform {
  private:
   Platform& system_;
   std::vector<std::string> arguments_;
-  const Console& console_;
+  const Session& session_;
   std::optional<bool> comments_;
   TerminalQuestion* question_;
   RecordTarget* target_;
@@ -172,10 +164,10 @@ class DirectedPlatform final : public Platform {
 };
 
 // The target of every page of a run that writes one file or standard output.
-std::unique_ptr<RecordTarget> SingleTarget(const CommandLine& line, const Console& console) {
+std::unique_ptr<RecordTarget> SingleTarget(const CommandLine& line, const Session& session) {
   switch (line.output) {
     case OutputKind::kStandardOutput:
-      return std::make_unique<StreamTarget>(console.outputFd);
+      return std::make_unique<StreamTarget>(session.outputFd);
     case OutputKind::kFileUtf8:
       return std::make_unique<FileTarget>(line.outputPath, FileEncoding::kUtf8);
     case OutputKind::kFileCp932:
@@ -189,7 +181,7 @@ std::unique_ptr<RecordTarget> SingleTarget(const CommandLine& line, const Consol
 // Converts one page of a -o run; nothing when its record was delivered.
 // `written` holds the files earlier pages of a directory run were given.
 std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& line,
-                                         const std::string& page, const Console& console,
+                                         const std::string& page, const Session& session,
                                          TerminalQuestion& question,
                                          std::set<std::string>& written) {
   try {
@@ -201,9 +193,9 @@ std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& li
       }
       target = std::make_unique<FileTarget>(std::move(path), FileEncoding::kCp932);
     } else {
-      target = SingleTarget(line, console);
+      target = SingleTarget(line, session);
     }
-    DirectedPlatform platform(system, {page}, console, line.comments, &question, target.get());
+    DirectedPlatform platform(system, {page}, session, line.comments, &question, target.get());
     if (RunMain(platform) == 0) {
       return std::nullopt;
     }
@@ -213,19 +205,19 @@ std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& li
   }
 }
 
-int RunOutputPages(Platform& system, const CommandLine& line, const Console& console) {
+int RunOutputPages(Platform& system, const CommandLine& line, const Session& session) {
   const bool inputIsPage =
       std::find(line.pages.begin(), line.pages.end(), kStandardInputPage) != line.pages.end();
-  TerminalQuestion question(console, inputIsPage);
+  TerminalQuestion question(session, inputIsPage);
   std::set<std::string> written;
   bool failed = false;
   // Every page is tried, whatever became of those before it.
   for (const std::string& page : line.pages) {
     if (const std::optional<FailureReason> reason =
-            ConvertPage(system, line, page, console, question, written)) {
+            ConvertPage(system, line, page, session, question, written)) {
       failed = true;
-      WriteAll(console.errorFd,
-               "fuzeki: " + page + ": " + FailureText(*reason, console.language) + "\n");
+      WriteAll(session.errorFd,
+               "fuzeki: " + page + ": " + FailureText(*reason, session.language) + "\n");
     }
   }
   return failed ? 1 : 0;
@@ -233,36 +225,29 @@ int RunOutputPages(Platform& system, const CommandLine& line, const Console& con
 
 }  // namespace
 
-Console Console::OfThisProcess() {
-  Console console;
-  console.inputIsTerminal = ::isatty(console.inputFd) == 1;
-  console.language = MessageLanguageOfThisProcess();
-  return console;
-}
-
 int RunCommandLine(Platform& system, const std::vector<std::string>& arguments,
-                   const Console& console) {
+                   const Session& session) {
   const CommandLine line = ParseCommandLine(arguments, PathKindOnDisk);
   switch (line.action) {
     case CommandLine::Action::kHelp:
-      return WriteAll(console.outputFd, HelpText(console.language)) ? 0 : 1;
+      return WriteAll(session.outputFd, HelpText(session.language)) ? 0 : 1;
     case CommandLine::Action::kVersion:
-      return WriteAll(console.outputFd, VersionText()) ? 0 : 1;
+      return WriteAll(session.outputFd, VersionText()) ? 0 : 1;
     case CommandLine::Action::kUsageError:
-      WriteAll(console.errorFd, UsageErrorText(*line.error, console.language));
+      WriteAll(session.errorFd, UsageErrorText(*line.error, session.language));
       return 2;
     case CommandLine::Action::kConvert:
       break;
   }
   if (line.output != OutputKind::kClipboard) {
-    return RunOutputPages(system, line, console);
+    return RunOutputPages(system, line, session);
   }
   const bool readsInput =
       std::find(line.pages.begin(), line.pages.end(), kStandardInputPage) != line.pages.end();
   if (!line.hasOptions && !readsInput) {
     return RunMain(system);  // the desktop's own way of starting the program
   }
-  DirectedPlatform platform(system, line.pages, console, line.comments, nullptr, nullptr);
+  DirectedPlatform platform(system, line.pages, session, line.comments, nullptr, nullptr);
   return RunMain(platform);
 }
 

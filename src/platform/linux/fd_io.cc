@@ -1,12 +1,41 @@
 #include "platform/linux/fd_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace fuzeki::linux_platform {
+
+void UniqueFd::Reset(int fd) {
+  if (fd_ >= 0 && fd_ != fd) {
+    ::close(fd_);
+  }
+  fd_ = fd;
+}
+
+bool UniqueFd::Close() {
+  const int fd = Release();
+  return fd < 0 || ::close(fd) == 0 || errno == EINTR;
+}
+
+Pipe Pipe::Open() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    return {};
+  }
+  return {UniqueFd(ends[0]), UniqueFd(ends[1])};
+}
+
+std::string SystemError(std::string_view what, int error) {
+  std::string text(what);
+  text += ": ";
+  text += std::strerror(error);
+  return text;
+}
 
 bool WaitUntilReady(int fd, short events, Deadline deadline) {
   for (;;) {

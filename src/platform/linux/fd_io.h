@@ -1,4 +1,4 @@
-// Small blocking helpers on raw file descriptors.
+// Owning file descriptors, and small blocking helpers on them.
 #pragma once
 
 #include <chrono>
@@ -9,8 +9,52 @@
 
 namespace fuzeki::linux_platform {
 
+// The one owner of a file descriptor: closes it when it goes. -1 is none.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      Reset(other.Release());
+    }
+    return *this;
+  }
+  ~UniqueFd() { Reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Gives the descriptor up without closing it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // Closes the descriptor held, if any, and takes `fd`.
+  void Reset(int fd = -1);
+  // Closes the descriptor now; false with errno set when close() reports an
+  // error. An interrupted close has still released the descriptor on Linux,
+  // so it counts as closed and is not retried.
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Both ends of a new pipe, close-on-exec; invalid ends (errno set) when no
+// pipe could be made.
+struct Pipe {
+  UniqueFd read;
+  UniqueFd write;
+  static Pipe Open();
+};
+
 // A point in time that waits on helper programs and displays must not pass.
 using Deadline = std::chrono::steady_clock::time_point;
+
+// "what: " and the system's message for the errno value `error`.
+std::string SystemError(std::string_view what, int error);
 
 // Waits until `fd` is ready for `events` (as poll() takes them), going on
 // after interrupted calls. False when `deadline` comes first.

@@ -11,9 +11,6 @@
 
 namespace fuzeki {
 
-LinuxPlatform::LinuxPlatform(int argc, const char* const* argv)
-    : LinuxPlatform(argc, argv, linux_platform::Session::OfThisProcess()) {}
-
 LinuxPlatform::LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session)
     : session_(std::move(session)), clipboard_(session_) {
   for (int i = 1; i < argc; ++i) {

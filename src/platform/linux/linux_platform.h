@@ -16,8 +16,7 @@ namespace fuzeki {
 
 class LinuxPlatform : public Platform {
  public:
-  // `argv` as main() received it; the session is taken from this process.
-  LinuxPlatform(int argc, const char* const* argv);
+  // `argv` as main() received it, in `session` (normally that of this process).
   LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session);
 
   std::u16string ToUtf16(std::string_view cp932) const override;

@@ -13,9 +13,9 @@ int main(int argc, char** argv) {
   // parent would have them reaped before we learn how they ended.
   std::signal(SIGCHLD, SIG_DFL);
   try {
-    fuzeki::LinuxPlatform platform(argc, argv);
-    return fuzeki::linux_platform::RunCommandLine(platform, platform.Arguments(),
-                                                  fuzeki::linux_platform::Console::OfThisProcess());
+    const auto session = fuzeki::linux_platform::Session::OfThisProcess();
+    fuzeki::LinuxPlatform platform(argc, argv, session);
+    return fuzeki::linux_platform::RunCommandLine(platform, platform.Arguments(), session);
   } catch (...) {
     // Only a failure outside the run's own handlers gets here (no memory
     // before the run, a box that cannot be shown after it): a failed run.

@@ -1,6 +1,7 @@
 #include "platform/linux/message_box.h"
 
 #include "common/message_box.h"
+#include "platform/linux/ascii.h"
 #include "platform/linux/cp932_iconv.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/spawn.h"
@@ -11,11 +12,7 @@ namespace {
 constexpr unsigned kIconMask = 0xF0;
 constexpr unsigned kButtonMask = 0x0F;
 
-bool IsQuestion(unsigned flags) { return (flags & kButtonMask) == kMbYesNo; }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string TextLine(std::string_view text) {
   std::string line(kCaption);
@@ -24,7 +21,33 @@ std::string TextLine(std::string_view text) {
   return line;
 }
 
+// The argument vector that shows the UTF-8 `text` with the icon and buttons
+// that `flags` asks for.
+std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view text,
+                                       unsigned flags) {
+  const unsigned icon = flags & kIconMask;
+  if (dialog.tool == DialogTool::kZenity) {
+    std::string kind = "--info";
+    if (IsQuestion(flags)) {
+      kind = "--question";
+    } else if (icon == kMbIconWarning) {
+      kind = "--warning";
+    }
+    return {dialog.program, kind, "--title=" + std::string(kCaption), "--no-markup",
+            "--text=" + std::string(text)};
+  }
+  std::string kind = "--msgbox";
+  if (IsQuestion(flags)) {
+    kind = "--yesno";
+  } else if (icon == kMbIconWarning) {
+    kind = "--sorry";
+  }
+  return {dialog.program, "--title", std::string(kCaption), kind, std::string(text)};
+}
+
 }  // namespace
+
+bool IsQuestion(unsigned flags) { return (flags & kButtonMask) == kMbYesNo; }
 
 bool IsYesAnswer(std::string_view line) {
   while (!line.empty() && IsBlank(line.front())) {
@@ -51,28 +74,6 @@ std::optional<Dialog> FindDialog(const Session& session) {
     return Dialog{DialogTool::kKdialog, *kdialog};
   }
   return std::nullopt;
-}
-
-std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view text,
-                                       unsigned flags) {
-  const unsigned icon = flags & kIconMask;
-  if (dialog.tool == DialogTool::kZenity) {
-    std::string kind = "--info";
-    if (IsQuestion(flags)) {
-      kind = "--question";
-    } else if (icon == kMbIconWarning) {
-      kind = "--warning";
-    }
-    return {dialog.program, kind, "--title=" + std::string(kCaption), "--no-markup",
-            "--text=" + std::string(text)};
-  }
-  std::string kind = "--msgbox";
-  if (IsQuestion(flags)) {
-    kind = "--yesno";
-  } else if (icon == kMbIconWarning) {
-    kind = "--sorry";
-  }
-  return {dialog.program, "--title", std::string(kCaption), kind, std::string(text)};
 }
 
 int ShowTextBox(const Session& session, std::string_view text, unsigned flags, bool readAnswer) {

@@ -15,6 +15,9 @@ namespace fuzeki::linux_platform {
 
 inline constexpr std::string_view kCaption = "Fuzeki";
 
+// Whether the box that `flags` describes asks Yes or No.
+bool IsQuestion(unsigned flags);
+
 // "y" or "yes" in any case, with blanks (spaces, tabs, CR) around it.
 bool IsYesAnswer(std::string_view line);
 
@@ -28,10 +31,6 @@ struct Dialog {
 // The dialog program to use in `session`: zenity, else kdialog, and neither
 // without a display.
 std::optional<Dialog> FindDialog(const Session& session);
-
-// The argument vector that shows the UTF-8 `text` with the icon and buttons
-// that `flags` asks for.
-std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view text, unsigned flags);
 
 // The box as text on session.errorFd. A question is a prompt answered by one
 // line from session.inputFd when `readAnswer`, else it is answered No.

@@ -6,27 +6,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "common/errors.h"
+#include "platform/linux/fd_io.h"
 
 namespace fuzeki::linux_platform {
 namespace {
 
 std::string Describe(const char* what, const std::string& path, int error) {
-  return std::string(what) + " '" + path + "': " + std::strerror(error);
+  return SystemError(std::string(what) + " '" + path + "'", error);
 }
 
 class FileByteSource : public ByteSource {
  public:
-  // A descriptor that is not `owned` is read but never closed.
-  explicit FileByteSource(int fd, bool owned = true) : fd_(fd), owned_(owned) {}
-  FileByteSource(const FileByteSource&) = delete;
-  FileByteSource& operator=(const FileByteSource&) = delete;
-  ~FileByteSource() override {
-    if (fd_ >= 0 && owned_) {
-      ::close(fd_);
-    }
-  }
+  // Reads and owns `fd`.
+  explicit FileByteSource(UniqueFd fd) : fd_(fd.get()), owner_(std::move(fd)) {}
+  // Reads `fd`, which stays open.
+  explicit FileByteSource(int fd) : fd_(fd) {}
 
   std::size_t Read(char* buffer, std::size_t size) override {
     if (fd_ < 0) {
@@ -38,31 +35,22 @@ class FileByteSource : public ByteSource {
         return static_cast<std::size_t>(got);
       }
       if (const int error = errno; error != EINTR) {
-        throw EInOutError(std::string("read: ") + std::strerror(error), {}, std::strerror(error));
+        throw EInOutError(SystemError("read", error), {}, std::strerror(error));
       }
     }
   }
 
   void Close() override {
-    if (fd_ < 0) {
-      return;
-    }
-    const int fd = fd_;
     fd_ = -1;
-    if (!owned_) {
-      return;
-    }
-    // A close interrupted by a signal has still released the descriptor on
-    // Linux, so it is not retried.
-    if (::close(fd) != 0 && errno != EINTR) {
+    if (!owner_.Close()) {
       const int error = errno;
-      throw EInOutError(std::string("close: ") + std::strerror(error), {}, std::strerror(error));
+      throw EInOutError(SystemError("close", error), {}, std::strerror(error));
     }
   }
 
  private:
   int fd_;
-  bool owned_;
+  UniqueFd owner_;
 };
 
 }  // namespace
@@ -83,7 +71,7 @@ std::unique_ptr<ByteSource> OpenPageFile(const std::string& path) {
     const int error = errno;
     throw EInOutError(Describe("cannot open", path, error), path, std::strerror(error));
   }
-  auto source = std::make_unique<FileByteSource>(fd);
+  auto source = std::make_unique<FileByteSource>(UniqueFd(fd));
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
@@ -95,8 +83,6 @@ std::unique_ptr<ByteSource> OpenPageFile(const std::string& path) {
   return source;
 }
 
-std::unique_ptr<ByteSource> OpenInputStream(int fd) {
-  return std::make_unique<FileByteSource>(fd, false);
-}
+std::unique_ptr<ByteSource> OpenInputStream(int fd) { return std::make_unique<FileByteSource>(fd); }
 
 }  // namespace fuzeki::linux_platform

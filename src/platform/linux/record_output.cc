@@ -25,19 +25,19 @@ mode_t CurrentUmask() {
 
 // Writes all of `bytes` into the existing `path` in place (devices, pipes).
 void WriteInPlace(const std::string& path, std::string_view bytes) {
-  int fd;
+  UniqueFd file;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+    file.Reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+  } while (!file.valid() && errno == EINTR);
+  if (!file.valid()) {
     throw EOutputError(path, errno);
   }
-  if (!WriteAll(fd, bytes)) {
+  if (!WriteAll(file.get(), bytes)) {
     const int error = errno;
-    ::close(fd);
+    file.Reset();
     throw EOutputError(path, error);
   }
-  if (::close(fd) != 0 && errno != EINTR) {
+  if (!file.Close()) {
     throw EOutputError(path, errno);
   }
 }
@@ -51,30 +51,28 @@ class TemporaryFile {
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     // A hidden name, so that a folder listing does not show it while it grows.
     path_ = folder + "." + name + ".XXXXXX";
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    file_.Reset(::mkostemp(path_.data(), O_CLOEXEC));
+    created_ = file_.valid();
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    if (!renamed_ && fd_ != kNotCreated) {
+    file_.Reset();
+    if (created_ && !renamed_) {
       ::unlink(path_.c_str());
     }
   }
 
-  bool created() const { return fd_ >= 0; }
+  bool created() const { return created_; }
 
   // Writes, gives the usual mode, flushes to the disk and closes; false with
   // errno set when any of it fails.
   bool Fill(std::string_view bytes) {
-    if (!WriteAll(fd_, bytes) || ::fchmod(fd_, 0666 & ~CurrentUmask()) != 0 || ::fsync(fd_) != 0) {
+    if (!WriteAll(file_.get(), bytes) || ::fchmod(file_.get(), 0666 & ~CurrentUmask()) != 0 ||
+        ::fsync(file_.get()) != 0) {
       return false;
     }
-    const int fd = fd_;
-    fd_ = kClosed;
-    return ::close(fd) == 0 || errno == EINTR;
+    return file_.Close();
   }
 
   bool RenameTo(const std::string& target) {
@@ -86,10 +84,9 @@ class TemporaryFile {
   }
 
  private:
-  static constexpr int kNotCreated = -1;
-  static constexpr int kClosed = -2;
   std::string path_;
-  int fd_ = kNotCreated;
+  UniqueFd file_;
+  bool created_ = false;
   bool renamed_ = false;
 };
 

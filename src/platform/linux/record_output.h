@@ -38,7 +38,6 @@ class FileTarget : public RecordTarget {
   FileTarget(std::string path, FileEncoding encoding)
       : path_(std::move(path)), encoding_(encoding) {}
   void Deliver(std::string_view cp932) override;
-  const std::string& path() const { return path_; }
 
  private:
   std::string path_;

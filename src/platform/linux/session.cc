@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/linux/command_line.h"
+
 namespace fuzeki::linux_platform {
 namespace {
 
@@ -17,8 +19,10 @@ std::string Variable(const char* name) {
 Session Session::OfThisProcess() {
   Session session;
   session.inputFd = STDIN_FILENO;
+  session.outputFd = STDOUT_FILENO;
   session.errorFd = STDERR_FILENO;
   session.inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  session.language = MessageLanguageOfThisProcess();
   session.x11Display = Variable("DISPLAY");
   session.waylandDisplay = Variable("WAYLAND_DISPLAY");
   session.runtimeDir = Variable("XDG_RUNTIME_DIR");

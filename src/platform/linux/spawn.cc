@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/linux/fd_io.h"
 
@@ -23,26 +24,6 @@ extern char** environ;
 
 namespace fuzeki::linux_platform {
 namespace {
-
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Reset(); }
-  int get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  int* receive() { return &fd_; }
-
- private:
-  int fd_ = -1;
-};
 
 class FileActions {
  public:
@@ -127,50 +108,73 @@ void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
 
 }  // namespace
 
-ToolResult RunTool(const std::vector<std::string>& argv, std::optional<std::string_view> input) {
-  ToolResult result;
+StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& setup) {
+  StartedChild child;
+  const auto fail = [&child](const char* what, int error) {
+    child.error = SystemError(what, error);
+    return std::move(child);
+  };
   if (argv.empty()) {
-    return result;
+    return fail("start", EINVAL);
   }
-  std::vector<char*> args = ArgumentPointers(argv);
   FileActions actions;
   Attributes attributes;
-  if (!actions.ok() || !attributes.ok() || !ResetSignals(attributes, 0)) {
-    return result;
+  if (!actions.ok() || !attributes.ok() ||
+      !ResetSignals(attributes, setup.newSession ? POSIX_SPAWN_SETSID : 0)) {
+    return fail("posix_spawn", ENOMEM);
   }
+  // Each standard stream is the descriptor given or /dev/null. The ones
+  // given are close-on-exec, so the program holds no other copy of them.
+  int status = 0;
+  const struct {
+    int fd;
+    int stream;
+    int mode;
+  } streams[] = {{setup.input, STDIN_FILENO, O_RDONLY},
+                 {setup.output, STDOUT_FILENO, O_WRONLY},
+                 {setup.errors, STDERR_FILENO, O_WRONLY}};
+  for (const auto& stream : streams) {
+    if (status == 0) {
+      status = stream.fd >= 0
+                   ? posix_spawn_file_actions_adddup2(actions.get(), stream.fd, stream.stream)
+                   : posix_spawn_file_actions_addopen(actions.get(), stream.stream, "/dev/null",
+                                                      stream.mode, 0);
+    }
+  }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  if (status == 0 && setup.closeOthers) {
+    status = posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  }
+#endif
+  if (status != 0) {
+    return fail("posix_spawn", status);
+  }
+  std::vector<char*> args = ArgumentPointers(argv);
+  status = posix_spawnp(&child.pid, args[0], actions.get(), attributes.get(), args.data(), environ);
+  if (status != 0) {
+    child.pid = -1;
+    child.error = std::strerror(status);
+  }
+  return child;
+}
 
-  Fd readEnd;
-  Fd writeEnd;
+ToolResult RunTool(const std::vector<std::string>& argv, std::optional<std::string_view> input) {
+  ToolResult result;
+  Pipe pipe;
   if (input) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
+    pipe = Pipe::Open();
+    if (!pipe.read.valid()) {
       return result;
     }
-    *readEnd.receive() = ends[0];
-    *writeEnd.receive() = ends[1];
-    // The read end becomes the tool's standard input; both originals are
-    // close-on-exec, so the tool holds no other end of the pipe.
-    if (posix_spawn_file_actions_adddup2(actions.get(), readEnd.get(), STDIN_FILENO) != 0) {
-      return result;
-    }
-  } else if (posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY,
-                                              0) != 0) {
+  }
+  const pid_t pid = StartChild(argv, {.input = pipe.read.get()}).pid;
+  if (pid <= 0) {
     return result;
   }
-  if (posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) !=
-          0 ||
-      posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO) != 0) {
-    return result;
-  }
-
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), environ) != 0) {
-    return result;
-  }
-  readEnd.Reset();
+  pipe.read.Reset();
   if (input) {
-    result.inputDelivered = WriteAll(writeEnd.get(), *input);
-    writeEnd.Reset();
+    result.inputDelivered = WriteAll(pipe.write.get(), *input);
+    pipe.write.Reset();
   }
 
   int status = 0;
@@ -192,82 +196,53 @@ ToolResult RunTool(const std::vector<std::string>& argv, std::optional<std::stri
 }
 
 BackgroundTool::BackgroundTool(const std::vector<std::string>& argv, Output output) {
-  const auto fail = [this](const char* what, int error) {
-    startError_ = std::string(what) + ": " + std::strerror(error);
-  };
+  const auto fail = [this](const char* what, int error) { startError_ = SystemError(what, error); };
   if (argv.empty()) {
     fail("start", EINVAL);
     return;
   }
-  std::vector<char*> args = ArgumentPointers(argv);
-  FileActions actions;
-  Attributes attributes;
-  if (!actions.ok() || !attributes.ok() || !ResetSignals(attributes, POSIX_SPAWN_SETSID)) {
-    fail("posix_spawn", ENOMEM);
-    return;
-  }
-  int inputEnds[2];
-  if (::pipe2(inputEnds, O_CLOEXEC) != 0) {
+  Pipe input = Pipe::Open();
+  if (!input.read.valid()) {
     fail("pipe", errno);
     return;
   }
-  Fd inputRead(inputEnds[0]);
-  input_ = inputEnds[1];
-  Fd outputWrite;
+  Pipe outputPipe;
   if (output == Output::kPipe) {
-    int outputEnds[2];
-    if (::pipe2(outputEnds, O_CLOEXEC) != 0) {
+    outputPipe = Pipe::Open();
+    if (!outputPipe.read.valid()) {
       fail("pipe", errno);
       return;
     }
-    output_ = outputEnds[0];
-    *outputWrite.receive() = outputEnds[1];
   }
-  errors_ = ::memfd_create("fuzeki-tool-errors", MFD_CLOEXEC);
-  if (errors_ < 0) {
+  errors_.Reset(::memfd_create("fuzeki-tool-errors", MFD_CLOEXEC));
+  if (!errors_.valid()) {
     fail("memfd_create", errno);
     return;
   }
-  int status = posix_spawn_file_actions_adddup2(actions.get(), inputRead.get(), STDIN_FILENO);
-  if (status == 0) {
-    status = output == Output::kPipe
-                 ? posix_spawn_file_actions_adddup2(actions.get(), outputWrite.get(), STDOUT_FILENO)
-                 : posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null",
-                                                    O_WRONLY, 0);
-  }
-  if (status == 0) {
-    status = posix_spawn_file_actions_adddup2(actions.get(), errors_, STDERR_FILENO);
-  }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  // Nothing we inherited (a launcher's pipe, say) is held open by a program
-  // that may serve the clipboard for hours.
-  if (status == 0) {
-    status = posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
-  }
-#endif
-  if (status != 0) {
-    fail("posix_spawn", status);
+  // Nothing we inherited is held open by a program that may serve the
+  // clipboard for hours.
+  StartedChild child = StartChild(argv, {.input = input.read.get(),
+                                         .output = outputPipe.write.get(),
+                                         .errors = errors_.get(),
+                                         .newSession = true,
+                                         .closeOthers = true});
+  if (child.pid <= 0) {
+    startError_ = std::move(child.error);
     return;
   }
-  pid_t pid = -1;
-  status = posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), environ);
-  if (status != 0) {
-    startError_ = std::strerror(status);
-    return;
-  }
-  pid_ = pid;
-  SetNonBlocking(input_);
-  if (output_ >= 0) {
-    SetNonBlocking(output_);
+  pid_ = child.pid;
+  input_ = std::move(input.write);
+  output_ = std::move(outputPipe.read);
+  SetNonBlocking(input_.get());
+  if (output_.valid()) {
+    SetNonBlocking(output_.get());
   }
 }
 
 BackgroundTool::~BackgroundTool() {
-  for (const int fd : {input_, output_, errors_}) {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
+  input_.Reset();
+  output_.Reset();
+  errors_.Reset();
   if (pid_ <= 0 || kept_) {
     return;
   }
@@ -280,8 +255,7 @@ BackgroundTool::~BackgroundTool() {
 }
 
 bool BackgroundTool::Feed(std::string_view input, Deadline deadline) {
-  Fd pipe(input_);
-  input_ = -1;
+  const UniqueFd pipe = std::move(input_);
   while (!input.empty()) {
     const ssize_t written = ::write(pipe.get(), input.data(), input.size());
     if (written > 0) {
@@ -313,14 +287,14 @@ bool BackgroundTool::Feed(std::string_view input, Deadline deadline) {
 bool BackgroundTool::ReadOutput(const std::function<void(std::string_view)>& take,
                                 Deadline deadline) {
   char buffer[65536];
-  while (output_ >= 0) {
-    const ssize_t got = ::read(output_, buffer, sizeof buffer);
+  while (output_.valid()) {
+    const ssize_t got = ::read(output_.get(), buffer, sizeof buffer);
     if (got > 0) {
       take(std::string_view(buffer, static_cast<std::size_t>(got)));
     } else if (got == 0) {
       return true;
     } else if (errno == EAGAIN) {
-      if (!WaitUntilReady(output_, POLLIN, deadline)) {
+      if (!WaitUntilReady(output_.get(), POLLIN, deadline)) {
         return false;
       }
     } else if (errno != EINTR) {
@@ -344,7 +318,7 @@ std::optional<ToolResult> BackgroundTool::Ending() const {
 std::optional<ToolResult> BackgroundTool::WaitForEnding(Deadline deadline) const {
   // A process descriptor becomes readable the moment the process ends; where
   // the system has none, a short sleep between two looks does.
-  Fd process(pid_ > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)) : -1);
+  const UniqueFd process(pid_ > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)) : -1);
   for (;;) {
     if (std::optional<ToolResult> result = Ending()) {
       return result;
@@ -361,11 +335,11 @@ std::optional<ToolResult> BackgroundTool::WaitForEnding(Deadline deadline) const
 }
 
 std::string BackgroundTool::Complaint() const {
-  if (errors_ < 0) {
+  if (!errors_.valid()) {
     return {};
   }
   char buffer[4096];
-  const ssize_t got = ::pread(errors_, buffer, sizeof buffer, 0);
+  const ssize_t got = ::pread(errors_.get(), buffer, sizeof buffer, 0);
   std::string_view text(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
   // The first line that says something.
   std::string line;

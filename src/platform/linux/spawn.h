@@ -1,7 +1,7 @@
 // Starting helper programs (dialog and clipboard tools). A program is always
-// started from an argument vector, never through a shell; data reaches it
-// through a pipe on its standard input, and whatever it prints goes to
-// /dev/null so that nothing it leaves running holds our terminal or pipes.
+// started from an argument vector, never through a shell, and every one is
+// set up by StartChild: its standard streams are the descriptors it is
+// given (or /dev/null), its signal handling is the default.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +16,32 @@
 #include "platform/linux/fd_io.h"
 
 namespace fuzeki::linux_platform {
+
+// How a program is set up before it runs. What is not asked for stays as
+// the default: a descriptor of -1 stands for /dev/null.
+struct ChildSetup {
+  int input = -1;   // becomes its standard input
+  int output = -1;  // becomes its standard output
+  int errors = -1;  // becomes its standard error
+  // A session of its own: no terminal's hang-up reaches it, and whatever it
+  // starts is in its process group, not ours.
+  bool newSession = false;
+  // No descriptor of ours but its standard streams, close-on-exec or not (a
+  // launcher's pipe, say).
+  bool closeOthers = false;
+};
+
+// A program started, or why not: the system's message, after the step that
+// failed ("posix_spawn: ...") unless starting the program itself failed.
+struct StartedChild {
+  pid_t pid = -1;
+  std::string error;
+};
+
+// Starts argv[0] (looked up on PATH when it holds no slash) with `argv`, set
+// up as `setup` says, with default handling of every signal and none
+// blocked. The descriptors in `setup` stay ours.
+StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& setup);
 
 struct ToolResult {
   enum class Ending {
@@ -35,7 +61,7 @@ struct ToolResult {
 // Runs argv[0] (looked up on PATH when it holds no slash) with `argv` and
 // waits for it. With `input`, the program's standard input is a pipe that
 // receives all of `input` and is then closed; without, it is /dev/null.
-// Signal dispositions are reset to their defaults in the program.
+// Its standard output and error are /dev/null.
 ToolResult RunTool(const std::vector<std::string>& argv,
                    std::optional<std::string_view> input = std::nullopt);
 
@@ -84,9 +110,9 @@ class BackgroundTool {
  private:
   pid_t pid_ = -1;
   std::string startError_;
-  int input_ = -1;
-  int output_ = -1;
-  int errors_ = -1;
+  UniqueFd input_;
+  UniqueFd output_;
+  UniqueFd errors_;
   bool kept_ = false;
 };
 

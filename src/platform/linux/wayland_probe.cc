@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -20,24 +19,6 @@ constexpr std::uint32_t kCallbackObject = 2;
 constexpr std::uint16_t kSyncRequest = 0;
 constexpr std::uint16_t kDisplayErrorEvent = 0;
 constexpr std::uint16_t kCallbackDoneEvent = 0;
-
-class Socket {
- public:
-  Socket() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-std::string SystemError(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
-}
 
 }  // namespace
 
@@ -62,8 +43,8 @@ std::optional<std::string> WaylandNotAnswering(const Session& session, Deadline 
     return SystemError(*path, ENAMETOOLONG);
   }
   std::memcpy(address.sun_path, path->data(), path->size());
-  Socket socket;
-  if (socket.get() < 0) {
+  const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socket.valid()) {
     return SystemError("socket", errno);
   }
   if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&

@@ -77,26 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"NoTool", {"xmessage"}, true, true, {}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
-TEST(ClipboardToolsTest, EachToolIsToldTheClipboardAndTheTypeAndStaysInTheForeground) {
-  FakeTools tools(kAll);
-  Session session;
-  session.x11Display = ":99";
-  session.waylandDisplay = "wayland-99";
-  session.searchPath = tools.searchPath();
-  const std::vector<ClipboardTool> found = ClipboardTools(session);
-  ASSERT_EQ(found.size(), 3u);
-  EXPECT_EQ(found[0].write, (std::vector<std::string>{tools.program("wl-copy"), "--type",
-                                                      "text/plain;charset=utf-8"}));
-  EXPECT_EQ(found[0].read, (std::vector<std::string>{tools.program("wl-paste"), "--no-newline",
-                                                     "--type", "text/plain;charset=utf-8"}));
-  EXPECT_EQ(found[1].write, (std::vector<std::string>{tools.program("xclip"), "-selection",
-                                                      "clipboard", "-in", "-quiet"}));
-  EXPECT_EQ(found[2].write, (std::vector<std::string>{tools.program("xsel"), "--clipboard",
-                                                      "--input", "--nodetach"}));
-}
-
 // Sessions for the check; short waits where a display is meant to be silent.
-class CheckClipboardTest : public ::testing::Test {
+class ClipboardCheckTest : public ::testing::Test {
  protected:
   Session WaylandSession(const std::string& runtimeDir) const {
     Session session;
@@ -109,33 +91,33 @@ class CheckClipboardTest : public ::testing::Test {
   ClipboardTimes quick_{.answer = 300ms};
 };
 
-TEST_F(CheckClipboardTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
+TEST_F(ClipboardCheckTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
   Session none;
   none.searchPath = tools_.searchPath();
-  EXPECT_EQ(ReasonOf([&] { CheckClipboard(none); }), Reason(FailureKind::kNoDisplay));
+  EXPECT_EQ(ReasonOf([&] { Clipboard(none).Check(); }), Reason(FailureKind::kNoDisplay));
 
   FakeTools xmessage({"xmessage"});
   Session both = WaylandSession("/nonexistent");
   both.x11Display = ":99";
   both.searchPath = xmessage.searchPath();
-  EXPECT_EQ(ReasonOf([&] { CheckClipboard(both); }),
+  EXPECT_EQ(ReasonOf([&] { Clipboard(both).Check(); }),
             Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste, xclip, xsel"));
   both.waylandDisplay.clear();
-  EXPECT_EQ(ReasonOf([&] { CheckClipboard(both); }),
+  EXPECT_EQ(ReasonOf([&] { Clipboard(both).Check(); }),
             Reason(FailureKind::kNoClipboardTool, "xclip, xsel"));
   EXPECT_FALSE(xmessage.ran());
 }
 
-TEST_F(CheckClipboardTest, ACompositorThatAnswersIsEnough) {
+TEST_F(ClipboardCheckTest, ACompositorThatAnswersIsEnough) {
   FakeCompositor compositor(FakeCompositor::Mode::kAnswers);
-  EXPECT_NO_THROW(CheckClipboard(WaylandSession(compositor.runtimeDir()), quick_));
+  EXPECT_NO_THROW(Clipboard(WaylandSession(compositor.runtimeDir()), quick_).Check());
   Session absolute = WaylandSession("");
   absolute.waylandDisplay = compositor.runtimeDir() + "/" + FakeCompositor::kName;
-  EXPECT_NO_THROW(CheckClipboard(absolute, quick_));
+  EXPECT_NO_THROW(Clipboard(absolute, quick_).Check());
   EXPECT_FALSE(tools_.ran()) << "the check writes nothing";
 }
 
-TEST_F(CheckClipboardTest, ADisplayThatDoesNotAnswerIsSaidWithTheSystemsWords) {
+TEST_F(ClipboardCheckTest, ADisplayThatDoesNotAnswerIsSaidWithTheSystemsWords) {
   testing::TempDir empty;
   FakeCompositor silent(FakeCompositor::Mode::kSilent);
   FakeCompositor hangsUp(FakeCompositor::Mode::kHangsUp);
@@ -151,12 +133,12 @@ TEST_F(CheckClipboardTest, ADisplayThatDoesNotAnswerIsSaidWithTheSystemsWords) {
       {WaylandSession(""), "XDG_RUNTIME_DIR is not set"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReasonOf([&] { CheckClipboard(c.session, quick_); }),
+    EXPECT_EQ(ReasonOf([&] { Clipboard(c.session, quick_).Check(); }),
               Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName, c.detail));
   }
 }
 
-TEST_F(CheckClipboardTest, EveryDisplaySetIsAskedBeforeGivingUp) {
+TEST_F(ClipboardCheckTest, EveryDisplaySetIsAskedBeforeGivingUp) {
   testing::TempDir empty;
   const int number = testing::UnusedDisplayNumber();
   testing::RefusingXServer refusing(number, "No protocol specified\n");
@@ -167,19 +149,19 @@ TEST_F(CheckClipboardTest, EveryDisplaySetIsAskedBeforeGivingUp) {
       Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName,
              empty.path().string() + "/" + FakeCompositor::kName + ": No such file or directory"),
       Reason(FailureKind::kDisplayNotAnswering, session.x11Display, "No protocol specified")};
-  EXPECT_EQ(ReasonOf([&] { CheckClipboard(session, quick_); }), expected);
+  EXPECT_EQ(ReasonOf([&] { Clipboard(session, quick_).Check(); }), expected);
 
   FakeCompositor compositor(FakeCompositor::Mode::kAnswers);
   session.runtimeDir = compositor.runtimeDir();
-  EXPECT_NO_THROW(CheckClipboard(session, quick_)) << "the compositor answers";
+  EXPECT_NO_THROW(Clipboard(session, quick_).Check()) << "the compositor answers";
 }
 
 // The Wayland way with stand-ins for wl-copy and wl-paste: the text goes into
 // the file "clipboard" beside them, and a program each of them starts in the
 // background writes its process id into "server" and stays.
-class PutOnClipboardTest : public ::testing::Test {
+class ClipboardPutTest : public ::testing::Test {
  protected:
-  PutOnClipboardTest() {
+  ClipboardPutTest() {
     session_.waylandDisplay = "wayland-test";
     session_.searchPath = tools_.searchPath();
     Copy("cat > \"$d/clipboard\"");
@@ -218,8 +200,8 @@ class PutOnClipboardTest : public ::testing::Test {
   const std::string record_ = "棋戦：翠嶺杯争奪戦\r\n   1 ▲７六歩(77)\r\n";
 };
 
-TEST_F(PutOnClipboardTest, AConfirmedWriteLeavesItsServerRunning) {
-  PutOnClipboard(session_, record_, quick_);
+TEST_F(ClipboardPutTest, AConfirmedWriteLeavesItsServerRunning) {
+  Clipboard(session_, quick_).Put(record_);
   EXPECT_EQ(testing::ReadFile(tools_ / "clipboard"), record_);
   EXPECT_EQ(testing::ReadFile(tools_ / "copy-args"), "--type text/plain;charset=utf-8\n");
   EXPECT_EQ(testing::ReadFile(tools_ / "paste-args"),
@@ -227,7 +209,7 @@ TEST_F(PutOnClipboardTest, AConfirmedWriteLeavesItsServerRunning) {
   EXPECT_TRUE(ServerRuns());
 }
 
-TEST_F(PutOnClipboardTest, EachWayOfFailingIsToldAndEndsWhatItStarted) {
+TEST_F(ClipboardPutTest, EachWayOfFailingIsToldAndEndsWhatItStarted) {
   struct Case {
     const char* name;
     std::string copy;   // the body of wl-copy
@@ -252,17 +234,17 @@ TEST_F(PutOnClipboardTest, EachWayOfFailingIsToldAndEndsWhatItStarted) {
     if (!c.paste.empty()) tools_.Add("wl-paste", c.paste);
     FailureReason expected(FailureKind::kClipboardNotWritten);
     expected.attempts = {c.attempt};
-    EXPECT_EQ(ReasonOf([&] { PutOnClipboard(session_, record_, quick_); }), expected) << c.name;
+    EXPECT_EQ(ReasonOf([&] { Clipboard(session_, quick_).Put(record_); }), expected) << c.name;
     EXPECT_TRUE(ServerEnds()) << c.name << ": nothing it started may take the clipboard later";
   }
 }
 
-TEST_F(PutOnClipboardTest, AFailingWayHandsOnToTheNext) {
+TEST_F(ClipboardPutTest, AFailingWayHandsOnToTheNext) {
   Copy("echo 'no seat' >&2; exit 1");
   // X11 next, on a display where nothing answers: said once for both its
   // programs, neither of which is started.
   session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());
-  const FailureReason reason = ReasonOf([&] { PutOnClipboard(session_, record_, quick_); });
+  const FailureReason reason = ReasonOf([&] { Clipboard(session_, quick_).Put(record_); });
   EXPECT_EQ(reason.kind, FailureKind::kClipboardNotWritten);
   ASSERT_EQ(reason.attempts.size(), 2u);
   EXPECT_EQ(reason.attempts[0], Reason(FailureKind::kToolFailed, "wl-copy", "no seat", 1));
@@ -273,13 +255,13 @@ TEST_F(PutOnClipboardTest, AFailingWayHandsOnToTheNext) {
   EXPECT_FALSE(std::filesystem::exists(tools_ / "xsel-ran"));
 }
 
-TEST_F(PutOnClipboardTest, NoDisplayOrNoToolIsSaidAsByTheCheck) {
+TEST_F(ClipboardPutTest, NoDisplayOrNoToolIsSaidAsByTheCheck) {
   Session none;
   none.searchPath = tools_.searchPath();
-  EXPECT_EQ(ReasonOf([&] { PutOnClipboard(none, record_, quick_); }),
+  EXPECT_EQ(ReasonOf([&] { Clipboard(none, quick_).Put(record_); }),
             Reason(FailureKind::kNoDisplay));
   session_.searchPath = "/nonexistent";
-  EXPECT_EQ(ReasonOf([&] { PutOnClipboard(session_, record_, quick_); }),
+  EXPECT_EQ(ReasonOf([&] { Clipboard(session_, quick_).Put(record_); }),
             Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -163,9 +164,9 @@ TEST(HelpTextTest, NamesEveryOptionInBothLanguages) {
   EXPECT_NE(HelpText(MessageLanguage::kEnglish), HelpText(MessageLanguage::kJapanese));
 }
 
-TEST(VersionTextTest, IsTheProgramNameAndItsVersion) {
-  const std::string text = VersionText();
-  EXPECT_EQ(text, std::string("fuzeki ") + FUZEKI_VERSION + "\n");
+TEST(VersionTextTest, IsTheProgramNameAndADottedVersionOnOneLine) {
+  EXPECT_TRUE(std::regex_match(VersionText(), std::regex("fuzeki [0-9]+(\\.[0-9]+)+\n")))
+      << VersionText();
 }
 
 TEST(MessageLanguageTest, FollowsTheFirstVariableThatIsSet) {

@@ -66,20 +66,15 @@ TEST(LinuxPlatformTest, DeliveryIsCheckedAgainstTheSession) {
 }
 
 TEST(LinuxPlatformTest, TheReasonIsOneLineOnStandardError) {
-  int pipe[2];
-  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  const linux_platform::Pipe error = linux_platform::testing::OutputCollector();
   Session session;
-  session.errorFd = pipe[1];
+  session.errorFd = error.write.get();
   const char* argv[] = {"fuzeki"};
   LinuxPlatform platform(1, argv, session);
   FailureReason reason(FailureKind::kBadPositionText);
   reason.line = 42;
   platform.ReportFailure(reason);
-  ::close(pipe[1]);
-  char buffer[256];
-  const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
-  ::close(pipe[0]);
-  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0),
+  EXPECT_EQ(linux_platform::testing::ReadAvailable(error.read.get()),
             "fuzeki: 42 行目: 局面の文字列が空か、途中で切れています\n");
 }
 

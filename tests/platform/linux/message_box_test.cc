@@ -29,65 +29,25 @@ constexpr unsigned kQuestion = kMbYesNo | kMbIconQuestion;
 // Standard input and error of a box, as pipes.
 class Terminal {
  public:
-  explicit Terminal(std::optional<std::string> typed) {
-    int in[2];
-    int err[2];
-    if (::pipe(in) != 0 || ::pipe(err) != 0) {
-      ADD_FAILURE() << "pipe";
-      return;
-    }
-    inRead_ = in[0];
-    errRead_ = err[0];
-    errWrite_ = err[1];
-    ::fcntl(errRead_, F_SETFL, O_NONBLOCK);
-    if (typed) {
-      EXPECT_EQ(::write(in[1], typed->data(), typed->size()), static_cast<ssize_t>(typed->size()));
-    }
-    ::close(in[1]);  // the end of what was typed is the end of input
-  }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-  ~Terminal() {
-    ::close(inRead_);
-    ::close(errRead_);
-    ::close(errWrite_);
-  }
+  explicit Terminal(const std::string& typed) : input_(testing::TypedInput(typed)) {}
 
   Session session(bool isTerminal, bool display, const std::string& searchPath) const {
     Session session;
-    session.inputFd = inRead_;
-    session.errorFd = errWrite_;
+    session.inputFd = input_.read.get();
+    session.errorFd = error_.write.get();
     session.inputIsTerminal = isTerminal;
     session.x11Display = display ? ":99" : "";
     session.searchPath = searchPath;
     return session;
   }
 
-  std::string error() const {
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(errRead_, buffer, sizeof buffer)) > 0) {
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-  }
-
+  std::string error() const { return testing::ReadAvailable(error_.read.get()); }
   // What was left unread of the typed input.
-  std::string unread() const {
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(inRead_, buffer, sizeof buffer)) > 0) {
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-  }
+  std::string unread() const { return testing::ReadAvailable(input_.read.get()); }
 
  private:
-  int inRead_ = -1;
-  int errRead_ = -1;
-  int errWrite_ = -1;
+  Pipe input_;
+  Pipe error_ = testing::OutputCollector();
 };
 
 TEST(IsYesAnswerTest, AcceptsOnlyYAndYes) {
@@ -104,7 +64,7 @@ struct TextBoxCase {
   const char* name;
   std::string text;
   unsigned flags;
-  std::optional<std::string> typed;
+  std::string typed;  // then the end of input
   int id;
   std::string error;
   std::string unread;
@@ -127,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TextBoxCase{"Information", kCopiedUtf8, kMbIconInformation, "y\n", kIdOk,
                     "Fuzeki: " + kCopiedUtf8 + "\n", "y\n"},
-        TextBoxCase{"WarningReadsNothing", "x.", kMbIconWarning, std::nullopt, kIdOk,
-                    "Fuzeki: x.\n", ""},
+        TextBoxCase{"WarningReadsNothing", "x.", kMbIconWarning, "", kIdOk, "Fuzeki: x.\n", ""},
         TextBoxCase{"Yes", kQuestionUtf8, kQuestion, "yes\n", kIdYes, kPrompt, ""},
         TextBoxCase{"YReadsOneLineOnly", kQuestionUtf8, kQuestion, "Y\nno\n", kIdYes, kPrompt,
                     "no\n"},
@@ -137,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextBoxCase{"No", kQuestionUtf8, kQuestion, "n\n", kIdNo, kPrompt, ""},
         TextBoxCase{"EmptyLineIsNo", kQuestionUtf8, kQuestion, "\nyes\n", kIdNo, kPrompt, "yes\n"},
         TextBoxCase{"OtherWordIsNo", kQuestionUtf8, kQuestion, "yeah\n", kIdNo, kPrompt, ""},
-        TextBoxCase{"EndOfInputIsNo", kQuestionUtf8, kQuestion, std::nullopt, kIdNo, kPrompt + "\n",
-                    ""},
+        TextBoxCase{"EndOfInputIsNo", kQuestionUtf8, kQuestion, "", kIdNo, kPrompt + "\n", ""},
         TextBoxCase{"LongLineIsNo", kQuestionUtf8, kQuestion, std::string(10000, 'y') + "\nz",
                     kIdNo, kPrompt, "z"}),
     [](const ::testing::TestParamInfo<TextBoxCase>& info) { return info.param.name; });
@@ -151,58 +109,89 @@ TEST(ShowTextBoxTest, QuestionNobodyCanAnswerIsNoAndSaysSo) {
   EXPECT_EQ(terminal.unread(), "yes\n");
 }
 
-struct DialogCase {
-  const char* name;
-  DialogTool tool;
-  unsigned flags;
-  std::vector<std::string> argv;
+// A stand-in for zenity or kdialog that takes their arguments as the real
+// program does and writes what the user would see into the file "box": the
+// kind of box, its title and its text, one a line. zenity shows a text with
+// markup unless told not to; that text is written with "markup:" before it.
+// It ends as a user's click would end the real program: with the status in
+// the file "click" (0, OK or Yes, when there is none).
+class DialogStandIn {
+ public:
+  explicit DialogStandIn(const std::string& program) {
+    const std::string click = "exit $(cat \"$d/click\" 2>/dev/null || echo 0)";
+    if (program == "zenity") {
+      tools_.Add("zenity", R"(d=$(dirname "$0"); kind=; title=; text=; markup="markup:"
+for a in "$@"; do
+  case "$a" in
+    --info) kind=information;; --warning) kind=warning;; --question) kind=question;;
+    --error) kind=error;; --title=*) title=${a#--title=};; --text=*) text=${a#--text=};;
+    --no-markup) markup=;;
+    *) echo "zenity: unknown option $a" >&2; exit 255;;
+  esac
+done
+printf '%s\n%s\n%s%s\n' "$kind" "$title" "$markup" "$text" > "$d/box"
+)" + click);
+    } else {
+      tools_.Add("kdialog", R"(d=$(dirname "$0"); kind=; title=; text=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --title) title=$2;; --msgbox) kind=information; text=$2;; --sorry) kind=warning; text=$2;;
+    --error) kind=error; text=$2;; --yesno) kind=question; text=$2;;
+    *) echo "kdialog: unknown option $1" >&2; exit 255;;
+  esac
+  shift 2
+done
+printf '%s\n%s\n%s\n' "$kind" "$title" "$text" > "$d/box"
+)" + click);
+    }
+  }
+
+  std::string searchPath() const { return tools_.searchPath(); }
+  void Click(int status) { testing::WriteFile(tools_ / "click", std::to_string(status)); }
+  std::string box() const { return testing::ReadFile(tools_ / "box"); }
+
+ private:
+  testing::ScriptTools tools_;
 };
 
-class DialogCommandTest : public ::testing::TestWithParam<DialogCase> {};
+struct DialogCase {
+  const char* name;
+  const char* program;
+  unsigned flags;
+  int click;  // the dialog's exit status
+  const char* kind;
+  int id;
+};
 
-TEST_P(DialogCommandTest, ChoosesIconAndButtons) {
+class DialogBoxTest : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(DialogBoxTest, TheUserSeesTheBoxAndTheirAnswerComesBack) {
   const DialogCase& c = GetParam();
-  EXPECT_EQ(DialogCommand(Dialog{c.tool, "/bin/tool"}, "t\xC3\xA9xt", c.flags), c.argv);
+  DialogStandIn dialog(c.program);
+  dialog.Click(c.click);
+  Terminal terminal("yes\n");
+  // A text as a failure reason may hold it: what looks like markup is shown
+  // as it is.
+  const std::string text = kCopiedCp932 + " <b>a&b</b>";
+  EXPECT_EQ(ShowMessageBox(terminal.session(false, true, dialog.searchPath()), text, c.flags),
+            c.id);
+  EXPECT_EQ(dialog.box(), std::string(c.kind) + "\nFuzeki\n" + kCopiedUtf8 + " <b>a&b</b>\n");
+  EXPECT_EQ(terminal.error(), "") << "the dialog was shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, DialogCommandTest,
+    Table, DialogBoxTest,
     ::testing::Values(
-        DialogCase{
-            "ZenityWarning",
-            DialogTool::kZenity,
-            kMbIconWarning,
-            {"/bin/tool", "--warning", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
-        DialogCase{"ZenityInformation",
-                   DialogTool::kZenity,
-                   kMbIconInformation,
-                   {"/bin/tool", "--info", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
-        DialogCase{
-            "ZenityQuestion",
-            DialogTool::kZenity,
-            kQuestion,
-            {"/bin/tool", "--question", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
-        DialogCase{
-            "ZenityYesNoWithoutIcon",
-            DialogTool::kZenity,
-            kMbYesNo,
-            {"/bin/tool", "--question", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
-        DialogCase{"ZenityPlainOk",
-                   DialogTool::kZenity,
-                   kMbOk,
-                   {"/bin/tool", "--info", "--title=Fuzeki", "--no-markup", "--text=t\xC3\xA9xt"}},
-        DialogCase{"KdialogWarning",
-                   DialogTool::kKdialog,
-                   kMbIconWarning,
-                   {"/bin/tool", "--title", "Fuzeki", "--sorry", "t\xC3\xA9xt"}},
-        DialogCase{"KdialogInformation",
-                   DialogTool::kKdialog,
-                   kMbIconInformation,
-                   {"/bin/tool", "--title", "Fuzeki", "--msgbox", "t\xC3\xA9xt"}},
-        DialogCase{"KdialogQuestion",
-                   DialogTool::kKdialog,
-                   kQuestion,
-                   {"/bin/tool", "--title", "Fuzeki", "--yesno", "t\xC3\xA9xt"}}),
+        DialogCase{"ZenityWarning", "zenity", kMbIconWarning, 0, "warning", kIdOk},
+        DialogCase{"ZenityInformation", "zenity", kMbIconInformation, 0, "information", kIdOk},
+        DialogCase{"ZenityPlainOk", "zenity", kMbOk, 0, "information", kIdOk},
+        DialogCase{"ZenityQuestionYes", "zenity", kQuestion, 0, "question", kIdYes},
+        DialogCase{"ZenityQuestionNo", "zenity", kQuestion, 1, "question", kIdNo},
+        DialogCase{"ZenityYesNoWithoutIcon", "zenity", kMbYesNo, 0, "question", kIdYes},
+        DialogCase{"KdialogWarning", "kdialog", kMbIconWarning, 0, "warning", kIdOk},
+        DialogCase{"KdialogInformation", "kdialog", kMbIconInformation, 0, "information", kIdOk},
+        DialogCase{"KdialogQuestionYes", "kdialog", kQuestion, 0, "question", kIdYes},
+        DialogCase{"KdialogQuestionNo", "kdialog", kQuestion, 1, "question", kIdNo}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 struct FindDialogCase {
@@ -268,9 +257,7 @@ TEST_P(ShowMessageBoxDialogTest, MapsTheDialogOutcome) {
 
   EXPECT_EQ(ShowMessageBox(terminal.session(false, true, tools.searchPath()), text, c.flags), c.id);
 
-  const std::string kind = c.flags == kQuestion ? "--question" : "--info";
-  EXPECT_EQ(tools.args(), (std::vector<std::string>{tools.program("zenity"), kind, "--title=Fuzeki",
-                                                    "--no-markup", "--text=" + utf8}));
+  EXPECT_TRUE(tools.ran());
   std::string error;
   if (c.fallsBackToText) {
     error = "Fuzeki: " + utf8 + (c.flags == kQuestion ? " [y/N] no\n" : "\n");
@@ -314,7 +301,7 @@ TEST(ShowMessageBoxTest, WithoutDisplayTheTextGoesToStandardError) {
 }
 
 TEST(ShowMessageBoxTest, InvalidBytesOfTheTextAreReplaced) {
-  Terminal terminal(std::nullopt);
+  Terminal terminal("");
   EXPECT_EQ(ShowMessageBox(terminal.session(true, false, ""), "a\x80\x81", kMbIconWarning), kIdOk);
   EXPECT_EQ(terminal.error(), "Fuzeki: a\xEF\xBF\xBD\xEF\xBF\xBD\n");
 }

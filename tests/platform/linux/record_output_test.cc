@@ -165,21 +165,17 @@ TEST(FileTargetTest, KifGetsTheBytesAndKifuGetsUtf8) {
 }
 
 TEST(StreamTargetTest, WritesUtf8AndReportsAClosedReader) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  StreamTarget(ends[1]).Deliver(kRecordCp932);
-  std::string got(64, '\0');
-  got.resize(static_cast<std::size_t>(::read(ends[0], got.data(), got.size())));
-  EXPECT_EQ(got, kRecordUtf8);
-  ::close(ends[0]);
+  Pipe pipe = testing::OutputCollector();
+  StreamTarget(pipe.write.get()).Deliver(kRecordCp932);
+  EXPECT_EQ(testing::ReadAvailable(pipe.read.get()), kRecordUtf8);
+  pipe.read.Reset();
   try {
-    StreamTarget(ends[1]).Deliver(kRecordCp932);  // SIGPIPE is ignored in the tests
+    StreamTarget(pipe.write.get()).Deliver(kRecordCp932);  // SIGPIPE is ignored in the tests
     ADD_FAILURE() << "nobody reads the pipe";
   } catch (const EOutputError& e) {
     EXPECT_EQ(e.target(), "standard output");
     EXPECT_EQ(e.error(), EPIPE);
   }
-  ::close(ends[1]);
 }
 
 TEST(DirectoryTargetPathTest, PageNameWithoutItsHtmlEnding) {

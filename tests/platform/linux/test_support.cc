@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -64,6 +66,31 @@ void ScriptTools::Add(const std::string& name, const std::string& body) {
   const std::string path = dir_ / name;
   WriteFile(path, "#!/bin/sh\n" + body + "\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+Pipe TypedInput(std::string_view typed) {
+  Pipe pipe = Pipe::Open();
+  EXPECT_TRUE(pipe.read.valid()) << "pipe";
+  EXPECT_TRUE(WriteAll(pipe.write.get(), typed)) << "more typed than a pipe holds";
+  pipe.write.Reset();
+  return pipe;
+}
+
+Pipe OutputCollector() {
+  Pipe pipe = Pipe::Open();
+  EXPECT_TRUE(pipe.read.valid()) << "pipe";
+  ::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK);
+  return pipe;
+}
+
+std::string ReadAvailable(int fd) {
+  std::string text;
+  char buffer[65536];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/linux/fd_io.h"
 #include "support/temp_dir.h"
 
 namespace fuzeki::linux_platform::testing {
@@ -59,6 +61,13 @@ class ScriptTools {
  private:
   TempDir dir_;
 };
+
+// A pipe that holds `typed` and then its end, as a typed input would.
+Pipe TypedInput(std::string_view typed);
+// A pipe that collects what is written to it; its read end never blocks.
+Pipe OutputCollector();
+// Everything `fd` gives now: up to its end, or until a read would wait.
+std::string ReadAvailable(int fd);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

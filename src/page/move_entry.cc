@@ -1,0 +1,25 @@
+#include "page/move_entry.h"
+
+#include <string>
+
+#include "page/page_format.h"
+#include "record/record_text.h"
+
+namespace fuzeki {
+
+void HandleMoveEntry(std::string_view line, std::string_view positionLine, MovePositions& positions,
+                     const CommentState& comments, GameRecord& record) {
+  const std::string_view moveText = QuotedText(line);
+  const std::string_view positionText = QuotedText(positionLine);
+
+  if (moveText == kStartMarker) {
+    positions.Start(positionText);
+    return;
+  }
+  const std::string origin = positions.Next(positionText);
+  AppendMoveLine(record, record.nextMoveNumber, moveText, origin);
+  AttachComment(CommentFor(record.nextMoveNumber, comments), record);
+  ++record.nextMoveNumber;
+}
+
+}  // namespace fuzeki

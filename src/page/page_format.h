@@ -1,0 +1,35 @@
+// The lines of a game page the program reads, and what marks each kind.
+#pragma once
+
+#include <string_view>
+
+namespace fuzeki {
+
+// A move entry: " sasite[n]=\"move text\";", the position text on the line
+// after it.
+inline constexpr std::string_view kMoveEntryPrefix = " sasite[";
+// The move text of an entry that sets the position without a move: "開始盤面".
+inline constexpr std::string_view kStartMarker = "\x8A\x4A\x8E\x6E\x94\xD5\x96\xCA";
+// A comment line: " comment[n]=\"text\";".
+inline constexpr std::string_view kCommentLinePrefix = " comment[";
+// Player lines hold "<B>先手：" or "<B>後手："; the player text runs from the
+// key ("先手：", "後手：") to the next "</B>".
+inline constexpr std::string_view kSenteLineTest = "<B>\x90\xE6\x8E\xE8\x81\x46";
+inline constexpr std::string_view kSenteKey = kSenteLineTest.substr(3);
+inline constexpr std::string_view kGoteLineTest = "<B>\x8C\xE3\x8E\xE8\x81\x46";
+inline constexpr std::string_view kGoteKey = kGoteLineTest.substr(3);
+inline constexpr std::string_view kPlayerTextEnd = "</B>";
+
+// The prefix at the start and ";" as the last byte.
+inline bool IsMoveEntry(std::string_view line) {
+  return line.starts_with(kMoveEntryPrefix) && line.ends_with(';');
+}
+inline bool IsCommentLine(std::string_view line) {
+  return line.starts_with(kCommentLinePrefix) && line.ends_with(';');
+}
+
+// The bytes strictly between the line's first and second double quotes;
+// empty when the line has fewer than two.
+std::string_view QuotedText(std::string_view line);
+
+}  // namespace fuzeki
