@@ -25,10 +25,13 @@ enum class FailureKind {
   kBadPositionText,  // a position text that is empty or cut short
   kEmptyComment,     // a comment line whose text is empty
   // Delivery to the clipboard.
-  kNoDisplay,            // no display to reach a clipboard through
-  kNoClipboardTool,      // no program that writes the clipboard of a display that is set
-  kDisplayNotAnswering,  // `subject` the display
-  kClipboardNotWritten,  // every way was tried; `attempts` says how each failed
+  kNoDisplay,             // no display to reach a clipboard through
+  kNoClipboardTool,       // no program that writes the clipboard of a display that is set
+  kDisplayNotAnswering,   // `subject` the display
+  kClipboardNotWritten,   // every way was tried; `attempts` says how each failed
+  kClipboardNotKept,      // what the clipboard held could not be read (`attempts`: how), so
+                          // it was not written
+  kClipboardNotRestored,  // what the clipboard held could not be put back (`attempts`: how)
   // How one way of writing the clipboard failed (only in `attempts`, whose
   // `subject` is the program).
   kToolNotStarted,     // it could not be started
@@ -36,6 +39,7 @@ enum class FailureKind {
   kToolKilled,         // it was ended by signal `code`
   kToolTookNoInput,    // it did not read the whole record
   kToolTimedOut,       // the clipboard did not pass to it in time
+  kToolNotFinished,    // it did not finish in time
   kRecordNotReadBack,  // what the clipboard gave back was not the record
   // Delivery to a file or standard output (`subject` the target).
   kRecordNotWritten,  // the record could not be written

@@ -68,6 +68,14 @@ std::string FailureText(const FailureReason& reason, MessageLanguage language) {
       text = ja ? "クリップボードに棋譜を書き込めませんでした"
                 : "the record could not be put on the clipboard";
       break;
+    case FailureKind::kClipboardNotKept:
+      text = ja ? "クリップボードの今の内容を読めないため、書き込みませんでした"
+                : "the clipboard's present content could not be read, so it was not written";
+      break;
+    case FailureKind::kClipboardNotRestored:
+      text = ja ? "クリップボードの元の内容を戻せませんでした"
+                : "the clipboard's previous content could not be put back";
+      break;
     case FailureKind::kToolNotStarted:
       text = ja ? subject + " を起動できません" : "cannot start " + subject;
       break;
@@ -85,6 +93,9 @@ std::string FailureText(const FailureReason& reason, MessageLanguage language) {
     case FailureKind::kToolTimedOut:
       text = ja ? subject + " が時間内にクリップボードを取りませんでした"
                 : subject + " did not take the clipboard in time";
+      break;
+    case FailureKind::kToolNotFinished:
+      text = ja ? subject + " が時間内に終わりませんでした" : subject + " did not finish in time";
       break;
     case FailureKind::kRecordNotReadBack:
       text = ja ? subject + " で書いた棋譜をクリップボードから読み戻せませんでした"

@@ -36,6 +36,22 @@ FailureReason AllToolsFailed() {
   return reason;
 }
 
+// What the clipboard held could not be read, so nothing was written.
+FailureReason NotKept() {
+  FailureReason reason(FailureKind::kClipboardNotKept);
+  reason.attempts = {Reason(FailureKind::kToolNotFinished, "wl-paste")};
+  return reason;
+}
+
+// The hand-over failed half-way, and the old content could not be put back.
+FailureReason NotRestored() {
+  FailureReason restore(FailureKind::kClipboardNotRestored);
+  restore.attempts = {Reason(FailureKind::kToolFailed, "wl-copy", "no seat", 1)};
+  FailureReason reason = Reason(FailureKind::kToolKilled, "wl-copy", "", 9);
+  reason.attempts = {restore};
+  return reason;
+}
+
 FailureReason NoDisplayAnswers() {
   FailureReason reason(FailureKind::kDisplayNotAnswering);
   reason.attempts = {Reason(FailureKind::kDisplayNotAnswering, "wayland-1", "Connection refused"),
@@ -79,6 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "xclip が棋譜を受け取りませんでした"},
         TextCase{"NotReadBack", Reason(FailureKind::kRecordNotReadBack, "wl-copy", "No selection"),
                  "wl-copy で書いた棋譜をクリップボードから読み戻せませんでした: No selection"},
+        TextCase{"NotKept", NotKept(),
+                 "クリップボードの今の内容を読めないため、書き込みませんでした: wl-paste "
+                 "が時間内に終わりませんでした"},
+        TextCase{"NotRestored", NotRestored(),
+                 "wl-copy がシグナル 9 で終わりました: クリップボードの元の内容を戻せませんでした: "
+                 "wl-copy が終了コード 1 で終わりました: no seat"},
         TextCase{"ClipboardOfAnotherSystem",
                  Reason(FailureKind::kClipboardNotWritten, "", "the clipboard stays busy"),
                  "クリップボードに棋譜を書き込めませんでした: the clipboard stays busy"},

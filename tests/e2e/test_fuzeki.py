@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the real fuzeki binary on a private X display.
 
-Every test class starts its own Xvfb (and the Wayland class a weston inside
+Every test class starts its own Xvfb (and the Wayland class westons inside
 it) and stops it again, together with every process the class started
 (fuzeki, dialogs, the clipboard servers it leaves behind). The records are
 read back from the CLIPBOARD selection with xclip (or wl-paste), turned back
@@ -114,6 +114,8 @@ class EndToEndTest(unittest.TestCase):
             if not link.exists():
                 link.symlink_to(shutil.which(program))
         for script, body in (scripts or {}).items():
+            # Never written through a link: that would replace the program.
+            (folder / script).unlink(missing_ok=True)
             (folder / script).write_text("#!/bin/sh\n" + body + "\n")
             (folder / script).chmod(0o755)
         return str(folder)
@@ -603,7 +605,8 @@ class ClipboardHandOverTest(EndToEndTest):
 class WaylandRunTest(EndToEndTest):
     """Under a real Wayland compositor: Debian's weston with its X11 backend
     inside the private Xvfb (its headless backend has no seat, and wl-copy
-    needs one)."""
+    needs one). Weston keeps a copy of every selection whose client goes, and
+    ignores a request for no selection."""
 
     @classmethod
     def setUpClass(cls):
@@ -613,55 +616,78 @@ class WaylandRunTest(EndToEndTest):
                 raise RuntimeError(f"missing program for the Wayland tests: {tool}")
         cls.runtime = Path(cls.temp.name) / "runtime"
         cls.runtime.mkdir(mode=0o700)
-        cls.socket = "wayland-fuzeki-" + cls.mark.value[:8]
-        log = open(Path(cls.temp.name) / "weston.log", "wb")
-        cls.addClassCleanup(log.close)
+        cls.socket = cls.start_weston("wayland-fuzeki-" + cls.mark.value[:8], cls.addClassCleanup)
+
+    @classmethod
+    def start_weston(cls, socket, cleanup):
+        """Starts a compositor on `socket`, stopped by way of `cleanup`."""
+        log_path = Path(cls.temp.name) / f"{socket}.log"
+        log = open(log_path, "wb")
+        cleanup(log.close)
         # Without the mark: the compositor lives for the whole class, while
         # what each test starts is stopped after it.
         env = cls.environment(extra={"XDG_RUNTIME_DIR": str(cls.runtime)})
         del env[MARK_VARIABLE]
-        cls.weston = subprocess.Popen(
-            ["weston", "--backend=x11-backend.so", f"--socket={cls.socket}", "--idle-time=0",
+        weston = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", f"--socket={socket}", "--idle-time=0",
              "--width=320", "--height=240"],
             env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True,
             preexec_fn=stop_with_parent)
-        cls.addClassCleanup(cls.stop_weston)
+        cleanup(cls.stop_weston, weston)
         deadline = time.monotonic() + TIMEOUT
-        while not (cls.runtime / cls.socket).exists():
-            if cls.weston.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("weston did not start: " +
-                                   (Path(cls.temp.name) / "weston.log").read_text())
+        while not (cls.runtime / socket).exists():
+            if weston.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("weston did not start: " + log_path.read_text())
             time.sleep(0.05)
+        return socket
 
-    @classmethod
-    def stop_weston(cls):
-        """Stops the compositor with its own clients (its shell, its keyboard)."""
-        if cls.weston.poll() is None:
-            os.killpg(cls.weston.pid, signal.SIGTERM)
+    @staticmethod
+    def stop_weston(weston):
+        """Stops a compositor with its own clients (its shell, its keyboard)."""
+        if weston.poll() is None:
+            os.killpg(weston.pid, signal.SIGTERM)
             try:
-                cls.weston.wait(timeout=10)
+                weston.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                os.killpg(cls.weston.pid, signal.SIGKILL)
-                cls.weston.wait()
+                os.killpg(weston.pid, signal.SIGKILL)
+                weston.wait()
 
-    def wayland(self, path=None):
+    def wayland(self, path=None, socket=None):
         """The environment of a Wayland session without X11."""
-        return dict(display=False, path=path, extra={"WAYLAND_DISPLAY": self.socket,
+        return dict(display=False, path=path, extra={"WAYLAND_DISPLAY": socket or self.socket,
                                                      "XDG_RUNTIME_DIR": str(self.runtime)})
 
-    def set_clipboard(self, data):
-        subprocess.run(["wl-copy"], input=data, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, env=self.environment(**self.wayland()),
-                       timeout=TIMEOUT)
+    def set_clipboard(self, data, mime_type=None):
+        subprocess.run(["wl-copy"] + (["--type", mime_type] if mime_type else []), input=data,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       env=self.environment(**self.wayland()), timeout=TIMEOUT)
         self.assertEqual(self.clipboard_bytes(), data)
 
-    def clipboard_bytes(self):
+    def clipboard_bytes(self, socket=None):
         return subprocess.run(["wl-paste", "--no-newline"], check=True, capture_output=True,
-                              env=self.environment(**self.wayland()), timeout=TIMEOUT).stdout
+                              env=self.environment(**self.wayland(socket=socket)),
+                              timeout=TIMEOUT).stdout
 
-    def run_page(self, page, answer=None):
-        path = self.tools("wayland", ["wl-copy", "wl-paste", "cat"])
-        return self.run_in_terminal([self.page(page)], answer=answer, **self.wayland(path))
+    def clipboard_types(self, socket=None):
+        """The types the clipboard offers; None for no selection."""
+        done = subprocess.run(["wl-paste", "--list-types"], capture_output=True,
+                              env=self.environment(**self.wayland(socket=socket)),
+                              timeout=TIMEOUT)
+        if done.returncode != 0:
+            self.assertEqual(done.stderr, b"No selection\n")
+            return None
+        return done.stdout.decode().split()
+
+    def wayland_tools(self, name, scripts=None):
+        """The real wl-copy and wl-paste, with `scripts` in place of some."""
+        scripts = scripts or {}
+        return self.tools(name, [p for p in ("wl-copy", "wl-paste", "cat") if p not in scripts],
+                          scripts)
+
+    def run_page(self, page, answer=None, path=None, socket=None):
+        path = path or self.wayland_tools("wayland")
+        return self.run_in_terminal([self.page(page)], answer=answer,
+                                    **self.wayland(path, socket))
 
     def test_the_record_is_on_the_wayland_clipboard_and_stays(self):
         self.set_clipboard(SENTINEL)
@@ -676,6 +702,108 @@ class WaylandRunTest(EndToEndTest):
         run = self.run_page("no_moves.html")
         self.assertEqual((run.code, run.stderr), (1, NO_MOVES + FAILED))
         self.assertEqual(self.clipboard_bytes(), SENTINEL)
+
+    def test_a_slow_wl_paste_never_gives_the_failure_box_with_the_record(self):
+        # wl-paste answers only after 3 s: copied means the record is there,
+        # a failure that the clipboard is as it was.
+        path = self.wayland_tools("slow-paste", {
+            "wl-paste": "/bin/sleep 3; exec /usr/bin/wl-paste \"$@\""})
+        record = expected_record("without_comments.kif")
+        copied = 0
+        for attempt in range(2):
+            with self.subTest(attempt=attempt):
+                sentinel = SENTINEL + str(attempt).encode()
+                self.set_clipboard(sentinel)
+                run = self.run_page("without_comments.html", path=path)
+                after = self.clipboard_bytes()
+                if run.code == 0:
+                    copied += 1
+                    self.assertEqual(run.stderr, COPIED)
+                    self.assertEqual(after.decode().encode("cp932"), record)
+                else:
+                    self.assertEqual(after, sentinel, run)
+                time.sleep(0.5)
+                self.assertEqual(self.clipboard_bytes(), after, "the clipboard changed later")
+        self.assertGreater(copied, 0, "a slow wl-paste that works must be waited for")
+
+    def test_a_late_wl_copy_is_waited_for(self):
+        self.set_clipboard(SENTINEL)
+        path = self.wayland_tools("late-copy", {
+            "wl-copy": "/bin/sleep 1; exec /usr/bin/wl-copy \"$@\""})
+        run = self.run_page("without_comments.html", path=path)
+        self.assertEqual((run.code, run.stderr), (0, COPIED))
+        self.assertEqual(self.clipboard_cp932(), expected_record("without_comments.kif"))
+
+    def test_a_signal_before_a_late_wl_copy_starts_leaves_the_old_clipboard(self):
+        # The stand-in says when it has started, and starts wl-copy 1 s later.
+        started = Path(self.temp.name) / "wl-copy-started"
+        path = self.wayland_tools("late-copy-signal", {"wl-copy": (
+            f"/usr/bin/touch {started}; /bin/sleep 1; exec /usr/bin/wl-copy \"$@\"")})
+        # SIGKILL cannot be caught: the system ends the stand-in with the run.
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGKILL):
+            with self.subTest(signal=sig.name):
+                started.unlink(missing_ok=True)
+                self.set_clipboard(SENTINEL)
+                process = subprocess.Popen(
+                    [FUZEKI, self.page("without_comments.html")], stdin=subprocess.DEVNULL,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    env=self.environment(**self.wayland(path)), start_new_session=True)
+                try:
+                    deadline = time.monotonic() + TIMEOUT
+                    while not started.exists() and process.poll() is None:
+                        self.assertLess(time.monotonic(), deadline, "wl-copy never started")
+                        time.sleep(0.01)
+                    process.send_signal(sig)
+                    _, stderr = process.communicate(timeout=TIMEOUT)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                self.assertEqual((process.returncode, stderr), (-sig, b""))
+                time.sleep(2.5)
+                self.assertEqual(self.clipboard_bytes(), SENTINEL)
+
+    def failing_wl_copy(self, name, failure):
+        """A wl-copy that does `failure` the first time, with the record (the
+        real one is /usr/bin/wl-copy, its arguments "$@"), and then puts back
+        as the real one does."""
+        first = Path(self.temp.name) / f"{name}-first"
+        return self.wayland_tools(name, {"wl-copy": (
+            f"if [ ! -e {first} ]; then /usr/bin/touch {first}; {failure}; fi\n"
+            'exec /usr/bin/wl-copy "$@"')})
+
+    def test_an_image_is_put_back_after_a_failure(self):
+        # The real wl-copy takes the clipboard and goes on serving it; the
+        # program that was started fails all the same.
+        image = bytes(range(256)) * 4 + b"\x89PNG\r\n\x1a\n"
+        self.set_clipboard(image, "image/png")
+        path = self.failing_wl_copy("fails-after", "/usr/bin/wl-copy \"$@\"; exit 1")
+        run = self.run_page("without_comments.html", path=path)
+        self.assertEqual((run.code, run.stderr),
+                         (1, reason(NOT_WRITTEN + "wl-copy が終了コード 1 で終わりました") + FAILED))
+        for moment in ("at once", "later"):
+            with self.subTest(moment):
+                self.assertEqual(self.clipboard_types(), ["image/png"])
+                self.assertEqual(self.clipboard_bytes(), image)
+                time.sleep(1)
+
+    def test_an_empty_clipboard_is_put_back_after_a_failure(self):
+        # A compositor of its own, whose clipboard has never held anything
+        # (stopped after the test: while it runs, the other one has no keyboard
+        # focus to give); the real wl-copy takes the clipboard and never ends.
+        socket = self.start_weston("wayland-empty-" + self.mark.value[:8], self.addCleanup)
+        self.assertIsNone(self.clipboard_types(socket))
+        path = self.failing_wl_copy("never-ends", "exec /usr/bin/wl-copy --foreground \"$@\"")
+        run = self.run_page("without_comments.html", path=path, socket=socket)
+        self.assertEqual((run.code, run.stderr), (1, reason(
+            NOT_WRITTEN + "wl-copy が時間内にクリップボードを取りませんでした") + FAILED))
+        for moment in ("at once", "later"):
+            with self.subTest(moment):
+                # Weston keeps what it once had: an empty text is the nearest.
+                types = self.clipboard_types(socket)
+                if types is not None:
+                    self.assertEqual(self.clipboard_bytes(socket), b"")
+                time.sleep(1)
 
 
 if __name__ == "__main__":

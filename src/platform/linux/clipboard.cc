@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "platform/linux/spawn.h"
+#include "platform/linux/wayland_clipboard.h"
 #include "platform/linux/wayland_probe.h"
 #include "platform/linux/x11_client.h"
 
@@ -16,10 +17,6 @@ namespace fuzeki::linux_platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The type the record is offered and read back as; naming it spares wl-copy
-// its guessing (about a tenth of a second).
-constexpr std::string_view kTextType = "text/plain;charset=utf-8";
 
 std::string Names(const std::vector<std::string>& names) {
   std::string joined;
@@ -63,17 +60,6 @@ class SameAs {
   bool same_ = true;
 };
 
-FailureReason Ended(const std::string& tool, const ToolResult& ending, std::string complaint) {
-  if (ending.ending == ToolResult::Ending::kNotStarted) {
-    return FailureReason(FailureKind::kToolNotStarted, tool, std::move(complaint));
-  }
-  FailureReason reason(ending.ending == ToolResult::Ending::kSignaled ? FailureKind::kToolKilled
-                                                                      : FailureKind::kToolFailed,
-                       tool, std::move(complaint));
-  reason.code = ending.code;
-  return reason;
-}
-
 // Starts the tool's writer and hands it the record; nothing when it has it.
 std::optional<FailureReason> StartWriter(const ClipboardTool& tool, BackgroundTool& writer,
                                          std::string_view text, const ClipboardTimes& times) {
@@ -83,42 +69,24 @@ std::optional<FailureReason> StartWriter(const ClipboardTool& tool, BackgroundTo
   if (!writer.Feed(text, Clock::now() + times.handOver)) {
     // Give it a moment to say why it stopped reading.
     const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.claim / 4);
-    if (ending && !ending->ExitedWith(0)) return Ended(tool.name, *ending, writer.Complaint());
+    if (ending && !ending->ExitedWith(0)) return ToolEnded(tool.name, *ending, writer.Complaint());
     return FailureReason(FailureKind::kToolTookNoInput, tool.name, writer.Complaint());
   }
   return std::nullopt;
 }
 
-std::optional<FailureReason> ThroughWayland(const ClipboardTool& tool, std::string_view text,
-                                            const ClipboardTimes& times) {
-  BackgroundTool writer(tool.write, BackgroundTool::Output::kDiscard);
-  if (std::optional<FailureReason> failed = StartWriter(tool, writer, text, times)) {
-    return failed;
-  }
-  // Its first process ends once the compositor has taken the selection; the
-  // one that serves it goes on in the same group.
-  const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.claim);
-  if (!ending) {
-    return FailureReason(FailureKind::kToolTimedOut, tool.name);
-  }
-  if (!ending->ExitedWith(0)) {
-    return Ended(tool.name, *ending, writer.Complaint());
-  }
-  BackgroundTool reader(tool.read, BackgroundTool::Output::kPipe);
-  SameAs back(text);
-  const Deadline deadline = Clock::now() + times.readBack;
-  const bool read = reader.started() && reader.Feed({}, deadline) &&
-                    reader.ReadOutput(back.Taker(), deadline) &&
-                    reader.WaitForEnding(deadline).value_or(ToolResult{}).ExitedWith(0);
-  if (!read || !back.Whole()) {
-    return FailureReason(FailureKind::kRecordNotReadBack, tool.name,
-                         reader.started() ? reader.Complaint() : reader.startError());
-  }
-  writer.Keep();
-  return std::nullopt;
-}
-
 }  // namespace
+
+FailureReason ToolEnded(const std::string& tool, const ToolResult& ending, std::string complaint) {
+  if (ending.ending == ToolResult::Ending::kNotStarted) {
+    return FailureReason(FailureKind::kToolNotStarted, tool, std::move(complaint));
+  }
+  FailureReason reason(ending.ending == ToolResult::Ending::kSignaled ? FailureKind::kToolKilled
+                                                                      : FailureKind::kToolFailed,
+                       tool, std::move(complaint));
+  reason.code = ending.code;
+  return reason;
+}
 
 // The X11 display, connected once for every X11 tool.
 class Clipboard::X11Selection {
@@ -164,7 +132,7 @@ class Clipboard::X11Selection {
       // A program that ends well may have left the work to one it started.
       if (const std::optional<ToolResult> ending = writer.Ending();
           ending && !ending->ExitedWith(0)) {
-        return Ended(tool.name, *ending, writer.Complaint());
+        return ToolEnded(tool.name, *ending, writer.Complaint());
       }
       if (Clock::now() >= deadline) return FailureReason(FailureKind::kToolTimedOut, tool.name);
       std::this_thread::sleep_for(pause);
@@ -209,8 +177,8 @@ std::vector<ClipboardTool> ClipboardTools(const Session& session) {
     if (copy && paste) {
       tools.push_back({"wl-copy",
                        ClipboardDisplay::kWayland,
-                       {*copy, "--type", std::string(kTextType)},
-                       {*paste, "--no-newline", "--type", std::string(kTextType)}});
+                       {*copy, "--type", std::string(kWaylandTextType)},
+                       *paste});
     }
   }
   if (session.HasX11()) {
@@ -268,7 +236,7 @@ void Clipboard::Put(std::string_view text) {
   for (const ClipboardTool& tool : ToolsOrFail(session_)) {
     std::optional<FailureReason> failed;
     if (tool.display == ClipboardDisplay::kWayland) {
-      failed = ThroughWayland(tool, text, times_);
+      failed = PutThroughWayland(tool, text, times_);
     } else {
       if (!std::exchange(x11Asked, true)) {
         // The connection of the check, when it still answers.

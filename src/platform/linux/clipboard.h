@@ -4,12 +4,13 @@
 // terminal and our session have gone.
 //
 // A write counts only once it is confirmed: the clipboard must have passed
-// to the program we started, and give the record back. Under X11 the
-// selection's owner is watched until it is a window of that program's
-// session; under Wayland no client can ask who owns it, but wl-copy ends its
-// first process only once the compositor has taken its selection. When a
-// write is not confirmed in time, everything that program started is ended
-// before the next one is tried, so none of them can take the clipboard late.
+// to the program we started. Under X11 the selection's owner is watched until
+// it is a window of that program's session, and the record is read back;
+// under Wayland no client can ask who owns it, but wl-copy ends its first
+// process only once the compositor has taken its selection (see
+// wayland_clipboard.h). When a write is not confirmed in time, everything
+// that program started is ended before the next one is tried, so none of
+// them can take the clipboard late.
 #pragma once
 
 #include <chrono>
@@ -21,6 +22,7 @@
 
 #include "common/errors.h"
 #include "platform/linux/session.h"
+#include "platform/linux/spawn.h"
 
 namespace fuzeki::linux_platform {
 
@@ -31,8 +33,8 @@ struct ClipboardTool {
   ClipboardDisplay display;
   // Replaces the clipboard with its standard input and stays to serve it.
   std::vector<std::string> write;
-  // Prints the clipboard; empty where we read it back ourselves (X11).
-  std::vector<std::string> read;
+  // Reads the clipboard (wl-paste); empty where we read it ourselves (X11).
+  std::string reader;
 };
 
 // The ways to the clipboard of `session`, in the order they are tried:
@@ -50,7 +52,18 @@ struct ClipboardTimes {
   std::chrono::milliseconds claim{2000};
   // The clipboard, to give the record back.
   std::chrono::milliseconds readBack{2000};
+  // A program, to read what the clipboard holds before it is written: it may
+  // be slow to start.
+  std::chrono::milliseconds previous{10000};
+  // wl-copy, to end once it has the whole record, which it does only once
+  // the compositor has taken its selection: a busy compositor takes seconds
+  // to give a new client the keyboard focus that needs.
+  std::chrono::milliseconds confirm{10000};
 };
+
+// How the clipboard program `tool` failed, from how it ended and the first
+// line it wrote to standard error.
+FailureReason ToolEnded(const std::string& tool, const ToolResult& ending, std::string complaint);
 
 // The clipboard of a session, checked first and written later.
 class Clipboard {

@@ -1,11 +1,13 @@
 #include "platform/linux/spawn.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -106,6 +108,74 @@ std::optional<ToolResult> ResultOf(const siginfo_t& info) {
 
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// StartChild by hand, for what posix_spawn cannot set up: the signal for the
+// parent's end. Between fork and exec the child calls only what is safe
+// there, with every signal blocked until its handling is the default; why
+// exec failed comes back through a close-on-exec pipe.
+StartedChild ForkChild(const std::vector<std::string>& argv, const ChildSetup& setup) {
+  StartedChild child;
+  std::vector<char*> args = ArgumentPointers(argv);
+  Pipe report = Pipe::Open();
+  if (!report.read.valid()) {
+    child.error = SystemError("pipe", errno);
+    return child;
+  }
+  const UniqueFd devNull(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  if (!devNull.valid()) {
+    child.error = SystemError("/dev/null", errno);
+    return child;
+  }
+  const pid_t parent = ::getpid();
+  sigset_t all;
+  sigset_t none;
+  sigset_t old;
+  sigfillset(&all);
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &all, &old);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const auto fail = [&report](int error) {
+      [[maybe_unused]] const ssize_t ignored = ::write(report.write.get(), &error, sizeof error);
+      ::_exit(127);
+    };
+    for (const int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+    if (setup.newSession && ::setsid() < 0) fail(errno);
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
+    if (::getppid() != parent) ::_exit(127);  // we ended before it was set
+    const int streams[] = {setup.input, setup.output, setup.errors};
+    for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+      if (::dup2(streams[stream] >= 0 ? streams[stream] : devNull.get(), stream) < 0) fail(errno);
+    }
+    if (setup.closeOthers && ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+      for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execvp(args[0], args.data());
+    fail(errno);
+  }
+  const int forkError = errno;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (pid < 0) {
+    child.error = SystemError("fork", forkError);
+    return child;
+  }
+  report.write.Reset();
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(report.read.get(), &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    child.error = std::strerror(error);
+    return child;
+  }
+  child.pid = pid;
+  return child;
+}
+
 }  // namespace
 
 StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& setup) {
@@ -116,6 +186,9 @@ StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& 
   };
   if (argv.empty()) {
     return fail("start", EINVAL);
+  }
+  if (setup.endsWithUs) {
+    return ForkChild(argv, setup);
   }
   FileActions actions;
   Attributes attributes;
@@ -195,7 +268,8 @@ ToolResult RunTool(const std::vector<std::string>& argv, std::optional<std::stri
   return result;
 }
 
-BackgroundTool::BackgroundTool(const std::vector<std::string>& argv, Output output) {
+BackgroundTool::BackgroundTool(const std::vector<std::string>& argv, Output output,
+                               bool endsWithUs) {
   const auto fail = [this](const char* what, int error) { startError_ = SystemError(what, error); };
   if (argv.empty()) {
     fail("start", EINVAL);
@@ -225,7 +299,8 @@ BackgroundTool::BackgroundTool(const std::vector<std::string>& argv, Output outp
                                          .output = outputPipe.write.get(),
                                          .errors = errors_.get(),
                                          .newSession = true,
-                                         .closeOthers = true});
+                                         .closeOthers = true,
+                                         .endsWithUs = endsWithUs});
   if (child.pid <= 0) {
     startError_ = std::move(child.error);
     return;

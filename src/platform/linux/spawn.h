@@ -29,6 +29,9 @@ struct ChildSetup {
   // No descriptor of ours but its standard streams, close-on-exec or not (a
   // launcher's pipe, say).
   bool closeOthers = false;
+  // Killed by the system the moment we end, however we end, so that it cannot
+  // act for a run that has gone. What it starts itself does not inherit that.
+  bool endsWithUs = false;
 };
 
 // A program started, or why not: the system's message, after the step that
@@ -77,7 +80,8 @@ class BackgroundTool {
   enum class Output { kDiscard, kPipe };
 
   // Starts argv[0] (a full name) with `argv`. started() tells whether it ran.
-  BackgroundTool(const std::vector<std::string>& argv, Output output);
+  // With `endsWithUs`, it is killed when we end before Keep() (see ChildSetup).
+  BackgroundTool(const std::vector<std::string>& argv, Output output, bool endsWithUs = false);
   BackgroundTool(const BackgroundTool&) = delete;
   BackgroundTool& operator=(const BackgroundTool&) = delete;
   ~BackgroundTool();

@@ -156,42 +156,18 @@ TEST_F(ClipboardCheckTest, EveryDisplaySetIsAskedBeforeGivingUp) {
   EXPECT_NO_THROW(Clipboard(session, quick_).Check()) << "the compositor answers";
 }
 
-// The Wayland way with stand-ins for wl-copy and wl-paste: the text goes into
-// the file "clipboard" beside them, and a program each of them starts in the
-// background writes its process id into "server" and stays.
+// Whole writes with stand-ins for wl-copy (which fails) and wl-paste (which
+// finds no selection); the Wayland way itself is tested in
+// wayland_clipboard_test.cc.
 class ClipboardPutTest : public ::testing::Test {
  protected:
   ClipboardPutTest() {
     session_.waylandDisplay = "wayland-test";
     session_.searchPath = tools_.searchPath();
-    Copy("cat > \"$d/clipboard\"");
-    tools_.Add("wl-paste",
-               "d=$(dirname \"$0\"); echo \"$@\" > \"$d/paste-args\"; cat \"$d/clipboard\"");
+    tools_.Add("wl-copy", "echo 'no seat' >&2; exit 1");
+    tools_.Add("wl-paste", "echo 'No selection' >&2; exit 1");
     tools_.Add("xclip", "touch \"$(dirname \"$0\")/xclip-ran\"");
     tools_.Add("xsel", "touch \"$(dirname \"$0\")/xsel-ran\"");
-  }
-  void Copy(const std::string& body) {
-    tools_.Add("wl-copy", "d=$(dirname \"$0\"); echo \"$@\" > \"$d/copy-args\"\n" + body +
-                              "\nsleep 30 & echo $! > \"$d/server\"");
-  }
-  // Whether the background program of the last wl-copy still runs.
-  bool ServerRuns() const {
-    const std::string pid = testing::ReadFile(tools_ / "server");
-    if (pid.empty()) return false;
-    const std::string stat = testing::ReadFile("/proc/" + pid.substr(0, pid.size() - 1) + "/stat");
-    return !stat.empty() && stat.find(") Z") == std::string::npos;
-  }
-  // Whether it has ended, or does within a moment: a killed process takes a
-  // little while to go, though it runs none of its own code any more.
-  bool ServerEnds() const {
-    for (int i = 0; i < 200 && ServerRuns(); ++i) {
-      std::this_thread::sleep_for(10ms);
-    }
-    return !ServerRuns();
-  }
-  void TearDown() override {
-    const std::string pid = testing::ReadFile(tools_ / "server");
-    if (!pid.empty()) ::kill(std::atoi(pid.c_str()), SIGKILL);
   }
 
   ScriptTools tools_;
@@ -200,47 +176,7 @@ class ClipboardPutTest : public ::testing::Test {
   const std::string record_ = "棋戦：翠嶺杯争奪戦\r\n   1 ▲７六歩(77)\r\n";
 };
 
-TEST_F(ClipboardPutTest, AConfirmedWriteLeavesItsServerRunning) {
-  Clipboard(session_, quick_).Put(record_);
-  EXPECT_EQ(testing::ReadFile(tools_ / "clipboard"), record_);
-  EXPECT_EQ(testing::ReadFile(tools_ / "copy-args"), "--type text/plain;charset=utf-8\n");
-  EXPECT_EQ(testing::ReadFile(tools_ / "paste-args"),
-            "--no-newline --type text/plain;charset=utf-8\n");
-  EXPECT_TRUE(ServerRuns());
-}
-
-TEST_F(ClipboardPutTest, EachWayOfFailingIsToldAndEndsWhatItStarted) {
-  struct Case {
-    const char* name;
-    std::string copy;   // the body of wl-copy
-    std::string paste;  // the body of wl-paste, when not the one that reads back
-    FailureReason attempt;
-  };
-  const std::vector<Case> cases = {
-      {"Fails", "echo 'Failed to connect to a Wayland server' >&2; exit 1", "",
-       Reason(FailureKind::kToolFailed, "wl-copy", "Failed to connect to a Wayland server", 1)},
-      {"Killed", "kill -9 $$", "", Reason(FailureKind::kToolKilled, "wl-copy", "", SIGKILL)},
-      {"TakesNothing", "exec sleep 30", "", Reason(FailureKind::kToolTookNoInput, "wl-copy")},
-      {"NeverHandsOver", "cat > /dev/null; sleep 30 & echo $! > \"$d/server\"; wait", "",
-       Reason(FailureKind::kToolTimedOut, "wl-copy")},
-      {"AnotherTextComesBack", "cat > \"$d/clipboard\"", "echo 'sentinel'",
-       Reason(FailureKind::kRecordNotReadBack, "wl-copy")},
-      {"NothingComesBack", "cat > \"$d/clipboard\"", "echo 'No selection' >&2; exit 1",
-       Reason(FailureKind::kRecordNotReadBack, "wl-copy", "No selection")},
-  };
-  for (const Case& c : cases) {
-    testing::WriteFile(tools_ / "server", "");
-    Copy(c.copy);
-    if (!c.paste.empty()) tools_.Add("wl-paste", c.paste);
-    FailureReason expected(FailureKind::kClipboardNotWritten);
-    expected.attempts = {c.attempt};
-    EXPECT_EQ(ReasonOf([&] { Clipboard(session_, quick_).Put(record_); }), expected) << c.name;
-    EXPECT_TRUE(ServerEnds()) << c.name << ": nothing it started may take the clipboard later";
-  }
-}
-
 TEST_F(ClipboardPutTest, AFailingWayHandsOnToTheNext) {
-  Copy("echo 'no seat' >&2; exit 1");
   // X11 next, on a display where nothing answers: said once for both its
   // programs, neither of which is started.
   session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());

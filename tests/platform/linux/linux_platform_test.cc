@@ -43,7 +43,7 @@ TEST(LinuxPlatformTest, ABadLeadByteNeverTurnsItsSecondByteIntoAnEscape) {
 TEST(LinuxPlatformTest, ClipboardGetsUtf8WithCrLfKept) {
   ScriptTools tools;
   tools.Add("wl-copy", "cat > \"$(dirname \"$0\")/clipboard\"");
-  tools.Add("wl-paste", "cat \"$(dirname \"$0\")/clipboard\"");
+  tools.Add("wl-paste", "echo 'No selection' >&2; exit 1");
   Session session;
   session.waylandDisplay = "wayland-test";
   session.searchPath = tools.searchPath();

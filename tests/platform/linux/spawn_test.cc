@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -180,6 +181,64 @@ TEST(BackgroundToolTest, TellsHowItEndedAndWhatItSaid) {
   EXPECT_EQ(killed.Complaint(), "");
 
   BackgroundTool missing({tools / "missing"}, BackgroundTool::Output::kDiscard);
+  EXPECT_FALSE(missing.started());
+  EXPECT_EQ(missing.startError(), "No such file or directory");
+}
+
+// A program that must not act for a run that has gone ends with it, while
+// what it has started (the server wl-copy forks once confirmed) stays.
+TEST(BackgroundToolTest, OneThatEndsWithUsIsKilledWhenWeEndButNotWhatItStarted) {
+  ScriptTools tools;
+  tools.Add("tool", R"sh(d=$(dirname "$0")
+sleep 30 & echo $! > "$d/server"
+echo $$ > "$d/leader"
+exec sleep 30)sh");
+  const pid_t run = ::fork();
+  ASSERT_GE(run, 0);
+  if (run == 0) {
+    BackgroundTool tool({tools / "tool"}, BackgroundTool::Output::kDiscard, true);
+    for (int i = 0; i < 500 && testing::ReadFile(tools / "leader").empty(); ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ::_exit(tool.started() ? 0 : 1);  // no destructor: the system ends it
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(run, &status, 0), run);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto runs = [&tools](const char* file) {
+    const std::string pid = testing::ReadFile(tools / file);
+    const std::string stat = testing::ReadFile("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+    return !pid.empty() && !stat.empty() && stat.find(") Z") == std::string::npos;
+  };
+  for (int i = 0; i < 200 && runs("leader"); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(runs("leader"));
+  EXPECT_TRUE(runs("server"));
+  ::kill(std::atoi(testing::ReadFile(tools / "server").c_str()), SIGKILL);
+}
+
+TEST(BackgroundToolTest, OneThatEndsWithUsIsSetUpAsAnyOther) {
+  ScriptTools tools;
+  tools.Add("tool", R"sh(d=$(dirname "$0")
+cat > "$d/input"
+echo "$$ $(cut -d' ' -f6 /proc/$$/stat)" > "$d/session"
+ls -l /proc/$$/fd > "$d/fds"
+echo 'said' >&2; exit 4)sh");
+  const int inherited = ::open("/dev/zero", O_RDONLY);
+  ASSERT_GE(inherited, 0);
+  BackgroundTool tool({tools / "tool"}, BackgroundTool::Output::kDiscard, true);
+  ::close(inherited);
+  ASSERT_TRUE(tool.started()) << tool.startError();
+  EXPECT_TRUE(tool.Feed("record", Clock::now() + 5000ms));
+  EXPECT_TRUE(tool.WaitForEnding(Clock::now() + 5000ms).value_or(ToolResult{}).ExitedWith(4));
+  EXPECT_EQ(tool.Complaint(), "said");
+  EXPECT_EQ(testing::ReadFile(tools / "input"), "record");
+  EXPECT_EQ(testing::ReadFile(tools / "session"),
+            std::to_string(tool.pid()) + " " + std::to_string(tool.pid()) + "\n");
+  const std::string fds = testing::ReadFile(tools / "fds");
+  EXPECT_NE(fds.find("-> /dev/null\n"), std::string::npos) << fds;  // its output, kept aside
+  EXPECT_EQ(fds.find("/dev/zero"), std::string::npos) << fds;
+
+  BackgroundTool missing({tools / "missing"}, BackgroundTool::Output::kDiscard, true);
   EXPECT_FALSE(missing.started());
   EXPECT_EQ(missing.startError(), "No such file or directory");
 }
