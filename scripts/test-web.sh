@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the browser edition (build/web/fuzeki.html) with Debian's emscripten
 # and runs every test of that build: the core's tests under node, the web
-# layer's tests and the page's tests in Debian's chromium, driven by
-# playwright-core from npm (no browser is downloaded). The native programs
-# the tests compare with come from the ci preset's build (build/ci), made
-# first when there is none.
+# layer's tests, the page's and the extension's tests in Debian's chromium,
+# driven by playwright-core from npm (no browser is downloaded), and web-ext's
+# lint of the Firefox extension. The native programs the tests compare with
+# come from the ci preset's build (build/ci), made first when there is none.
 #
 #   scripts/test-web.sh [extra ctest arguments...]
 #
@@ -16,8 +16,8 @@ cd "$(dirname "$0")/.."
 ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 ensure_commands node:nodejs npm:npm
 
-# playwright-core, as package-lock.json pins it.
-npm ls playwright-core >/dev/null 2>&1 || npm ci --no-audit --no-fund
+# playwright-core and web-ext, as package-lock.json pins them.
+npm ls playwright-core web-ext >/dev/null 2>&1 || npm ci --no-audit --no-fund
 
 cmake --preset web
 cmake --build --preset web

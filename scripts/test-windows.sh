@@ -23,24 +23,7 @@ ensure_packages \
 # needed, with the X libraries its display driver loads, a virtual X server
 # and the locale.)
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  else
-    sudo "$@"
-  fi
-}
-
-# Wine takes its ANSI code page from the locale: ja_JP.UTF-8 gives 932.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
-  echo "Generating the ja_JP.UTF-8 locale" >&2
-  if ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-    as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen ||
-      echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-  fi
-  as_root locale-gen
-fi
+ensure_japanese_locale
 
 cmake --preset windows
 cmake --build --preset windows

@@ -32,6 +32,8 @@ enum class FailureKind {
   kClipboardNotKept,      // what the clipboard held could not be read (`attempts`: how), so
                           // it was not written
   kClipboardNotRestored,  // what the clipboard held could not be put back (`attempts`: how)
+  kSelectionRefused,      // the X11 display `subject` gave the clipboard to another client
+  kSelectionNotServed,    // the process to serve the clipboard could not be started
   // How one way of writing the clipboard failed (only in `attempts`, whose
   // `subject` is the program).
   kToolNotStarted,     // it could not be started

@@ -68,6 +68,14 @@ std::string FailureText(const FailureReason& reason, MessageLanguage language) {
       text = ja ? "クリップボードに棋譜を書き込めませんでした"
                 : "the record could not be put on the clipboard";
       break;
+    case FailureKind::kSelectionRefused:
+      text = ja ? "ディスプレイ " + subject + " がクリップボードを渡しませんでした"
+                : "display " + subject + " refused the clipboard";
+      break;
+    case FailureKind::kSelectionNotServed:
+      text = ja ? "クリップボードを受け持つプロセスを起動できません"
+                : "cannot start the process that serves the clipboard";
+      break;
     case FailureKind::kClipboardNotKept:
       text = ja ? "クリップボードの今の内容を読めないため、書き込みませんでした"
                 : "the clipboard's present content could not be read, so it was not written";

@@ -89,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "クリップボードに棋譜を書き込めませんでした: wl-copy が終了コード 1 "
                  "で終わりました: Failed to connect to a Wayland server; xclip "
                  "が時間内にクリップボードを取りませんでした; xsel がシグナル 9 で終わりました"},
+        TextCase{"SelectionRefused", Reason(FailureKind::kSelectionRefused, ":0"),
+                 "ディスプレイ :0 がクリップボードを渡しませんでした"},
+        TextCase{"SelectionNotServed",
+                 Reason(FailureKind::kSelectionNotServed, "", "Resource temporarily unavailable"),
+                 "クリップボードを受け持つプロセスを起動できません: Resource temporarily "
+                 "unavailable"},
         TextCase{"NotStarted", Reason(FailureKind::kToolNotStarted, "xsel", "Permission denied"),
                  "xsel を起動できません: Permission denied"},
         TextCase{"TookNoInput", Reason(FailureKind::kToolTookNoInput, "xclip"),

@@ -126,12 +126,12 @@ class InstalledFilesTest(InstalledTest):
     def launcher(self):
         entry = configparser.ConfigParser(interpolation=None, strict=True)
         entry.optionxform = str  # keys are case-sensitive
-        entry.read(self.share / "applications" / "fuzeki.desktop", encoding="utf-8")
+        entry.read(self.share / "applications" / "io.github.fuzeki.Fuzeki.desktop", encoding="utf-8")
         return entry["Desktop Entry"]
 
     def test_launcher_is_valid_and_complete(self):
         checked = subprocess.run(["desktop-file-validate",
-                                  str(self.share / "applications" / "fuzeki.desktop")],
+                                  str(self.share / "applications" / "io.github.fuzeki.Fuzeki.desktop")],
                                  capture_output=True, text=True, timeout=TIMEOUT)
         self.assertEqual((checked.returncode, checked.stdout, checked.stderr), (0, "", ""))
         entry = self.launcher()
@@ -295,7 +295,7 @@ class LauncherTest(DialogAnswering, EndToEndTest):
 
     def test_started_from_the_launcher_with_a_page(self):
         self.set_clipboard(SENTINEL)
-        launcher = self.prefix / "share" / "applications" / "fuzeki.desktop"
+        launcher = self.prefix / "share" / "applications" / "io.github.fuzeki.Fuzeki.desktop"
         # The program inherits what gio writes to, as it would a file
         # manager's journal: a file here, so that nothing waits for its end.
         journal = Path(self.temp.name) / "journal"

@@ -1,10 +1,20 @@
-# Puts the page together: cmake -DTEMPLATE=page.html -DSTYLE=page.css
-#   -DMODULE=fuzeki.js -DSCRIPT=page.js -DOUTPUT=fuzeki.html -P assemble_page.cmake
+# Puts the page together: cmake -DTEMPLATE=page.html -DSTYLE=a.css|page.css
+#   -DMODULE=fuzeki.js -DSCRIPT=a.js|b.js|page.js -DVERSION=1.2.3
+#   -DOUTPUT=fuzeki.html -P assemble_page.cmake
 # The template holds @STYLE@, @MODULE@ and @SCRIPT@, in that order, where the
-# files go; nothing in the files themselves is replaced. A script must not
-# end its <script> element early.
+# files go (several, separated by "|", one after another), and @VERSION@
+# where the version goes; nothing in the files themselves is replaced. A
+# script must not end its <script> element early.
+# (A script run with -P has every policy unset: without this one, "@NAME@"
+# in a quoted argument would be the variable's value.)
+cmake_policy(SET CMP0053 NEW)
 foreach(input TEMPLATE STYLE MODULE SCRIPT)
-  file(READ "${${input}}" ${input}_TEXT)
+  string(REPLACE "|" ";" files "${${input}}")
+  set(${input}_TEXT "")
+  foreach(file IN LISTS files)
+    file(READ "${file}" text)
+    string(APPEND ${input}_TEXT "${text}")
+  endforeach()
 endforeach()
 foreach(script MODULE SCRIPT)
   string(TOLOWER "${${script}_TEXT}" lower)
@@ -15,6 +25,11 @@ foreach(script MODULE SCRIPT)
     endif()
   endforeach()
 endforeach()
+
+if(NOT VERSION)
+  message(FATAL_ERROR "give the version: -DVERSION=...")
+endif()
+string(REPLACE "@VERSION@" "${VERSION}" TEMPLATE_TEXT "${TEMPLATE_TEXT}")
 
 set(rest "${TEMPLATE_TEXT}")
 set(page "")

@@ -33,8 +33,11 @@ int fuzeki_host_argument_count();
 char* fuzeki_host_argument(int index);
 double fuzeki_host_page_size(int index);
 // Copies up to `size` bytes of file `index`, starting at `offset`, into
-// `buffer`; returns how many (0 at its end).
+// `buffer`; returns how many (0 at its end, or when the read failed).
 std::size_t fuzeki_host_read_page(int index, double offset, char* buffer, std::size_t size);
+// Why the last read gave nothing, in the host's words, or null when it gave
+// nothing because the page ended.
+char* fuzeki_host_read_problem();
 
 // Why the record could not be delivered (no clipboard to write, for one),
 // or null when it can be.

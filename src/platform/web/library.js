@@ -7,6 +7,7 @@ mergeInto(LibraryManager.library, {
   $FuzekiBridge__deps: ['malloc'],
   $FuzekiBridge: {
     decoders: [],
+    readProblem: null, // why the last read gave nothing (see fuzeki_host_read_problem)
 
     // TextDecoder('shift_jis') for CP932, TextDecoder('utf-8') for UTF-8;
     // made once. The byte-order mark is left in, for the run to judge.
@@ -132,17 +133,25 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // The host gives the bytes as a Uint8Array (a view of the file it read).
+  // The host gives the bytes as a Uint8Array (a view of the file it read);
+  // a host that cannot read them throws, and its message is the problem.
   fuzeki_host_read_page__deps: ['$FuzekiBridge'],
   fuzeki_host_read_page: function(index, offset, buffer, size) {
+    FuzekiBridge.readProblem = null;
     try {
       var bytes = FuzekiBridge.host()['readPage'](index, offset, size);
       var count = Math.min(bytes.length, size);
       HEAPU8.set(count === bytes.length ? bytes : bytes.subarray(0, count), buffer);
       return count;
     } catch (error) {
+      FuzekiBridge.readProblem = error && error.message ? error.message : String(error);
       return 0;
     }
+  },
+
+  fuzeki_host_read_problem__deps: ['$FuzekiBridge'],
+  fuzeki_host_read_problem: function() {
+    return FuzekiBridge.newText(FuzekiBridge.readProblem);
   },
 
   fuzeki_host_delivery_problem__deps: ['$FuzekiBridge'],

@@ -1,36 +1,15 @@
 'use strict';
 // The page around the module: it takes the user's file, runs the converter
-// on it and plays back what the run did, with <dialog> boxes and the
-// clipboard.
-//
-// The converter runs synchronously from the first line to the last, while a
-// box in a page is answered asynchronously. So a run is never paused: the
-// host below answers the comment question at once with いいえ and records
-// the boxes, the record and the reasons the run gives it. Playing that back,
-// the page shows the boxes one after another; when the user answers the
-// question differently, the module runs again on the same bytes with that
-// answer (a run takes milliseconds, and everything before the question is the
-// same in both) and the playback goes on with that run. The clipboard write
-// is held back the same way: only the page learns whether the browser accepts
-// it, and when it does not, the module runs once more with the delivery
-// refused, and that run's failure box is the one shown. Pausing the module
-// instead (Asyncify) would make every run slower and the module larger, for
-// the sake of one question.
+// on it and plays back what the run did (playback.js), with <dialog> boxes
+// (boxes.js) and the clipboard.
 (function () {
-  const MB_YESNO = 0x04;
-  const MB_ICON_MASK = 0xf0;
-  const MB_ICON_QUESTION = 0x20;
-  const MB_ICON_WARNING = 0x30;
-  const MB_ICON_INFORMATION = 0x40;
-  const ID_OK = 1;
-  const ID_YES = 6;
-  const ID_NO = 7;
+  const { element, showBox } = FuzekiBoxes;
   const LARGE_PAGE = 4 << 20; // bytes
   // The most of a record the page shows: a text area of megabytes takes the
   // browser many seconds to lay out. Clipboard and download get it whole.
   const SHOWN_CHARACTERS = 200000;
   // What a playback ends with when a newer conversion has taken over.
-  const SUPERSEDED = Symbol('superseded');
+  const SUPERSEDED = FuzekiPlayback.STOP;
 
   const fileInput = document.getElementById('file');
   const statusLine = document.getElementById('status');
@@ -105,91 +84,6 @@
   function recordName(pageName) {
     const dot = pageName.lastIndexOf('.');
     return (dot > 0 ? pageName.slice(0, dot) : pageName) + '.kif';
-  }
-
-  function element(tag, properties, text) {
-    const made = document.createElement(tag);
-    Object.assign(made, properties);
-    if (text !== undefined) made.textContent = text;
-    return made;
-  }
-
-  // Makes the string of the record's UTF-16 units (the units come from the
-  // CP932 decoder: no lone surrogate for this decoder to replace).
-  const utf16 = new TextDecoder('utf-16le');
-
-  const SVG = 'http://www.w3.org/2000/svg';
-
-  function svgPart(tag, attributes) {
-    const part = document.createElementNS(SVG, tag);
-    for (const [name, value] of Object.entries(attributes)) part.setAttribute(name, value);
-    return part;
-  }
-
-  // The box's icon: a triangle with "!" for a warning, a circle with "i"
-  // for information, a circle with "?" for the question.
-  function boxIcon(icon) {
-    const kind =
-      icon === MB_ICON_WARNING ? 'warning' : icon === MB_ICON_INFORMATION ? 'information' : icon === MB_ICON_QUESTION ? 'question' : null;
-    if (kind === null) return null;
-    const svg = svgPart('svg', { class: `box-icon ${kind}`, viewBox: '0 0 40 40', 'aria-hidden': 'true' });
-    const mark = { fill: 'none', stroke: 'Canvas', 'stroke-width': '3.4', 'stroke-linecap': 'round', 'stroke-linejoin': 'round' };
-    if (kind === 'warning') {
-      svg.append(
-        svgPart('path', { d: 'M20 3.5 38 35.5H2z', fill: 'currentColor', stroke: 'currentColor', 'stroke-width': '2', 'stroke-linejoin': 'round' }),
-        svgPart('path', Object.assign({ d: 'M20 14v10' }, mark)),
-        svgPart('circle', { cx: '20', cy: '29.5', r: '2', fill: 'Canvas' })
-      );
-    } else {
-      svg.append(svgPart('circle', { cx: '20', cy: '20', r: '18', fill: 'currentColor' }));
-      if (kind === 'information') {
-        svg.append(svgPart('circle', { cx: '20', cy: '11.5', r: '2.2', fill: 'Canvas' }), svgPart('path', Object.assign({ d: 'M20 18v12' }, mark)));
-      } else {
-        svg.append(
-          svgPart('path', Object.assign({ d: 'M14.5 15a5.5 5.5 0 1 1 7.8 5c-1.5.7-2.3 1.8-2.3 3.4v.8' }, mark)),
-          svgPart('circle', { cx: '20', cy: '30', r: '2.2', fill: 'Canvas' })
-        );
-      }
-    }
-    return svg;
-  }
-
-  // A modal box with the caption "Fuzeki": the text, the icon and the
-  // buttons of `flags`. Resolves with the pressed button's id; Escape means
-  // いいえ for the question and OK for the others.
-  function showBox(text, flags) {
-    return new Promise(function (resolve) {
-      const question = (flags & MB_YESNO) !== 0;
-      const dialog = element('dialog', { className: 'box' });
-      dialog.setAttribute('aria-labelledby', 'box-title');
-      dialog.setAttribute('aria-describedby', 'box-text');
-      const form = element('form', { method: 'dialog' });
-      const body = element('div', { className: 'box-body' });
-      const icon = boxIcon(flags & MB_ICON_MASK);
-      if (icon) body.append(icon);
-      body.append(element('p', { className: 'box-text', id: 'box-text' }, text));
-      const buttons = element('div', { className: 'box-buttons' });
-      const choices = question ? [['yes', 'はい'], ['no', 'いいえ']] : [['ok', 'OK']];
-      choices.forEach(function ([value, label], index) {
-        const button = element('button', { className: index === 0 ? 'button primary' : 'button', type: 'submit', value }, label);
-        button.autofocus = index === 0;
-        buttons.append(button);
-      });
-      form.append(element('h2', { className: 'box-title', id: 'box-title' }, 'Fuzeki'), body, buttons);
-      dialog.append(form);
-      dialog.addEventListener(
-        'close',
-        function () {
-          const pressed = dialog.returnValue;
-          dialog.remove();
-          resolve(question ? (pressed === 'yes' ? ID_YES : ID_NO) : ID_OK);
-        },
-        { once: true }
-      );
-      document.body.append(dialog);
-      dialog.returnValue = '';
-      dialog.showModal();
-    });
   }
 
   const NOTE_COPIED = 'クリップボードにコピーした棋譜です。ファイルとして保存することもできます。';
@@ -275,37 +169,6 @@
     return outcome;
   }
 
-  // One run of the module on `input`: the question answered with `answer`,
-  // the record refused with `refusal` (null: accepted). Returns what the run
-  // showed and handed over, in order.
-  function runModule(module, input, answer, refusal) {
-    const events = [];
-    module.fuzekiHost = {
-      argumentCount: () => input.names.length,
-      argument: (index) => input.names[index],
-      pageSize: (index) => (input.pages[index] ? input.pages[index].length : -1),
-      readPage: (index, offset, size) => input.pages[index].subarray(offset, offset + size),
-      deliveryProblem: clipboardProblem,
-      showBox: function (text, flags) {
-        events.push({ kind: 'box', text, flags });
-        return flags & MB_YESNO ? answer : ID_OK;
-      },
-      deliver: function (units, bytes) {
-        events.push({ kind: 'record', text: utf16.decode(units), bytes, pageName: input.names[0] });
-        return refusal;
-      },
-      failureReason: function (text) {
-        events.push({ kind: 'reason', text });
-      },
-    };
-    try {
-      module._fuzeki_run();
-    } finally {
-      module.fuzekiHost = null;
-    }
-    return { answer, events };
-  }
-
   async function play(module, input, token) {
     // A large page takes a while: say so, and let the browser show it before
     // the run holds the page.
@@ -313,25 +176,18 @@
       setStatus('変換しています…');
       await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
     }
-    let run = runModule(module, input, ID_NO, null);
-    setStatus('');
-    for (let i = 0; i < run.events.length; ++i) {
-      const event = run.events[i];
-      if (event.kind === 'reason') {
-        showReason(event.text);
-      } else if (event.kind === 'box') {
-        const pressed = await showBox(event.text, event.flags);
-        if (event.flags & MB_YESNO && pressed !== run.answer) {
-          run = runModule(module, input, pressed, null);
-          const same = run.events[i];
-          if (!same || same.kind !== 'box' || !(same.flags & MB_YESNO)) throw new Error('the second run did not ask the question at the same point');
-        }
-      } else {
-        const refusal = await deliver(event, token);
-        if (refusal === SUPERSEDED) return;
-        if (refusal !== null) run = runModule(module, input, run.answer, refusal);
+    await FuzekiPlayback.play(
+      function (answer, refusal) {
+        const run = FuzekiPlayback.runModule(module, input, answer, refusal, clipboardProblem);
+        setStatus('');
+        return run;
+      },
+      {
+        showReason,
+        showBox: (text, flags) => showBox(text, flags),
+        deliver: (record) => deliver(record, token),
       }
-    }
+    );
   }
 
   // The run opens a page only when it was given exactly one file, so only

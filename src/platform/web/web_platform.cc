@@ -29,6 +29,12 @@ class HostPage : public ByteSource {
     if (closed_) throw EInOutError("read after close");
     if (offset_ >= size_ || size == 0) return 0;
     const std::size_t got = fuzeki_host_read_page(index_, offset_, buffer, size);
+    if (got == 0) {
+      // Short of the size the host gave: the rest of the page is not there,
+      // and a record of its first part would be a wrong one.
+      throw EInOutError("the page could not be read to its end", {},
+                        TakeText(fuzeki_host_read_problem()).value_or(""));
+    }
     offset_ += static_cast<double>(got);
     return got;
   }

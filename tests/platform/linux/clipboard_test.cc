@@ -51,7 +51,7 @@ struct ChoiceCase {
 
 class ClipboardToolsTest : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(ClipboardToolsTest, WaylandFirstThenXclipThenXsel) {
+TEST_P(ClipboardToolsTest, WlCopyWhenTheWaylandDisplayIsSetAndItsProgramsAreThere) {
   const ChoiceCase& c = GetParam();
   FakeTools tools(c.installed);
   Session session;
@@ -65,14 +65,13 @@ TEST_P(ClipboardToolsTest, WaylandFirstThenXclipThenXsel) {
 
 const std::vector<std::string> kAll = {"wl-copy", "wl-paste", "xclip", "xsel"};
 
+// X11 needs no program: xclip and xsel are never used.
 INSTANTIATE_TEST_SUITE_P(
     Table, ClipboardToolsTest,
-    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy", "xclip", "xsel"}},
+    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy"}},
                       ChoiceCase{"WaylandOnly", kAll, false, true, {"wl-copy"}},
-                      ChoiceCase{"X11Only", kAll, true, false, {"xclip", "xsel"}},
-                      ChoiceCase{"X11WithXselOnly", {"wl-copy", "xsel"}, true, false, {"xsel"}},
-                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {"xclip"}},
-                      ChoiceCase{"WaylandWithoutItsToolsOrX", {"xclip", "xsel"}, false, true, {}},
+                      ChoiceCase{"X11Only", kAll, true, false, {}},
+                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {}},
                       ChoiceCase{"NoDisplay", kAll, false, false, {}},
                       ChoiceCase{"NoTool", {"xmessage"}, true, true, {}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
@@ -97,14 +96,10 @@ TEST_F(ClipboardCheckTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
   EXPECT_EQ(ReasonOf([&] { Clipboard(none).Check(); }), Reason(FailureKind::kNoDisplay));
 
   FakeTools xmessage({"xmessage"});
-  Session both = WaylandSession("/nonexistent");
-  both.x11Display = ":99";
-  both.searchPath = xmessage.searchPath();
-  EXPECT_EQ(ReasonOf([&] { Clipboard(both).Check(); }),
-            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste, xclip, xsel"));
-  both.waylandDisplay.clear();
-  EXPECT_EQ(ReasonOf([&] { Clipboard(both).Check(); }),
-            Reason(FailureKind::kNoClipboardTool, "xclip, xsel"));
+  Session wayland = WaylandSession("/nonexistent");
+  wayland.searchPath = xmessage.searchPath();
+  EXPECT_EQ(ReasonOf([&] { Clipboard(wayland).Check(); }),
+            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste"));
   EXPECT_FALSE(xmessage.ran());
 }
 
@@ -177,8 +172,7 @@ class ClipboardPutTest : public ::testing::Test {
 };
 
 TEST_F(ClipboardPutTest, AFailingWayHandsOnToTheNext) {
-  // X11 next, on a display where nothing answers: said once for both its
-  // programs, neither of which is started.
+  // X11 next, on a display where nothing answers; no X11 program is started.
   session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());
   const FailureReason reason = ReasonOf([&] { Clipboard(session_, quick_).Put(record_); });
   EXPECT_EQ(reason.kind, FailureKind::kClipboardNotWritten);

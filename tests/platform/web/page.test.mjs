@@ -11,83 +11,28 @@
 //   FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_NATIVE_RUN=.../fuzeki_native_run \
 //     FUZEKI_MAKE_PAGE=.../fuzeki_make_page node --test tests/platform/web/page.test.mjs
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { promisify } from 'node:util';
+import { pathToFileURL } from 'node:url';
 
 import { launchChromium } from './chromium.mjs';
+import { EXAMPLE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } from './native_runs.mjs';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const SOURCE = path.resolve(HERE, '../../..');
-const DATA = path.join(SOURCE, 'tests/e2e/data');
 const PAGE = process.env.FUZEKI_PAGE;
-const NATIVE_RUN = process.env.FUZEKI_NATIVE_RUN;
-const MAKE_PAGE = process.env.FUZEKI_MAKE_PAGE;
-if (!PAGE || !NATIVE_RUN || !MAKE_PAGE) throw new Error('set FUZEKI_PAGE, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
+if (!PAGE) throw new Error('set FUZEKI_PAGE, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
 
 const TIMEOUT = 30000;
 
 // Pages the test makes itself.
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-web-'));
-const EMPTY = path.join(TEMP, 'empty.html');
-fs.writeFileSync(EMPTY, '');
-// A page that ends right after a move entry, so that its position text is
-// missing: the question comes first (a comment line precedes), then the
-// failure.
-const CUT_SHORT = path.join(TEMP, 'cut_short.html');
-{
-  const bytes = fs.readFileSync(path.join(DATA, 'with_comments.html'));
-  const marker = Buffer.from(' sasite[2]=');
-  const start = bytes.indexOf(marker);
-  fs.writeFileSync(CUT_SHORT, bytes.subarray(0, bytes.indexOf(0x0a, start) + 1));
-}
-// A page larger than the module's first 16 MB of memory, with comments on
-// many moves.
-const LARGE = path.join(TEMP, 'large.html');
-await promisify(execFile)(MAKE_PAGE, ['mixed', String(20 * 1000 * 1000), LARGE]);
+const { empty: EMPTY, cutShort: CUT_SHORT, large: LARGE, exampleUtf8: EXAMPLE_UTF8 } = await makePages(TEMP);
 // A name that names no file: the native program cannot open it either.
 const MISSING = path.join(TEMP, 'gone.html');
 
-const data = (name) => path.join(DATA, name);
-const EXAMPLE = path.join(SOURCE, 'examples/game.html');
-// The example page as an editor saves it in UTF-8: with a byte-order mark,
-// its charset declaration left as it was.
-const EXAMPLE_UTF8 = path.join(TEMP, 'game-utf8.html');
-{
-  const { stdout } = await promisify(execFile)('iconv', ['-f', 'CP932', '-t', 'UTF-8', EXAMPLE], {
-    encoding: 'buffer',
-    maxBuffer: 64 << 20,
-  });
-  fs.writeFileSync(EXAMPLE_UTF8, Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), stdout]));
-}
-
-// The native program's run: its boxes, its record as text and as bytes.
-async function nativeRun(files, answer) {
-  const recordFile = path.join(TEMP, `record-${process.hrtime.bigint()}.kif`);
-  const { stdout } = await promisify(execFile)(NATIVE_RUN, ['--answer', answer, '--record', recordFile, ...files], {
-    maxBuffer: 64 << 20,
-  });
-  const run = JSON.parse(stdout);
-  run.recordBytes = fs.readFileSync(recordFile);
-  return run;
-}
-
-// What a box with these flags must look like in the page.
-function boxView(box) {
-  const icons = { 0x20: 'question', 0x30: 'warning', 0x40: 'information' };
-  return {
-    caption: 'Fuzeki',
-    text: box.text,
-    icon: icons[box.flags & 0xf0] ?? null,
-    buttons: box.flags & 0x04 ? ['はい', 'いいえ'] : ['OK'],
-    modal: true,
-  };
-}
+const nativeRun = (files, answer) => nativeRunIn(files, answer, TEMP);
 
 // Serves fuzeki.html alone, on a port the system picks.
 function serve(file) {
@@ -240,13 +185,7 @@ class Visit {
       const dialog = this.page.locator('dialog[open]');
       await dialog.waitFor({ timeout: TIMEOUT });
       const handle = await dialog.elementHandle();
-      const seen = await handle.evaluate((d) => ({
-        caption: d.querySelector('.box-title').textContent,
-        text: d.querySelector('.box-text').textContent,
-        icon: d.querySelector('.box-icon')?.classList.item(1) ?? null,
-        buttons: Array.from(d.querySelectorAll('button'), (b) => b.textContent),
-        modal: d.matches(':modal'),
-      }));
+      const seen = await handle.evaluate(seenBox);
       assert.deepEqual(seen, boxView(box));
       const question = (box.flags & 0x04) !== 0;
       if ((question && answer === 'escape') || (!question && escape)) {

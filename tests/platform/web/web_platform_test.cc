@@ -273,5 +273,24 @@ TEST(WebPlatformTest, FailingPageToldWithItsLine) {
   EXPECT_EQ(LogCount("records"), 0);
 }
 
+// A page the host cannot read (in the extension: a page the tab could not
+// fetch) is a failed run with the host's words for why, never a record of
+// what came before.
+TEST(WebPlatformTest, PageThatCannotBeReadFailsWithTheHostsReason) {
+  const std::string page = " sasite[0]=\"x\";\n";
+  Host host;
+  host.pages = {&page};
+  host.failing = {"readPage"};
+  host.Use();
+  WebPlatform platform;
+  EXPECT_EQ(RunMain(platform), 1);
+  ASSERT_EQ(LogCount("reasons"), 1);
+  EXPECT_EQ(Logged("reasons", 0), u"ページを読めません: readPage failed on purpose");
+  ASSERT_EQ(LogCount("boxes"), 1);
+  EXPECT_EQ(LogFlags(0), 0x30u);
+  EXPECT_EQ(Logged("boxes", 0), platform.ToUtf16(kFailureText));
+  EXPECT_EQ(LogCount("records"), 0);
+}
+
 }  // namespace
 }  // namespace fuzeki

@@ -1,0 +1,25 @@
+'use strict';
+// Chromium's entry of the background: a service worker with the module, the
+// playback and the background, in that order (Firefox's manifest lists the
+// same three scripts), and Chromium's way to the clipboard.
+importScripts('fuzeki.js', 'playback.js', 'background.js');
+
+// A service worker has no clipboard, and Chromium lets an extension write it
+// without a user action in the page only from a document of its own; the one
+// that needs no window is the offscreen document, which may write with
+// reason CLIPBOARD and the clipboardWrite permission (offscreen.js).
+writeRecord = async function (text) {
+  try {
+    await chrome.offscreen.createDocument({
+      url: 'offscreen.html',
+      reasons: ['CLIPBOARD'],
+      justification: 'Writes the game record to the clipboard.',
+    });
+  } catch (error) {
+    // One is open already (a write for another tab); it serves this one too.
+    if (!/single offscreen/i.test(describe(error))) throw error;
+  }
+  const answer = await chrome.runtime.sendMessage({ type: 'fuzeki-copy', text });
+  if (!answer) throw new Error('the offscreen document did not answer');
+  if (answer.problem) throw new Error(answer.problem);
+};
