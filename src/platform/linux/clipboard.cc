@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "platform/linux/delivery_failure.h"
 #include "platform/linux/spawn.h"
 #include "platform/linux/wayland_clipboard.h"
 #include "platform/linux/wayland_probe.h"
@@ -17,11 +18,11 @@ using Clock = std::chrono::steady_clock;
 // a clipboard at all.
 std::vector<ClipboardTool> ToolsOrFail(const Session& session) {
   if (!session.HasDisplay()) {
-    throw EClipboardError(FailureReason(FailureKind::kNoDisplay), "no display");
+    throw EClipboardError(DeliveryReason(DeliveryFailure::kNoDisplay), "no display");
   }
   std::vector<ClipboardTool> tools = ClipboardTools(session);
   if (tools.empty() && !session.HasX11()) {
-    throw EClipboardError(FailureReason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste"),
+    throw EClipboardError(DeliveryReason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"),
                           "no clipboard program");
   }
   return tools;
@@ -30,26 +31,25 @@ std::vector<ClipboardTool> ToolsOrFail(const Session& session) {
 FailureReason X11Reason(const Session& session, const x11::X11Failure& failure) {
   switch (failure.kind) {
     case x11::X11Failure::Kind::kSelectionRefused:
-      return FailureReason(FailureKind::kSelectionRefused, session.x11Display, failure.detail);
+      return DeliveryReason(DeliveryFailure::kSelectionRefused, session.x11Display, failure.detail);
     case x11::X11Failure::Kind::kServerNotStarted:
-      return FailureReason(FailureKind::kSelectionNotServed, {}, failure.detail);
+      return DeliveryReason(DeliveryFailure::kSelectionNotServed, {}, failure.detail);
     case x11::X11Failure::Kind::kNotAnswering:
       break;
   }
-  return FailureReason(FailureKind::kDisplayNotAnswering, session.x11Display, failure.detail);
+  return DeliveryReason(DeliveryFailure::kDisplayNotAnswering, session.x11Display, failure.detail);
 }
 
 }  // namespace
 
 FailureReason ToolEnded(const std::string& tool, const ToolResult& ending, std::string complaint) {
   if (ending.ending == ToolResult::Ending::kNotStarted) {
-    return FailureReason(FailureKind::kToolNotStarted, tool, std::move(complaint));
+    return DeliveryReason(DeliveryFailure::kToolNotStarted, tool, std::move(complaint));
   }
-  FailureReason reason(ending.ending == ToolResult::Ending::kSignaled ? FailureKind::kToolKilled
-                                                                      : FailureKind::kToolFailed,
-                       tool, std::move(complaint));
-  reason.code = ending.code;
-  return reason;
+  return DeliveryReason(ending.ending == ToolResult::Ending::kSignaled
+                            ? DeliveryFailure::kToolKilled
+                            : DeliveryFailure::kToolFailed,
+                        tool, std::move(complaint), ending.code);
 }
 
 std::vector<ClipboardTool> ClipboardTools(const Session& session) {
@@ -80,7 +80,7 @@ void Clipboard::Check() {
         WaylandNotAnswering(session_, Clock::now() + times_.answer);
     if (!why) return;
     silent.push_back(
-        FailureReason(FailureKind::kDisplayNotAnswering, session_.waylandDisplay, *why));
+        DeliveryReason(DeliveryFailure::kDisplayNotAnswering, session_.waylandDisplay, *why));
   }
   if (session_.HasX11()) {
     std::optional<FailureReason> why = OpenX11();
@@ -89,14 +89,14 @@ void Clipboard::Check() {
   }
   FailureReason reason = silent.front();
   if (silent.size() > 1) {
-    reason = FailureReason(FailureKind::kDisplayNotAnswering);
+    reason = DeliveryReason(DeliveryFailure::kNoDisplayAnswers);
     reason.attempts = std::move(silent);
   }
   throw EClipboardError(std::move(reason), "no display answers");
 }
 
 void Clipboard::Put(std::string_view text) {
-  FailureReason reason(FailureKind::kClipboardNotWritten);
+  FailureReason reason(FailureKind::kNotDelivered);
   for (const ClipboardTool& tool : ToolsOrFail(session_)) {
     std::optional<FailureReason> failed = PutThroughWayland(tool, text, times_);
     if (!failed) return;

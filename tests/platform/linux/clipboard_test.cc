@@ -12,6 +12,7 @@
 
 #include "common/errors.h"
 #include "fake_displays.h"
+#include "platform/linux/delivery_failure.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {
@@ -34,11 +35,9 @@ FailureReason ReasonOf(Call call) {
   return FailureReason();
 }
 
-FailureReason Reason(FailureKind kind, std::string subject = {}, std::string detail = {},
+FailureReason Reason(DeliveryFailure kind, std::string subject = {}, std::string detail = {},
                      int code = 0) {
-  FailureReason reason(kind, std::move(subject), std::move(detail));
-  reason.code = code;
-  return reason;
+  return DeliveryReason(kind, std::move(subject), std::move(detail), code);
 }
 
 struct ChoiceCase {
@@ -93,13 +92,13 @@ class ClipboardCheckTest : public ::testing::Test {
 TEST_F(ClipboardCheckTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
   Session none;
   none.searchPath = tools_.searchPath();
-  EXPECT_EQ(ReasonOf([&] { Clipboard(none).Check(); }), Reason(FailureKind::kNoDisplay));
+  EXPECT_EQ(ReasonOf([&] { Clipboard(none).Check(); }), Reason(DeliveryFailure::kNoDisplay));
 
   FakeTools xmessage({"xmessage"});
   Session wayland = WaylandSession("/nonexistent");
   wayland.searchPath = xmessage.searchPath();
   EXPECT_EQ(ReasonOf([&] { Clipboard(wayland).Check(); }),
-            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste"));
+            Reason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"));
   EXPECT_FALSE(xmessage.ran());
 }
 
@@ -129,7 +128,7 @@ TEST_F(ClipboardCheckTest, ADisplayThatDoesNotAnswerIsSaidWithTheSystemsWords) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReasonOf([&] { Clipboard(c.session, quick_).Check(); }),
-              Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName, c.detail));
+              Reason(DeliveryFailure::kDisplayNotAnswering, FakeCompositor::kName, c.detail));
   }
 }
 
@@ -139,11 +138,11 @@ TEST_F(ClipboardCheckTest, EveryDisplaySetIsAskedBeforeGivingUp) {
   testing::RefusingXServer refusing(number, "No protocol specified\n");
   Session session = WaylandSession(empty.path().string());
   session.x11Display = ":" + std::to_string(number) + ".0";
-  FailureReason expected(FailureKind::kDisplayNotAnswering);
+  FailureReason expected = Reason(DeliveryFailure::kNoDisplayAnswers);
   expected.attempts = {
-      Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName,
+      Reason(DeliveryFailure::kDisplayNotAnswering, FakeCompositor::kName,
              empty.path().string() + "/" + FakeCompositor::kName + ": No such file or directory"),
-      Reason(FailureKind::kDisplayNotAnswering, session.x11Display, "No protocol specified")};
+      Reason(DeliveryFailure::kDisplayNotAnswering, session.x11Display, "No protocol specified")};
   EXPECT_EQ(ReasonOf([&] { Clipboard(session, quick_).Check(); }), expected);
 
   FakeCompositor compositor(FakeCompositor::Mode::kAnswers);
@@ -175,10 +174,11 @@ TEST_F(ClipboardPutTest, AFailingWayHandsOnToTheNext) {
   // X11 next, on a display where nothing answers; no X11 program is started.
   session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());
   const FailureReason reason = ReasonOf([&] { Clipboard(session_, quick_).Put(record_); });
-  EXPECT_EQ(reason.kind, FailureKind::kClipboardNotWritten);
+  EXPECT_EQ(reason.kind, FailureKind::kNotDelivered);
+  EXPECT_EQ(reason.platformReason, 0);
   ASSERT_EQ(reason.attempts.size(), 2u);
-  EXPECT_EQ(reason.attempts[0], Reason(FailureKind::kToolFailed, "wl-copy", "no seat", 1));
-  EXPECT_EQ(reason.attempts[1].kind, FailureKind::kDisplayNotAnswering);
+  EXPECT_EQ(reason.attempts[0], Reason(DeliveryFailure::kToolFailed, "wl-copy", "no seat", 1));
+  EXPECT_EQ(DeliveryFailureOf(reason.attempts[1]), DeliveryFailure::kDisplayNotAnswering);
   EXPECT_EQ(reason.attempts[1].subject, session_.x11Display);
   EXPECT_THAT(reason.attempts[1].detail, ::testing::EndsWith("No such file or directory"));
   EXPECT_FALSE(std::filesystem::exists(tools_ / "xclip-ran"));
@@ -189,10 +189,10 @@ TEST_F(ClipboardPutTest, NoDisplayOrNoToolIsSaidAsByTheCheck) {
   Session none;
   none.searchPath = tools_.searchPath();
   EXPECT_EQ(ReasonOf([&] { Clipboard(none, quick_).Put(record_); }),
-            Reason(FailureKind::kNoDisplay));
+            Reason(DeliveryFailure::kNoDisplay));
   session_.searchPath = "/nonexistent";
   EXPECT_EQ(ReasonOf([&] { Clipboard(session_, quick_).Put(record_); }),
-            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste"));
+            Reason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"));
 }
 
 }  // namespace

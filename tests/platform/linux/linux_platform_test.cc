@@ -8,11 +8,14 @@
 
 #include "comments/unescape_comment.h"
 #include "common/errors.h"
+#include "platform/linux/delivery_failure.h"
 #include "test_support.h"
 
 namespace fuzeki {
 namespace {
 
+using linux_platform::DeliveryFailure;
+using linux_platform::DeliveryFailureOf;
 using linux_platform::Session;
 using linux_platform::testing::ReadFile;
 using linux_platform::testing::ScriptTools;
@@ -61,7 +64,7 @@ TEST(LinuxPlatformTest, DeliveryIsCheckedAgainstTheSession) {
     platform.CheckDelivery();
     ADD_FAILURE() << "no display, yet the check passed";
   } catch (const EClipboardError& error) {
-    EXPECT_EQ(error.Reason().kind, FailureKind::kNoDisplay);
+    EXPECT_EQ(DeliveryFailureOf(error.Reason()), DeliveryFailure::kNoDisplay);
   }
 }
 
