@@ -17,10 +17,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/linux/cp932_iconv.h"
 #include "input/page_encoding.h"
 #include "input/page_reader.h"
 #include "input/text_input.h"
+#include "platform/linux/cp932_iconv.h"
 #include "support/fake_platform.h"
 
 namespace fuzeki::linux_platform {
