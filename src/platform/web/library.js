@@ -49,13 +49,9 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // The decoder takes a lone byte 0x80 for U+0080, the only text it gives
-  // that character for; in CP932 that byte is no character, and the run reads
-  // it as one it cannot decode, U+FFFD, as on Linux.
   fuzeki_decode__deps: ['$FuzekiBridge'],
   fuzeki_decode: function(which, bytes, size, out) {
     var text = FuzekiBridge.decoder(which).decode(HEAPU8.subarray(bytes, bytes + size));
-    if (which === 0) text = text.replace(/\u0080/g, '\uFFFD');
     var first = out >> 1;
     var count = Math.min(text.length, size);
     for (var i = 0; i < count; ++i) HEAPU16[first + i] = text.charCodeAt(i);
@@ -86,9 +82,8 @@ mergeInto(LibraryManager.library, {
       if (held === 0xFFFF || (isNecSelected(held) && !isNecSelected(code))) encoded[unit] = code;
     }
     for (var single = 0; single < 0x100; ++single) {
-      if (single !== 0x80) give(decoder.decode(new Uint8Array([single])), single);
+      give(decoder.decode(new Uint8Array([single])), single);
     }
-    decoded[0x80] = 0xFFFD; // no character, as fuzeki_decode says; U+0080 has no code
     var pairs = [];
     for (var lead = 0x81; lead <= 0xFC; ++lead) {
       if (lead > 0x9F && lead < 0xE0) continue;

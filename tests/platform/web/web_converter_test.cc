@@ -85,9 +85,8 @@ TEST(WebConverterTest, WholeTextsConvertAsTheirCharacters) {
 // mixing characters with bytes that start none.
 TEST(WebConverterTest, DecodesEveryTextAsTheDecoderDoes) {
   const WebConverter converter;
-  static constexpr const char* kNoCharacter[] = {"\x81",     "\x80",     "\xA0",     "\xFD",
-                                                 "\xFF",     "\x85\x40", "\x85\x80", "\xEF\xBB",
-                                                 "\x81\x7F", "\x9F"};
+  static constexpr const char* kNoCharacter[] = {
+      "\x81", "\xA0", "\xFD", "\xFF", "\x85\x40", "\x85\x80", "\xEF\xBB", "\x81\x7F", "\x9F"};
   std::uint32_t state = 12345;
   const auto next = [&state](std::uint32_t below) {
     state = state * 1103515245u + 12345u;
@@ -132,15 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"InvalidSingleBytes", "\xA0\xFD\xFE\xFF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
                       Case{"UnassignedCodeWithNonAsciiTrailIsOneCharacter", "\x85\x80z",
                            u"\uFFFDz"},
-                      Case{"UnassignedCodeWithAsciiTrailKeepsTheTrail", "\x85\x5C", u"\uFFFD\\"},
-                      // 0x80 is no character on its own, as on Linux, but a
-                      // second byte after a lead byte.
-                      Case{"Byte80",
-                           "a\x80"
-                           "b",
-                           u"a\uFFFDb"},
-                      Case{"Byte80BesideAnotherNonCharacter", "\x80\xA0", u"\uFFFD\uFFFD"},
-                      Case{"Byte80AsSecondByte", "\x81\x80", u"\u00D7"}),
+                      Case{"UnassignedCodeWithAsciiTrailKeepsTheTrail", "\x85\x5C", u"\uFFFD\\"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 class EncodeTest : public ::testing::TestWithParam<Case> {};
@@ -160,8 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
                            u"b\xDC00"},
                       Case{"SurrogatePairIsTwoUnits", "x??y", u"x\U0001F600y"},
                       Case{"NoCode", "???", u"\u00E9\u0100\uFFFD"},
-                      // No byte 0x80 for it, as on Linux.
-                      Case{"C1Control", "a?", u"a\u0080"},
                       Case{"NecSelectedKanjiAsWindowsWritesIt", "\xFA\x5C", u"\u7E8A"},
                       Case{"NotSignOfJisX0208", "\x81\xCA", u"\uFFE2"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
