@@ -107,6 +107,13 @@ class EndToEndTest(unittest.TestCase):
         env.update(extra or {})
         return env
 
+    @staticmethod
+    def without_leak_check():
+        """The environment for a run under strace: LeakSanitizer cannot work
+        under ptrace (the address checks still do)."""
+        options = os.environ.get("ASAN_OPTIONS")
+        return {"ASAN_OPTIONS": options + ":detect_leaks=0"} if options else {}
+
     def tools(self, name, programs=(), scripts=None):
         """A folder to be the whole search path: links to the real `programs`
         and shell scripts {name: body}, which must name what they run in full."""
@@ -521,7 +528,8 @@ class ClipboardHandOverTest(EndToEndTest):
             with self.subTest(attempt=attempt):
                 sentinel = SENTINEL + str(attempt).encode()
                 self.set_clipboard(sentinel)
-                run = self.run_page(prefix=slow, path=self.tools("cat", ["cat"]))
+                run = self.run_page(prefix=slow, path=self.tools("cat", ["cat"]),
+                                    extra=self.without_leak_check())
                 after = self.clipboard_bytes()
                 time.sleep(0.5)
                 later = self.clipboard_bytes()

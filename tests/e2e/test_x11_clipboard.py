@@ -139,7 +139,8 @@ class X11ClipboardTest(EndToEndTest):
                     self.traced(1500000) + [os.environ["FUZEKI_BINARY"],
                                             self.page("without_comments.html")],
                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                    env=self.environment(path=self.bare_path() + ":/usr/bin"),
+                    env=self.environment(path=self.bare_path() + ":/usr/bin",
+                                         extra=self.without_leak_check()),
                     start_new_session=True)
                 fuzeki = self.held_in_fork(process.pid)
                 os.kill(fuzeki, sig)
