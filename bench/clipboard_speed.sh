@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Times the whole program against the clipboard tool alone, both as whole
+# Times the whole program against a clipboard tool alone, both as whole
 # processes (hyperfine): fuzeki on examples/game_no_comments.html (no
 # question to answer) against the tool copying the same record, under X11
-# (xclip) and under Wayland (wl-copy), on a private Xvfb with a weston
-# inside it. Prints both ratios (of the median times, and of the means) and
-# whether each is within the target.
+# (xclip; fuzeki serves the selection itself and finds no tool on its path)
+# and under Wayland (wl-copy), on a private Xvfb with a weston inside it.
+# Prints both ratios (of the median times, and of the means) and whether
+# each is within its target (1.5x under X11, 2.5x under Wayland); exits with
+# 1 when one is not.
 #
 #   bash bench/clipboard_speed.sh          # RUNS=100 by default
 #
@@ -15,9 +17,8 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 . scripts/lib/packages.sh
 . scripts/lib/clipboard_servers.sh
-ensure_packages "${BUILD_PACKAGES[@]}" xvfb xclip xsel weston wl-clipboard hyperfine python3 >&2
+ensure_packages "${BUILD_PACKAGES[@]}" xvfb xclip weston wl-clipboard hyperfine python3 >&2
 
-readonly target=2.5
 readonly runs=${RUNS:-100}
 readonly page=examples/game_no_comments.html
 readonly binary=build/release/src/platform/linux/fuzeki
@@ -48,12 +49,14 @@ trap cleanup EXIT
 python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().decode("cp932").encode())' \
   "${page%.html}.kif" >"$work/record"
 
-# A search path with the clipboard tools and nothing to show a dialog with:
-# started without a terminal, the boxes go to standard error.
-mkdir "$work/bin"
-for tool in xclip xsel wl-copy wl-paste cat; do
+# Search paths with nothing to show a dialog with (started without a
+# terminal, the boxes go to standard error): the Wayland tools for fuzeki
+# (none under X11: it needs none there), and xclip for the X11 baseline.
+mkdir "$work/bin" "$work/xclip"
+for tool in wl-copy wl-paste cat; do
   ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
+ln -s "$(command -v xclip)" "$work/xclip/xclip"
 
 Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -74,32 +77,37 @@ for _ in $(seq 100); do
 done
 
 # Runs hyperfine on the tool alone and on fuzeki; prints the ratio of their
-# means. $1 names the case, $2 is the tool's command line, the rest the
-# environment of both.
+# medians and means and records a ratio over the target. $1 names the case,
+# $2 is the target, $3 the folder the tool is found in, $4 the tool's command
+# line, the rest the environment of both.
+over=0
 measure() {
-  local name=$1 tool=$2
-  shift 2
+  local name=$1 target=$2 tools=$3 tool=$4
+  shift 4
   env "$@" PATH="$work/bin" "$binary" "$page" </dev/null >/dev/null 2>&1 || {
     echo "fuzeki fails under $name:" >&2
     env "$@" PATH="$work/bin" "$binary" "$page" </dev/null >&2 || true
     exit 1
   }
   env "$@" hyperfine --warmup 5 --runs "$runs" --export-json "$work/$name.json" \
-    --command-name "$name: tool alone" "PATH=$work/bin $tool <$work/record" \
+    --command-name "$name: tool alone" "PATH=$tools $tool <$work/record" \
     --command-name "$name: fuzeki" "PATH=$work/bin $repo/$binary $repo/$page </dev/null" >&2
-  python3 - "$work/$name.json" "$name" "$target" <<'PY'
+  python3 - "$work/$name.json" "$name" "$target" <<'PY' || over=1
 import json, sys
 tool, whole = json.load(open(sys.argv[1]))["results"]
 # The median, which a moment's load from elsewhere on the machine moves least.
 ratio = whole["median"] / tool["median"]
-verdict = "within" if ratio <= float(sys.argv[3]) else "OVER"
+within = ratio <= float(sys.argv[3])
 print(f"{sys.argv[2]}: median tool {tool['median'] * 1000:.1f} ms, fuzeki "
-      f"{whole['median'] * 1000:.1f} ms: {ratio:.2f}x ({verdict} {sys.argv[3]}x); "
+      f"{whole['median'] * 1000:.1f} ms: {ratio:.2f}x "
+      f"({'within' if within else 'OVER'} {sys.argv[3]}x); "
       f"means {tool['mean'] * 1000:.1f} / {whole['mean'] * 1000:.1f} ms: "
       f"{whole['mean'] / tool['mean']:.2f}x")
+sys.exit(0 if within else 1)
 PY
 }
 
-measure x11 "xclip -selection clipboard -in" DISPLAY="$display" WAYLAND_DISPLAY=
-measure wayland "wl-copy --type 'text/plain;charset=utf-8'" \
+measure x11 1.5 "$work/xclip" "xclip -selection clipboard" DISPLAY="$display" WAYLAND_DISPLAY=
+measure wayland 2.5 "$work/bin" "wl-copy --type 'text/plain;charset=utf-8'" \
   DISPLAY= WAYLAND_DISPLAY=wayland-speed XDG_RUNTIME_DIR="$work/runtime"
+exit "$over"

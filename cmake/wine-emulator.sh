@@ -28,39 +28,15 @@ mkdir -p "$(dirname "$prefix")"
   fi
 ) 9>"$prefix.lock"
 
-# Wine ends its session when the session's last program exits, and starting
-# the next one takes seconds; between two tests that happens all the time. So
-# a program of Wine's own (cmd.exe, reading a pipe) keeps the session up until
-# no test has started for ten seconds, then ends by itself.
-touch "$prefix.last-use"
-if flock -n "$prefix.keeper" true; then
-  setsid bash -c '
-    exec 8>"$1.keeper"
-    flock -n 8 || exit 0
-    while [ $(($(date +%s) - $(stat -c %Y "$1.last-use"))) -lt 10 ]; do sleep 1; done |
-      wine cmd.exe 8>&-
-  ' keeper "$prefix" </dev/null >/dev/null 2>&1 &
-fi
-
 # Whichever program starts the session passes its standard output and error
 # on to Wine's own background programs (services, the desktop), which live on
 # with the session: a pipe of CTest's would stay open, and CTest would wait for
-# it. So the program writes into files, which are passed on afterwards. The C
-# runtime writes CR LF; GoogleTest's test list loses the CR, since CTest's
-# discovery would take it for part of the names.
+# it. So the program writes into files, which are passed on afterwards.
 output=$(mktemp "$prefix.output.XXXXXX")
 errors=$(mktemp "$prefix.errors.XXXXXX")
 trap 'rm -f "$output" "$errors"' EXIT
 status=0
 wine "$@" >"$output" 2>"$errors" || status=$?
 cat "$errors" >&2
-listing=false
-for argument in "$@"; do
-  [ "$argument" = --gtest_list_tests ] && listing=true
-done
-if $listing; then
-  tr -d '\r' <"$output"
-else
-  cat "$output"
-fi
+cat "$output"
 exit "$status"

@@ -11,9 +11,10 @@
 // takes the one code the converter prefers.
 //
 // The UTF-8 page must be read as UTF-8 exactly when it starts with the mark
-// or one of its lines holds a sequence of three or four bytes (a lead byte
-// of E0 or more); otherwise it settles nothing and is read as CP932, with
-// nothing to compare. Read as UTF-8, it gives the CP932 page's run, even one
+// or one of its lines is UTF-8 evidence (WeighLine: a sequence of three or
+// four bytes, in a line that is no CP932 text or reads as Japanese);
+// otherwise it settles nothing and is read as CP932, with nothing to
+// compare. Read as UTF-8, it gives the CP932 page's run, even one
 // that fails half-way, for the same reason at the same line. The CP932 page is compared only when
 // it is not read as UTF-8 itself, which bytes that happen to form long UTF-8 sequences can do.
 #include <string>
@@ -58,17 +59,17 @@ Outcome Run(std::string_view page, unsigned choice) {
 bool MustConvert(const std::string& utf8, bool byteOrderMark) {
   fuzeki::testing::MemorySource source(utf8);
   fuzeki::TextInput input(source);
-  bool longSequence = false;
+  static const IconvConverter converter;
+  fuzeki::Utf8LineConverter forms(converter);
+  bool settles = false;
   bool nonAscii = false;
   for (bool first = true; !input.Ended(); first = false) {
     std::string_view line = input.ReadLine();
     if (first && byteOrderMark) line.remove_prefix(3);
-    for (const char byte : line) {
-      nonAscii = nonAscii || static_cast<unsigned char>(byte) >= 0x80;
-      longSequence = longSequence || static_cast<unsigned char>(byte) >= 0xE0;
-    }
+    nonAscii = nonAscii || fuzeki::HasNonAscii(line);
+    settles = settles || fuzeki::WeighLine(line, forms) == fuzeki::LineEvidence::Utf8;
   }
-  return (byteOrderMark || longSequence) && nonAscii;
+  return (byteOrderMark || settles) && nonAscii;
 }
 
 }  // namespace

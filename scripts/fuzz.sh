@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (fuzz preset, clang) and runs each of them for a
-# bounded time. Exits non-zero when any target finds a crash, a sanitizer
-# report, a broken check, a hang or runaway memory; the input that did it is
-# kept in build/fuzz/findings/.
+# Builds the libFuzzer targets (fuzz preset, clang), replays each target's
+# whole corpus (the committed seeds and, for whole runs, the project's pages)
+# and then fuzzes it for a bounded time. Exits non-zero when any target finds
+# a crash, a sanitizer report, a broken check, a hang or runaway memory; the
+# input that did it is kept in build/fuzz/findings/.
 #
-#   FUZZ_SECONDS  seconds per target (default 60)
+#   FUZZ_SECONDS  seconds of fuzzing per target (default 60; the test command
+#                 gives 15)
 #   FUZZ_TARGETS  space-separated targets to run (default: all that were built)
 set -euo pipefail
 
@@ -55,19 +57,33 @@ for target in "${targets[@]}"; do
     *) max_len=4096 ;;
   esac
   mkdir -p "$work/$target"
+  pages=$work/$target-pages
+  rm -rf "$pages"
+  mkdir -p "$pages"
   if [ "$seeds" = run_page_fuzz ]; then
     while IFS= read -r page; do
-      cp -- "$page" "$work/$target/page-$(sha1sum <"$page" | cut -c1-16)"
+      cp -- "$page" "$pages/page-$(sha1sum <"$page" | cut -c1-16)"
     done < <(extra_pages)
   fi
   dict=()
   [ -f "fuzz/$seeds.dict" ] && dict=("-dict=fuzz/$seeds.dict")
-  echo "== $target: ${seconds}s"
+  # Every input of the corpus once, whole (fuzzing reads inputs cut to
+  # -max_len): a fault a seed once found stays found.
+  echo "== $target: the corpus, then ${seconds}s"
+  if ! "$bin/$target" -runs=0 -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$findings/$target-" "fuzz/corpus/$seeds" "$pages" \
+      >"build/fuzz/$target.replay.log" 2>&1; then
+    echo "!! $target failed on its corpus; see build/fuzz/$target.replay.log and $findings/"
+    grep -E -A15 'ERROR|must always hold|runtime error' "build/fuzz/$target.replay.log" | head -40 || true
+    failed+=("$target")
+    continue
+  fi
+  grep -E '^INFO: seed corpus' "build/fuzz/$target.replay.log" || true
   # New inputs go to the first corpus directory (in build/); the committed
   # seeds are only read.
   if "$bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
-      -artifact_prefix="$findings/$target-" "$work/$target" "fuzz/corpus/$seeds" \
+      -artifact_prefix="$findings/$target-" "$work/$target" "fuzz/corpus/$seeds" "$pages" \
       >"build/fuzz/$target.log" 2>&1; then
     grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done)' "build/fuzz/$target.log" || true
   else
@@ -81,4 +97,4 @@ if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzzing found problems in: ${failed[*]}"
   exit 1
 fi
-echo "fuzzing: no findings in ${targets[*]} (${seconds}s each)"
+echo "fuzzing: no findings in ${targets[*]} (every corpus input, then ${seconds}s each)"

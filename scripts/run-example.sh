@@ -22,7 +22,7 @@ say() { printf '==> %s\n' "$*" >&2; }
 # --- Packages ---------------------------------------------------------------
 . scripts/lib/packages.sh
 . scripts/lib/clipboard_servers.sh
-packages=("${BUILD_PACKAGES[@]}" python3 xclip)
+packages=("${BUILD_PACKAGES[@]}" python3 xclip) # xclip shows the clipboard afterwards
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   packages+=(xvfb)
 fi
@@ -40,8 +40,9 @@ cmake --build --preset release -j2 >&2
 # --- A display for the clipboard --------------------------------------------
 workdir=$(mktemp -d)
 xvfb_pid=
-# Every process started from here on carries this mark, so that the clipboard
-# server xclip leaves behind on a private display can be found and stopped.
+# Every process started from here on carries this mark, so that the process
+# fuzeki leaves to serve the clipboard of a private display can be found and
+# stopped.
 export FUZEKI_EXAMPLE_MARK="$$-$RANDOM$RANDOM"
 
 cleanup() {

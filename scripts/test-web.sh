@@ -3,7 +3,8 @@
 # and runs every test of that build: the core's tests under node, the web
 # layer's tests, the page's and the extension's tests in Debian's chromium,
 # driven by playwright-core from npm (no browser is downloaded), and web-ext's
-# lint of the Firefox extension.
+# lint of the Firefox extension. The native programs the tests compare with
+# come from the ci preset's build (build/ci), made first when there is none.
 #
 #   scripts/test-web.sh [extra ctest arguments...]
 #
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 ensure_commands node:nodejs npm:npm
 
 # playwright-core and web-ext, as package-lock.json pins them.

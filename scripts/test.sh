@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Runs every test of the project: the native build with its unit, whole-run
-# and end-to-end tests, the same suite under the sanitizers, the Windows
-# program under Wine, the browser edition in chromium, and a bounded run of
-# every fuzzer. Installs what is missing on a Debian 12 machine first.
+# Runs every test of the project: the native build (with the benchmarks) and
+# its unit, whole-run and end-to-end tests, the same suite under the
+# sanitizers, the Windows program under Wine, the browser edition in
+# chromium, and every fuzzer on its whole corpus and for a short while
+# (FUZZ_SECONDS, 15 by default; scripts/fuzz.sh alone fuzzes longer).
+# Installs what is missing on a Debian 12 machine first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" clang libclang-rt-14-dev \
-  clang-format libbenchmark-dev
+ensure_packages "${CI_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" "${TEST_DATA_PACKAGES[@]}" clang \
+  libclang-rt-14-dev clang-format
+# Named, the word list must be there: its test fails instead of skipping.
+export FUZEKI_SKK_DICTIONARY="$SKK_DICTIONARY"
 
 step() { printf '\n==== %s\n' "$*"; }
 
@@ -17,27 +21,25 @@ step "Formatting (clang-format, the checked-in .clang-format)"
 find src tests bench fuzz -type f \( -name '*.cc' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror
 
-step "Native build (warnings are errors) and its tests"
+step "Native build (warnings are errors, with the benchmarks) and its tests"
 cmake --preset ci
-cmake --build --preset ci -j2
+cmake --build --preset ci
 ctest --preset ci
 
 step "The same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan
-cmake --build --preset asan -j2
+cmake --build --preset asan
 ctest --preset asan
 
 step "The Windows program under Wine"
 bash scripts/test-windows.sh
 
 step "The browser edition: its build, the tests under node and in chromium"
+# (Its native programs come from the build above.)
 bash scripts/test-web.sh
 
-step "The benchmarks still build"
-cmake --preset bench
-cmake --build --preset bench -j2
-
-step "Fuzzing (${FUZZ_SECONDS:-60} s a target)"
+export FUZZ_SECONDS=${FUZZ_SECONDS:-15}
+step "Fuzzing: every corpus, then ${FUZZ_SECONDS} s a target"
 bash scripts/fuzz.sh
 
 step "All tests passed"

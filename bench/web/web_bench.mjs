@@ -13,10 +13,12 @@
 // 2. fuzeki.html in headless chromium: the time from dropping the example page
 //    to its question being shown. Target: within 100 ms.
 //
-//   node bench/web/web_bench.mjs [BUILD_DIR]      (default build/web)
+//   node bench/web/web_bench.mjs [BUILD_DIR [HOST_BUILD_DIR]]
 //
-// BUILD_DIR is a build of the web preset; its host/ folder holds the native
-// programs. The pages are written to a temporary folder and removed.
+// BUILD_DIR is a build of the web preset (default build/web); HOST_BUILD_DIR
+// the native build whose host/ folder holds the native programs, the one the
+// web build's tests use (default build/ci). The pages are written to a
+// temporary folder and removed.
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -29,7 +31,7 @@ import { launchChromium } from '../../tests/platform/web/chromium.mjs';
 
 const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const BUILD = path.resolve(process.argv[2] || path.join(SOURCE, 'build/web'));
-const HOST = path.join(BUILD, 'host');
+const HOST = path.join(path.resolve(process.argv[3] || path.join(SOURCE, 'build/ci')), 'host');
 const MB = 1000 * 1000;
 const PAGES = [
   ['positions', 1 * MB],

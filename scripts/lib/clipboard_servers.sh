@@ -1,4 +1,5 @@
-# Finds the clipboard servers (xclip, xsel, wl-copy) a script has started.
+# Finds the clipboard servers (xclip, xsel, wl-copy, and the process fuzeki
+# leaves to serve the X11 clipboard) a script has started.
 # Sourced by the scripts that start fuzeki on a private display; they put a
 # mark into the environment of everything they start, and fuzeki passes its
 # environment on to the servers it leaves behind.
@@ -9,7 +10,7 @@ marked_clipboard_servers() {
   local mark=$1 dir
   for dir in /proc/[0-9]*; do
     case $(cat "$dir/comm" 2>/dev/null) in
-      xclip | xsel | wl-copy) ;;
+      xclip | xsel | wl-copy | fuzeki) ;;
       *) continue ;;
     esac
     # The error redirection comes first: a process that has just gone makes

@@ -29,16 +29,24 @@ ensure_commands() {
   [ ${#packages[@]} -eq 0 ] || ensure_packages "${packages[@]}"
 }
 
-# What every native build needs (python3 draws the icon and writes the
-# manual page).
-BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev python3)
+# What every native build needs (libxcb and libXau, found by pkg-config, to
+# serve the X11 clipboard; python3 draws the icon and writes the manual page).
+BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev libxau-dev python3)
+# What the ci preset's build adds: the benchmarks' library.
+CI_PACKAGES=("${BUILD_PACKAGES[@]}" libbenchmark-dev)
 # What the end-to-end tests and the example run need: a private X display,
-# a Wayland compositor to run inside it, the clipboard tools, the dialog tool
-# and something to answer it with, strace to slow a clipboard tool down; for
+# a Wayland compositor to run inside it, the clipboard tools (xclip reads the
+# clipboard back; xclipboard and parcellite take it over), the dialog tool
+# and something to answer it with, strace to slow a run down; for
 # the installed desktop files: the launcher checker, the freedesktop MIME
 # tools and launcher (xdg-mime, gio), an SVG renderer and the manual reader.
-DESKTOP_PACKAGES=(xvfb xauth x11-utils xclip xsel wl-clipboard weston zenity xdotool python3
-  strace desktop-file-utils xdg-utils libglib2.0-bin librsvg2-bin man-db groff-base)
+DESKTOP_PACKAGES=(xvfb xauth x11-utils x11-apps parcellite xclip xsel wl-clipboard weston zenity
+  xdotool python3 strace desktop-file-utils xdg-utils libglib2.0-bin librsvg2-bin man-db
+  groff-base)
+
+# Test data: the word list the encoding tests read (SKK-JISYO.L).
+TEST_DATA_PACKAGES=(skkdic)
+SKK_DICTIONARY=/usr/share/skk/SKK-JISYO.L
 
 # What the browser edition needs: the compiler, the module its optimiser
 # loads, and the browser its tests run in (node and npm: see test-web.sh).

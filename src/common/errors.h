@@ -18,32 +18,19 @@ enum class FailureKind {
   kUnexpected,   // a failure of no known kind; `detail` holds its message
   kOutOfMemory,  // the system refused memory
   // The page.
+  kNotOnePage,       // the run was given `code` pages, not one
   kPageNotOpened,    // `subject` the path
   kPageNotRead,      // a read or close error
   kNoMove,           // the page holds no move entry
   kBadNumber,        // a number text that is not an integer
   kBadPositionText,  // a position text that is empty or cut short
-  kEmptyComment,     // a comment line whose text is empty
-  // Delivery to the clipboard.
-  kNoDisplay,             // no display to reach a clipboard through
-  kNoClipboardTool,       // no program that writes the clipboard of a display that is set
-  kDisplayNotAnswering,   // `subject` the display
-  kClipboardNotWritten,   // every way was tried; `attempts` says how each failed
-  kClipboardNotKept,      // what the clipboard held could not be read (`attempts`: how), so
-                          // it was not written
-  kClipboardNotRestored,  // what the clipboard held could not be put back (`attempts`: how)
-  // How one way of writing the clipboard failed (only in `attempts`, whose
-  // `subject` is the program).
-  kToolNotStarted,     // it could not be started
-  kToolFailed,         // it ended with exit status `code`
-  kToolKilled,         // it was ended by signal `code`
-  kToolTookNoInput,    // it did not read the whole record
-  kToolTimedOut,       // the clipboard did not pass to it in time
-  kToolNotFinished,    // it did not finish in time
-  kRecordNotReadBack,  // what the clipboard gave back was not the record
-  // Delivery to a file or standard output (`subject` the target).
-  kRecordNotWritten,  // the record could not be written
-  kSameTarget,        // an earlier page of the run writes the same file
+  kEmptyComment,     // a comment text is empty
+  // The record could not be delivered. The platform says why: `platformReason`
+  // is its own reason, in its own numbering, the other fields what goes with
+  // it, and `attempts` how each way it tried failed.
+  kNotDelivered,
+
+  kCount  // how many kinds there are; not a kind
 };
 
 struct FailureReason {
@@ -52,9 +39,10 @@ struct FailureReason {
       : kind(kind), subject(std::move(subject)), detail(std::move(detail)) {}
 
   FailureKind kind = FailureKind::kUnexpected;
-  std::string subject;     // what failed: a path, a display, a program; may be empty
+  std::string subject;     // what failed: the page's path, or what the platform names; may be empty
   std::string detail;      // the system's or the program's own message, as it came; may be empty
-  int code = 0;            // an exit status or a signal number, for the kinds that have one
+  int code = 0;            // a number that goes with the reason: an exit status, a signal, ...
+  int platformReason = 0;  // for kNotDelivered, the platform's own reason; 0 when it says none
   std::uint64_t line = 0;  // the page line where it happened, counted from 1; 0 when none
   std::vector<FailureReason> attempts;
 
@@ -116,7 +104,7 @@ class ECommentError : public Failure {
 class EClipboardError : public Failure {
  public:
   explicit EClipboardError(const std::string& message)
-      : Failure(FailureReason(FailureKind::kClipboardNotWritten, {}, message), message) {}
+      : Failure(FailureReason(FailureKind::kNotDelivered, {}, message), message) {}
   EClipboardError(FailureReason reason, const std::string& message)
       : Failure(std::move(reason), message) {}
 };

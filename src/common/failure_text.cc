@@ -1,9 +1,25 @@
 #include "common/failure_text.h"
 
-#include <string_view>
+#include <array>
+#include <cstddef>
 
 namespace fuzeki {
 namespace {
+
+// Row i says FailureKind i.
+constexpr std::array<Sentence, static_cast<std::size_t>(FailureKind::kCount)> kSentences{{
+    {"an unexpected error occurred", "予期しないエラーが起きました"},
+    {"out of memory", "メモリが足りません"},
+    {"give one page at a time ({code} files were given)",
+     "ファイルは一度に一つずつ渡してください (渡されたファイルは {code} 個です)"},
+    {"cannot open the page '{subject}'", "ページ「{subject}」を開けません"},
+    {"cannot read the page", "ページを読めません"},
+    {"the page holds no move", "ページに指し手が一つもありません"},
+    {"a number on the page is not valid", "数値として読めない文字列があります"},
+    {"a position text is empty or cut short", "局面の文字列が空か、途中で切れています"},
+    {"a comment text is empty", "コメントの文字列が空です"},
+    {"the record could not be put on the clipboard", "クリップボードに棋譜を書き込めませんでした"},
+}};
 
 std::string OneLine(std::string_view text) {
   std::string line;
@@ -13,104 +29,42 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
+const Sentence& SentenceOf(const FailureReason& reason, PlatformSentences platform) {
+  if (reason.kind == FailureKind::kNotDelivered && reason.platformReason > 0 &&
+      static_cast<std::size_t>(reason.platformReason) <= platform.size()) {
+    return platform[static_cast<std::size_t>(reason.platformReason) - 1];
+  }
+  return kSentences.at(static_cast<std::size_t>(reason.kind));
+}
+
+// `words` with its placeholders filled in, in one pass: what is filled in is
+// never read again.
+std::string Fill(std::string_view words, const FailureReason& reason) {
+  constexpr std::string_view kSubject = "{subject}";
+  constexpr std::string_view kCode = "{code}";
+  std::string text;
+  while (!words.empty()) {
+    if (words.starts_with(kSubject)) {
+      text += OneLine(reason.subject);
+      words.remove_prefix(kSubject.size());
+    } else if (words.starts_with(kCode)) {
+      text += std::to_string(reason.code);
+      words.remove_prefix(kCode.size());
+    } else {
+      text += words.front();
+      words.remove_prefix(1);
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
-std::string FailureText(const FailureReason& reason, MessageLanguage language) {
+std::string FailureText(const FailureReason& reason, MessageLanguage language,
+                        PlatformSentences platform) {
   const bool ja = language == MessageLanguage::kJapanese;
-  const std::string subject = OneLine(reason.subject);
-  const std::string code = std::to_string(reason.code);
-  std::string text;
-  switch (reason.kind) {
-    case FailureKind::kUnexpected:
-      text = ja ? "予期しないエラーが起きました" : "an unexpected error occurred";
-      break;
-    case FailureKind::kOutOfMemory:
-      text = ja ? "メモリが足りません" : "out of memory";
-      break;
-    case FailureKind::kPageNotOpened:
-      text =
-          ja ? "ページ「" + subject + "」を開けません" : "cannot open the page '" + subject + "'";
-      break;
-    case FailureKind::kPageNotRead:
-      text = ja ? "ページを読めません" : "cannot read the page";
-      break;
-    case FailureKind::kNoMove:
-      text = ja ? "ページに指し手が一つもありません" : "the page holds no move";
-      break;
-    case FailureKind::kBadNumber:
-      text = ja ? "数値として読めない文字列があります" : "a number on the page is not valid";
-      break;
-    case FailureKind::kBadPositionText:
-      text =
-          ja ? "局面の文字列が空か、途中で切れています" : "a position text is empty or cut short";
-      break;
-    case FailureKind::kEmptyComment:
-      text = ja ? "コメントの文字列が空です" : "a comment text is empty";
-      break;
-    case FailureKind::kNoDisplay:
-      text = ja ? "クリップボードのあるディスプレイがありません (DISPLAY も WAYLAND_DISPLAY "
-                  "もありません)"
-                : "no display with a clipboard (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-      break;
-    case FailureKind::kNoClipboardTool:
-      text = ja ? "クリップボードに書き込むプログラムが見つかりません (" + subject + ")"
-                : "no program to write the clipboard was found (" + subject + ")";
-      break;
-    case FailureKind::kDisplayNotAnswering:
-      if (reason.attempts.empty()) {
-        text = ja ? "ディスプレイ " + subject + " に接続できません"
-                  : "cannot connect to display " + subject;
-      } else {
-        text = ja ? "どのディスプレイにも接続できません" : "no display can be reached";
-      }
-      break;
-    case FailureKind::kClipboardNotWritten:
-      text = ja ? "クリップボードに棋譜を書き込めませんでした"
-                : "the record could not be put on the clipboard";
-      break;
-    case FailureKind::kClipboardNotKept:
-      text = ja ? "クリップボードの今の内容を読めないため、書き込みませんでした"
-                : "the clipboard's present content could not be read, so it was not written";
-      break;
-    case FailureKind::kClipboardNotRestored:
-      text = ja ? "クリップボードの元の内容を戻せませんでした"
-                : "the clipboard's previous content could not be put back";
-      break;
-    case FailureKind::kToolNotStarted:
-      text = ja ? subject + " を起動できません" : "cannot start " + subject;
-      break;
-    case FailureKind::kToolFailed:
-      text = ja ? subject + " が終了コード " + code + " で終わりました"
-                : subject + " ended with exit status " + code;
-      break;
-    case FailureKind::kToolKilled:
-      text = ja ? subject + " がシグナル " + code + " で終わりました"
-                : subject + " was ended by signal " + code;
-      break;
-    case FailureKind::kToolTookNoInput:
-      text = ja ? subject + " が棋譜を受け取りませんでした" : subject + " did not take the record";
-      break;
-    case FailureKind::kToolTimedOut:
-      text = ja ? subject + " が時間内にクリップボードを取りませんでした"
-                : subject + " did not take the clipboard in time";
-      break;
-    case FailureKind::kToolNotFinished:
-      text = ja ? subject + " が時間内に終わりませんでした" : subject + " did not finish in time";
-      break;
-    case FailureKind::kRecordNotReadBack:
-      text = ja ? subject + " で書いた棋譜をクリップボードから読み戻せませんでした"
-                : "the record written with " + subject + " could not be read back";
-      break;
-    case FailureKind::kRecordNotWritten:
-      text = ja ? subject + " に書き込めません" : "cannot write " + subject;
-      break;
-    case FailureKind::kSameTarget:
-      text = ja ? subject + " は同じ名前の前のページが書き出すため、上書きしません"
-                : subject +
-                      " belongs to an earlier page of the same name and is not written "
-                      "over";
-      break;
-  }
+  const Sentence& sentence = SentenceOf(reason, platform);
+  std::string text = Fill(ja ? sentence.japanese : sentence.english, reason);
   if (reason.line != 0) {
     text = ja ? std::to_string(reason.line) + " 行目: " + text
               : "line " + std::to_string(reason.line) + ": " + text;
@@ -120,7 +74,7 @@ std::string FailureText(const FailureReason& reason, MessageLanguage language) {
   }
   // How each way failed, in the order they were tried.
   for (std::size_t i = 0; i < reason.attempts.size(); ++i) {
-    text += (i == 0 ? ": " : "; ") + FailureText(reason.attempts[i], language);
+    text += (i == 0 ? ": " : "; ") + FailureText(reason.attempts[i], language, platform);
   }
   return text;
 }

@@ -64,6 +64,17 @@ std::size_t FirstNonAscii(std::string_view text) {
   return i;
 }
 
+// The code point of the well-formed sequence `sequence`.
+char32_t CodePointOf(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence[0]);
+  if (sequence.size() == 1) return lead;
+  char32_t c = lead & (0x7F >> sequence.size());
+  for (std::size_t n = 1; n < sequence.size(); ++n) {
+    c = c << 6 | (static_cast<unsigned char>(sequence[n]) & 0x3F);
+  }
+  return c;
+}
+
 constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -91,7 +102,43 @@ void AppendWellFormed(std::string_view utf8, const CodePageConverter& converter,
 
 bool HasNonAscii(std::string_view line) { return FirstNonAscii(line) != line.size(); }
 
-LineEvidence WeighLine(std::string_view line) {
+bool IsCp932Text(std::string_view line) {
+  for (std::size_t i = FirstNonAscii(line); i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF)) continue;
+    const bool filledRow = (byte >= 0x81 && byte <= 0x84) || (byte >= 0x87 && byte <= 0x9F) ||
+                           (byte >= 0xE0 && byte <= 0xEA) || byte == 0xED || byte == 0xEE ||
+                           (byte >= 0xFA && byte <= 0xFC);
+    if (!filledRow || ++i == line.size()) return false;
+    const auto trail = static_cast<unsigned char>(line[i]);
+    if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return false;
+  }
+  return true;
+}
+
+bool ReadsAsJapanese(std::string_view utf8, Utf8LineConverter& forms) {
+  const auto japanese = [&forms](char32_t c) {
+    if (c >= 0x3000 && c <= 0x303F) return true;  // CJK symbols and punctuation
+    if ((c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E) return true;  // hiragana
+    if (c >= 0x30A1 && c <= 0x30FE) return true;  // katakana, ・, ー, ヽ, ヾ
+    if (c >= 0xFF01 && c <= 0xFF9F) return true;  // full-width forms, half-width katakana
+    if (c < 0x4E00 || c > 0x9FFF) return false;
+    const std::uint16_t code = forms.Code(c);
+    return code >= 0x889F && code <= 0x9872;  // JIS level 1
+  };
+  bool previous = false;
+  for (std::size_t i = FirstNonAscii(utf8); i < utf8.size();) {
+    const Sequence sequence = SequenceAt(utf8, i);
+    if (!sequence.wellFormed) return false;
+    const bool current = japanese(CodePointOf(utf8.substr(i, sequence.length)));
+    if (previous && current) return true;
+    previous = current;
+    i += sequence.length;
+  }
+  return false;
+}
+
+LineEvidence WeighLine(std::string_view line, Utf8LineConverter& forms) {
   std::size_t i = FirstNonAscii(line);
   if (i == line.size()) return LineEvidence::None;
   bool longSequence = false;
@@ -101,7 +148,9 @@ LineEvidence WeighLine(std::string_view line) {
     longSequence = longSequence || sequence.length >= 3;
     i += sequence.length;
   }
-  return longSequence ? LineEvidence::Utf8 : LineEvidence::Either;
+  if (!longSequence) return LineEvidence::Either;
+  return !IsCp932Text(line) || ReadsAsJapanese(line, forms) ? LineEvidence::Utf8
+                                                            : LineEvidence::Either;
 }
 
 char16_t Cp932Form(char16_t unit) {
@@ -160,6 +209,25 @@ std::uint16_t Utf8LineConverter::Ask(std::string_view sequence) const {
   if (bytes.size() == 2) return static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
   if (bytes.size() == 1) return byte(0);
   return '?';  // no CP932 character
+}
+
+std::uint16_t Utf8LineConverter::Code(char32_t codePoint) {
+  if (codePoint < 0x80) return static_cast<std::uint16_t>(codePoint);
+  std::uint16_t& form = Form(codePoint);
+  if (form == 0) {
+    char sequence[3];
+    std::size_t length = 2;
+    if (codePoint < 0x800) {
+      sequence[0] = static_cast<char>(0xC0 | codePoint >> 6);
+    } else {
+      sequence[0] = static_cast<char>(0xE0 | codePoint >> 12);
+      sequence[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+      length = 3;
+    }
+    sequence[length - 1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    form = Ask(std::string_view(sequence, length));
+  }
+  return form;
 }
 
 std::uint16_t& Utf8LineConverter::Form(std::size_t codePoint) {

@@ -19,27 +19,6 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // settles it.
 enum class PageEncoding { Undecided, Cp932, Utf8 };
 
-// What one line tells about its page.
-enum class LineEvidence {
-  // ASCII only: the line reads the same in both encodings.
-  None,
-  // A byte >= 0x80 in a line that is not well-formed UTF-8.
-  Cp932,
-  // Well-formed UTF-8 with a sequence of three or four bytes (every kana and
-  // kanji has three). Real CP932 Japanese text practically never is: kana,
-  // full-width digits and most kanji begin with bytes no UTF-8 sequence
-  // starts with.
-  Utf8,
-  // Well-formed UTF-8 with two-byte sequences only: in CP932 the same bytes
-  // are half-width katakana ("ﾃｽ" is C3 BD), in UTF-8 Latin, Greek or
-  // Cyrillic letters ("Ы" is D0 AB), so the line settles nothing.
-  Either,
-};
-
-// One pass over the line from its first byte >= 0x80; it stops at the first
-// sequence that is not well-formed UTF-8.
-LineEvidence WeighLine(std::string_view line);
-
 // Whether the line holds a byte >= 0x80.
 bool HasNonAscii(std::string_view line);
 
@@ -71,6 +50,11 @@ class Utf8LineConverter {
 
   void Append(std::string_view utf8, std::string& cp932);
 
+  // The CP932 code of `codePoint` (below U+10000, no surrogate) as Append
+  // writes it: one byte below 0x100, two bytes above ('?' when CP932 has no
+  // form for it).
+  std::uint16_t Code(char32_t codePoint);
+
  private:
   // The CP932 code of the character at the start of `sequence`, asked.
   std::uint16_t Ask(std::string_view sequence) const;
@@ -84,5 +68,47 @@ class Utf8LineConverter {
   // Japanese page needs some ninety.
   std::array<std::unique_ptr<std::uint16_t[]>, 256> forms_;
 };
+
+// What one line tells about its page.
+enum class LineEvidence {
+  // ASCII only: the line reads the same in both encodings.
+  None,
+  // A byte >= 0x80 in a line that is not well-formed UTF-8.
+  Cp932,
+  // Well-formed UTF-8 with a sequence of three or four bytes (every kana and
+  // kanji has three) that is either no CP932 text at all (IsCp932Text) or
+  // reads as Japanese in UTF-8 (ReadsAsJapanese). Most Japanese text in
+  // UTF-8 is no CP932 text: a kana's last byte is a CP932 lead byte that the
+  // next character does not complete.
+  Utf8,
+  // Well-formed UTF-8 that settles nothing: two-byte sequences only (in
+  // CP932 the same bytes are half-width katakana, "ﾃｽ" is C3 BD; in UTF-8
+  // Latin, Greek or Cyrillic letters, "Ы" is D0 AB), or CP932 text whose
+  // UTF-8 reading is not Japanese (CP932 "閾値" is E8 87 92 6C, in UTF-8 a
+  // rare ideograph and "l").
+  Either,
+};
+
+// Whether `line` is made of whole CP932 characters: ASCII, half-width
+// katakana (A1-DF), and pairs of a lead byte of a row CP932 fills (81-84,
+// 87-9F, E0-EA, ED-EE, FA-FC) and a trail byte (40-7E, 80-FC). Lead bytes of
+// the rows left to users (F0-F9) or empty (85, 86, EB, EC, EF) and the bytes
+// 80, A0 and FD-FF are no text.
+bool IsCp932Text(std::string_view line);
+
+// Whether the well-formed UTF-8 text `utf8` reads as Japanese: it holds two
+// Japanese characters in a row. Japanese characters are kana (with the
+// prolonged sound mark and the iteration marks), the CJK symbols and
+// punctuation (U+3000-303F: 、。「」々〆 and the ideographic space), the
+// middle dot ・, the full-width forms (U+FF01-FF9F), and the common kanji:
+// those of JIS level 1 (CP932 889F-9872), as `forms` converts them. CP932
+// text read as UTF-8 gives ideographs and kana one at a time between ASCII
+// letters (the trail bytes 40-7E) or runs of characters of other scripts:
+// none of Debian's SKK dictionary's 200,000 words in CP932 reads so.
+bool ReadsAsJapanese(std::string_view utf8, Utf8LineConverter& forms);
+
+// One pass over the line from its first byte >= 0x80; it stops at the first
+// sequence that is not well-formed UTF-8. `forms` tells the common kanji.
+LineEvidence WeighLine(std::string_view line, Utf8LineConverter& forms);
 
 }  // namespace fuzeki

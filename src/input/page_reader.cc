@@ -26,7 +26,7 @@ std::string_view PageReader::ReadAndSettle(std::string& slot) {
   if (!Queued()) {
     const std::string_view line = input_.ReadLine();
     if (encoding_ != PageEncoding::Undecided) return Hand(line, slot, false);
-    switch (WeighLine(line)) {
+    switch (WeighLine(line, utf8_)) {
       case LineEvidence::None:
         // Copied: should a later line have to be held back, the input would
         // not keep this one while the lines after it are read.
@@ -60,7 +60,7 @@ void PageReader::HoldUntilSettled(std::string_view line) {
       return;
     }
     line = input_.ReadLine();
-    const LineEvidence evidence = WeighLine(line);
+    const LineEvidence evidence = WeighLine(line, utf8_);
     if (evidence == LineEvidence::Cp932 || evidence == LineEvidence::Utf8) {
       encoding_ = evidence == LineEvidence::Utf8 ? PageEncoding::Utf8 : PageEncoding::Cp932;
       break;

@@ -16,6 +16,9 @@ namespace fuzeki {
 int RunMain(Platform& platform) {
   const std::vector<std::string> arguments = platform.Arguments();
   if (arguments.size() != 1) {
+    FailureReason reason(FailureKind::kNotOnePage);
+    reason.code = static_cast<int>(arguments.size());
+    platform.ReportFailure(reason);
     platform.ShowMessageBox(kWrongArgumentText, kMbOk | kMbIconWarning);
     return 1;
   }

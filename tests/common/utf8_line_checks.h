@@ -130,7 +130,7 @@ inline void ExpectEveryCp932CharacterComesBack(const CodePageConverter& converte
       }
       ++checked;
       const std::string utf8 = EncodeUtf8(units);
-      ASSERT_NE(WeighLine(utf8), LineEvidence::Cp932) << std::hex << lead << ' ' << trail;
+      ASSERT_NE(WeighLine(utf8, lines), LineEvidence::Cp932) << std::hex << lead << ' ' << trail;
       std::string cp932;
       AppendUtf8AsCp932(utf8, converter, cp932);
       ASSERT_EQ(cp932, converter.FromUtf16(units)) << std::hex << lead << ' ' << trail;

@@ -34,6 +34,10 @@ BAD_NUMBER = str(DATA / "bad_comment_number.html")
 
 PROMPT = "Fuzeki: コメントを出力しますか? [y/N] ".encode()
 WRONG_ARGUMENT = "Fuzeki: プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.\n".encode()
+HELP_POINTER = "fuzeki: 使い方は 'fuzeki --help' で表示されます\n".encode()
+NO_PAGE = "fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)\n".encode() + HELP_POINTER
+NOT_ONE_PAGE = ("fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)\n"
+                .encode() + HELP_POINTER)
 HINT = b"Try 'fuzeki --help' for more information.\n"
 NO_TERMINAL = (b"fuzeki: no terminal to answer the comment question: comments are left out "
                b"(-c or -n answers it in advance)\n")
@@ -106,8 +110,8 @@ class CommandLineTest(unittest.TestCase):
             (["-o", "out.kif", WITH, WITHOUT], 2, b"", usage("directory 'out.kif' does not exist")),
             (["-o", "nowhere/", WITH], 2, b"", usage("directory 'nowhere/' does not exist")),
             # Two pages without -o: the wrong-argument box, as a line (no display).
-            ([WITH, WITHOUT], 1, b"", WRONG_ARGUMENT),
-            ([], 1, b"", WRONG_ARGUMENT),
+            ([WITH, WITHOUT], 1, b"", NOT_ONE_PAGE + WRONG_ARGUMENT),
+            ([], 1, b"", NO_PAGE + WRONG_ARGUMENT),
         ]
         for args, code, stdout, stderr in cases:
             with self.subTest(args=args):

@@ -136,7 +136,7 @@ class InstalledFilesTest(InstalledTest):
         self.assertEqual((checked.returncode, checked.stdout, checked.stderr), (0, "", ""))
         entry = self.launcher()
         self.assertEqual(entry["Icon"], "fuzeki")
-        self.assertEqual(entry["Exec"], "fuzeki %f")
+        self.assertEqual(entry["Exec"], "fuzeki %F")
         self.assertEqual(entry["TryExec"], "fuzeki")
         self.assertEqual(entry["Keywords[ja]"], "将棋;棋譜;KIF;")
         for key in ("Name[ja]", "GenericName", "GenericName[ja]", "Keywords", "Comment",
@@ -283,16 +283,6 @@ class LauncherTest(DialogAnswering, EndToEndTest):
         env["PATH"] = f"{self.prefix}/bin:/usr/bin:/bin"
         return env
 
-    def running_programs(self):
-        found = []
-        for pid in self.mark.processes():
-            try:
-                if Path(f"/proc/{pid}/comm").read_text().strip() == "fuzeki":
-                    found.append(pid)
-            except OSError:
-                pass
-        return found
-
     def test_started_from_the_launcher_with_a_page(self):
         self.set_clipboard(SENTINEL)
         launcher = self.prefix / "share" / "applications" / "io.github.fuzeki.Fuzeki.desktop"
@@ -314,12 +304,22 @@ class LauncherTest(DialogAnswering, EndToEndTest):
                          [PAGE.encode()])
         self.answer_dialog(*self.QUESTION, self.YES)
         self.answer_dialog(*self.COPIED, self.OK)
+        # The launched program ends; the process it leaves to serve the
+        # clipboard (in a session of its own) stays, by design.
         deadline = time.monotonic() + TIMEOUT
-        while self.running_programs():
+        while still_running(parent):
             self.assertLess(time.monotonic(), deadline, "the program does not end")
             time.sleep(0.1)
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
         self.assertEqual(journal.read_bytes(), b"")
+
+
+def still_running(pid):
+    """Whether process `pid` exists and has not ended (a zombie has)."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 if __name__ == "__main__":

@@ -42,6 +42,9 @@ CANNOT_OPEN = "Fuzeki: ファイル指定に誤りがあります.\n".encode()
 SENTINEL = "sentinel ☆ 前からあった内容\r\n".encode()
 
 
+HELP_POINTER = "fuzeki: 使い方は 'fuzeki --help' で表示されます\n".encode()
+
+
 def reason(text):
     """The line fuzeki writes before the failure box."""
     return f"fuzeki: {text}\n".encode()
@@ -104,6 +107,13 @@ class EndToEndTest(unittest.TestCase):
         env.update(extra or {})
         return env
 
+    @staticmethod
+    def without_leak_check():
+        """The environment for a run under strace: LeakSanitizer cannot work
+        under ptrace (the address checks still do)."""
+        options = os.environ.get("ASAN_OPTIONS")
+        return {"ASAN_OPTIONS": options + ":detect_leaks=0"} if options else {}
+
     def tools(self, name, programs=(), scripts=None):
         """A folder to be the whole search path: links to the real `programs`
         and shell scripts {name: body}, which must name what they run in full."""
@@ -121,12 +131,14 @@ class EndToEndTest(unittest.TestCase):
         return str(folder)
 
     def run_in_terminal(self, args, answer=None, display=True, preexec_fn=None, path=None,
-                        extra=None):
-        """Runs fuzeki with a pseudo-terminal as standard input, so that the
-        boxes are lines on standard error, and types `answer` at the question."""
+                        extra=None, prefix=()):
+        """Runs fuzeki (under the command `prefix`, when given) with a
+        pseudo-terminal as standard input, so that the boxes are lines on
+        standard error, and types `answer` at the question."""
         master, slave = pty.openpty()
         try:
-            process = subprocess.Popen([FUZEKI] + args, stdin=slave, stdout=subprocess.PIPE,
+            process = subprocess.Popen([*prefix, FUZEKI] + args, stdin=slave,
+                                       stdout=subprocess.PIPE,
                                        stderr=subprocess.PIPE,
                                        env=self.environment(display, path, extra),
                                        start_new_session=True, preexec_fn=preexec_fn)
@@ -302,16 +314,20 @@ class TerminalRunTest(EndToEndTest):
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_wrong_argument_count(self):
-        for args in ([], [self.page("without_comments.html")] * 2):
+        for args, why in (([], reason("ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)") + HELP_POINTER),
+                          ([self.page("without_comments.html")] * 2,
+                           reason("ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)")
+                           + HELP_POINTER)):
             with self.subTest(args=len(args)):
                 self.set_clipboard(SENTINEL)
                 run = self.run_in_terminal(args)
-                self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", WRONG_ARGUMENT))
+                self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", why + WRONG_ARGUMENT))
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_page_cannot_be_opened(self):
         for path, why in ((self.page("missing.html"), "No such file or directory"),
-                          (str(DATA), "Is a directory"), (self.long_name(260), "File name too long"),
+                          (str(DATA), "Is a directory"),
+                          (self.temp.name + "/" + "p" * 256, "File name too long"),
                           ("", "No such file or directory")):
             with self.subTest(path=path[-20:]):
                 self.set_clipboard(SENTINEL)
@@ -320,10 +336,15 @@ class TerminalRunTest(EndToEndTest):
                 self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", line + CANNOT_OPEN))
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
-    def test_longest_page_name(self):
-        run = self.run_in_terminal([self.long_name(259)])
-        self.assertEqual((run.code, run.stderr), (0, COPIED))
-        self.assertEqual(self.clipboard_cp932(), expected_record("without_comments.kif"))
+    def test_long_page_names(self):
+        # The Windows program's 259 bytes do not hold here: only the system's
+        # limits (255 bytes a name) do.
+        for length in (259, 260, 270):
+            with self.subTest(length=length):
+                self.set_clipboard(SENTINEL)
+                run = self.run_in_terminal([self.long_name(length)])
+                self.assertEqual((run.code, run.stderr), (0, COPIED))
+                self.assertEqual(self.clipboard_cp932(), expected_record("without_comments.kif"))
 
     def test_signal_settings_inherited_from_the_parent(self):
         # SIGCHLD ignored by whoever started us would make the helper programs
@@ -390,8 +411,10 @@ class DialogAnswering:
         window = windows[0]
         pid = self.xdotool("getwindowpid", window).stdout.strip()
         argv = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[:-1]
+        # The question's buttons are labelled as on Windows, with the same keys.
+        labels = ["--ok-label=はい(_Y)", "--cancel-label=いいえ(_N)"] if kind == "question" else []
         self.assertEqual(argv[1:], [b"--" + kind.encode(), b"--title=Fuzeki", b"--no-markup",
-                                    b"--text=" + text.encode()])
+                                    b"--text=" + text.encode()] + [l.encode() for l in labels])
         deadline = time.monotonic() + TIMEOUT
         while window in self.dialog_windows():
             self.assertLess(time.monotonic(), deadline, "the dialog does not close")
@@ -460,7 +483,7 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
     def test_wrong_start_warnings(self):
         missing = self.page("missing.html")
         for args, dialog, why in (
-                ([], self.WRONG, b""),
+                ([], self.WRONG, reason("ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)") + HELP_POINTER),
                 ([missing], self.CANNOT,
                  reason(f"ページ「{missing}」を開けません: No such file or directory"))):
             with self.subTest(args=args):
@@ -488,26 +511,25 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
 
 class ClipboardHandOverTest(EndToEndTest):
     """How the record reaches the clipboard, and what is said when it cannot:
-    from a terminal, with the clipboard programs slowed, failing, missing."""
+    from a terminal, with the display slowed, missing or unreachable."""
 
     RECORD = "without_comments.kif"
 
     def run_page(self, page="without_comments.html", **kwargs):
         return self.run_in_terminal([self.page(page)], **kwargs)
 
-    def test_a_slow_clipboard_program_never_gives_copied_with_the_old_clipboard(self):
-        # Every write of xclip's is held back by 0.3 s, as on a busy machine:
-        # the program's first process ends long before the selection is
-        # taken. Copied must mean the record is there, and stays.
-        path = self.tools("slow", ["cat"], {"xclip": (
-            "exec /usr/bin/strace -D -f -qq -o /dev/null -e trace=writev "
-            "-e inject=writev:delay_enter=300000 /usr/bin/xclip \"$@\"")})
+    def test_a_slow_display_never_gives_copied_with_the_old_clipboard(self):
+        # Every request fuzeki sends is held back by 0.3 s, as on a busy
+        # machine. Copied must mean the record is there, and stays.
+        slow = (shutil.which("strace"), "-qq", "-o", "/dev/null", "-e", "trace=writev",
+                "-e", "inject=writev:delay_enter=300000")
         copied = 0
-        for attempt in range(5):
+        for attempt in range(3):
             with self.subTest(attempt=attempt):
                 sentinel = SENTINEL + str(attempt).encode()
                 self.set_clipboard(sentinel)
-                run = self.run_page(path=path)
+                run = self.run_page(prefix=slow, path=self.tools("cat", ["cat"]),
+                                    extra=self.without_leak_check())
                 after = self.clipboard_bytes()
                 time.sleep(0.5)
                 later = self.clipboard_bytes()
@@ -519,19 +541,7 @@ class ClipboardHandOverTest(EndToEndTest):
                 else:
                     self.assertEqual(after, sentinel, run)
                 self.assertEqual(later, after, "the clipboard changed after the run")
-        self.assertGreater(copied, 0, "a slow program that works must be waited for")
-
-    def test_a_program_that_takes_the_clipboard_too_late_is_ended_first(self):
-        # This one takes the record at once, and the clipboard only after 3 s.
-        path = self.tools("late", [], {"xclip": (
-            "t=\"$TMPDIR/late-record\"; /bin/cat > \"$t\"; /bin/sleep 3; "
-            "exec /usr/bin/xclip \"$@\" < \"$t\"")})
-        self.set_clipboard(SENTINEL)
-        run = self.run_page(path=path, extra={"TMPDIR": self.temp.name})
-        self.assertEqual((run.code, run.stderr), (1, reason(
-            NOT_WRITTEN + "xclip が時間内にクリップボードを取りませんでした") + FAILED))
-        time.sleep(3)
-        self.assertEqual(self.clipboard_bytes(), SENTINEL)
+        self.assertGreater(copied, 0, "a slow display that works must be waited for")
 
     def test_the_record_outlives_a_terminal_the_program_leads(self):
         # Under script(1) fuzeki leads the session of a terminal that goes
@@ -546,8 +556,8 @@ class ClipboardHandOverTest(EndToEndTest):
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
 
     def test_a_long_record_comes_back_in_pieces(self):
-        # Over a megabyte, xclip hands the record over in pieces, and the
-        # read-back must take them all.
+        # Nearly 5 MB: far beyond one request, the record goes in pieces
+        # (INCR), and must arrive whole.
         name = "将棋" * 800000
         page = Path(self.temp.name) / "long_name.html"
         page.write_bytes(DATA.joinpath("without_comments.html").read_bytes().replace(
@@ -566,21 +576,16 @@ class ClipboardHandOverTest(EndToEndTest):
         self.assertEqual((run.code, run.stderr), (0, COPIED))
         self.assertEqual(self.clipboard_cp932(), expected_record(self.RECORD))
 
-    def test_a_failing_xclip_hands_on_to_xsel(self):
-        self.set_clipboard(SENTINEL)
-        path = self.tools("broken-xclip", ["xsel"], {"xclip": "echo 'xclip: broken' >&2; exit 1"})
-        run = self.run_page(path=path)
-        self.assertEqual((run.code, run.stderr), (0, COPIED))
-        self.assertEqual(self.clipboard_cp932(), expected_record(self.RECORD))
-
     def test_no_way_to_a_clipboard_is_said_before_the_question(self):
         nowhere = ":" + str(47000 + os.getpid() % 1000)
         cases = (
             ("no display", dict(display=False), NO_DISPLAY),
-            ("no program", dict(path=self.tools("none", ["cat"])),
-             reason("クリップボードに書き込むプログラムが見つかりません (xclip, xsel)")),
+            ("no program for Wayland",
+             dict(display=False, path=self.tools("none", ["cat"]),
+                  extra={"WAYLAND_DISPLAY": "wayland-0", "XDG_RUNTIME_DIR": self.temp.name}),
+             reason("クリップボードに書き込むプログラムが見つかりません (wl-copy, wl-paste)")),
             ("no display that answers",
-             dict(path=self.tools("x11", ["xclip", "xsel"]), extra={"DISPLAY": nowhere}),
+             dict(path=self.tools("none", ["cat"]), extra={"DISPLAY": nowhere}),
              reason(f"ディスプレイ {nowhere} に接続できません: /tmp/.X11-unix/X{nowhere[1:]}: "
                     "connect: No such file or directory")),
         )
@@ -590,16 +595,6 @@ class ClipboardHandOverTest(EndToEndTest):
                 run = self.run_page("with_comments.html", **how)
                 self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", why + FAILED))
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
-
-    def test_every_program_failing_is_said_after_the_question(self):
-        self.set_clipboard(SENTINEL)
-        path = self.tools("failing", [], {"xclip": "echo 'xclip: broken' >&2; exit 1",
-                                          "xsel": "/bin/cat > /dev/null; kill -9 $$"})
-        run = self.run_page("with_comments.html", answer="y\n", path=path)
-        why = reason(NOT_WRITTEN + "xclip が終了コード 1 で終わりました: xclip: broken; "
-                     "xsel がシグナル 9 で終わりました")
-        self.assertEqual((run.code, run.stdout, run.stderr), (1, b"", PROMPT + why + FAILED))
-        self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
 
 class WaylandRunTest(EndToEndTest):

@@ -19,7 +19,11 @@ struct EvidenceCase {
 
 class WeighLineTest : public ::testing::TestWithParam<EvidenceCase> {};
 
-TEST_P(WeighLineTest, Weighs) { EXPECT_EQ(WeighLine(GetParam().line), GetParam().evidence); }
+TEST_P(WeighLineTest, Weighs) {
+  const testing::FakeConverter converter;
+  Utf8LineConverter forms(converter);
+  EXPECT_EQ(WeighLine(GetParam().line, forms), GetParam().evidence);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WeighLineTest,
@@ -49,8 +53,81 @@ INSTANTIATE_TEST_SUITE_P(
         EvidenceCase{"Surrogate", "\xED\xA0\x80", LineEvidence::Cp932},
         EvidenceCase{"AboveUnicode", "\xF4\x90\x80\x80", LineEvidence::Cp932},
         EvidenceCase{"LeadByteF5", "\xF5\x80\x80\x80", LineEvidence::Cp932},
-        EvidenceCase{"StrayContinuation", "a\x80", LineEvidence::Cp932}),
+        EvidenceCase{"StrayContinuation", "a\x80", LineEvidence::Cp932},
+        // Valid in both readings: UTF-8 when it reads as Japanese there.
+        // "先手" in UTF-8 is E5 85 88 E6 89 8B, in CP932 three kanji.
+        EvidenceCase{"Utf8KanjiPairThatIsCp932Too", "<B>\xE5\x85\x88\xE6\x89\x8B</B>",
+                     LineEvidence::Utf8},
+        EvidenceCase{"Utf8KanaAndKanjiThatIsCp932Too", "\xE3\x82\xBD\xE8\xA1\xA8",
+                     LineEvidence::Utf8},  // ソ表
+        // One kanji ("歩", in CP932 a kanji and a half-width katakana).
+        EvidenceCase{"Utf8LoneKanjiThatIsCp932Too", "<p>\xE6\xAD\xA9</p>", LineEvidence::Either},
+        // CP932 "閾値", in UTF-8 an ideograph that is no common kanji and "l".
+        EvidenceCase{"Cp932WordThatIsUtf8Too", "<TITLE>\xE8\x87\x92\x6C</TITLE>",
+                     LineEvidence::Either},
+        // CP932 "齊田", in UTF-8 a Yi syllable and "c".
+        EvidenceCase{"Cp932NameThatIsUtf8Too", "\xEA\x8E\x93\x63", LineEvidence::Either},
+        // CP932 "縺れ合", in UTF-8 "あ" and a Yi syllable: kana alone is no text.
+        EvidenceCase{"Cp932WordWithUtf8Kana", "\xE3\x81\x82\xEA\x8D\x87", LineEvidence::Either}),
     [](const ::testing::TestParamInfo<EvidenceCase>& info) { return info.param.name; });
+
+struct TextCase {
+  const char* name;
+  std::string text;
+  bool holds;
+};
+
+std::string TextCaseName(const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; }
+
+class IsCp932TextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(IsCp932TextTest, Tells) { EXPECT_EQ(IsCp932Text(GetParam().text), GetParam().holds); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IsCp932TextTest,
+    ::testing::Values(
+        TextCase{"Empty", "", true}, TextCase{"Ascii", "a\x7F", true},
+        TextCase{"HalfWidthKatakana", "\xA1\xDF", true},
+        TextCase{"KanjiAndSymbols", "\x90\xE6\x81\x46\x87\x54", true},
+        TextCase{"LevelTwoAndIbmRows", "\xE0\x40\xEA\xA4\xED\x40\xFC\x4B", true},
+        TextCase{"LowestAndHighestTrails", "\x81\x40\x81\x7E\x81\x80\x81\xFC", true},
+        TextCase{"LeadAtTheEnd", "\x90\xE6\x90", false},
+        TextCase{"TrailBelow40", "\x90\x39", false}, TextCase{"Trail7F", "\x90\x7F", false},
+        TextCase{"TrailFD", "\x90\xFD", false}, TextCase{"Byte80", "a\x80", false},
+        TextCase{"ByteA0", "\xA0", false}, TextCase{"BytesFDToFF", "\xFD\xFE\xFF", false},
+        TextCase{"EmptyRows", "\x85\x40", false}, TextCase{"RowEB", "\xEB\x40", false},
+        TextCase{"RowEF", "\xEF\xBC\x9A", false}, TextCase{"UserRows", "\xF0\x9F\x98\x80", false}),
+    TextCaseName);
+
+class ReadsAsJapaneseTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadsAsJapaneseTest, Tells) {
+  const testing::FakeConverter converter;
+  Utf8LineConverter forms(converter);
+  EXPECT_EQ(ReadsAsJapanese(GetParam().text, forms), GetParam().holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadsAsJapaneseTest,
+    ::testing::Values(TextCase{"Ascii", "ab", false},
+                      TextCase{"Hiragana", "x\xE3\x81\x82\xE3\x81\x82", true},
+                      TextCase{"KatakanaAndProlongedSound", "\xE3\x82\xBD\xE3\x83\xBC", true},
+                      TextCase{"Punctuation", "\xE3\x80\x81\xE3\x80\x82", true},        // 、。
+                      TextCase{"IterationMark", "\xE5\x85\x88\xE3\x80\x85", true},      // 先々
+                      TextCase{"FullWidthForms", "\xEF\xBC\x97\xEF\xBC\x9A", true},     // ７：
+                      TextCase{"HalfWidthKatakana", "\xEF\xBE\x83\xEF\xBD\xBD", true},  // ﾃｽ
+                      TextCase{"CommonKanji", "\xE5\x85\x88\xE6\x89\x8B", true},        // 先手
+                      TextCase{"KanaAndKanji", "\xE8\xA1\xA8\xE3\x82\xBD", true},       // 表ソ
+                      TextCase{"OneKanji", "\xE6\xAD\xA9", false},                      // 歩
+                      TextCase{"OneKana", "a\xE3\x81\x82", false},
+                      TextCase{"KanaApart", "\xE3\x81\x82 \xE3\x81\x82", false},
+                      // An ideograph the converter holds no level 1 code for (the fake
+                      // converter knows only a few kanji, all of level 1).
+                      TextCase{"KanjiAndRareIdeograph", "\xE5\x85\x88\xE8\x87\x92", false},
+                      TextCase{"KanaAndYi", "\xE3\x81\x82\xEA\x8D\x87", false},
+                      TextCase{"CyrillicAndKana", "\xD0\xAB\xE3\x81\x82", false},
+                      TextCase{"IllFormed", "\xE3\x81\x82\xE3\x81", false}),
+    TextCaseName);
 
 TEST(Cp932FormTest, KnownVariantsMapToTheCharacterCp932Holds) {
   const std::vector<std::pair<char16_t, char16_t>> variants = {
@@ -164,8 +241,9 @@ TEST(AppendUtf8AsCp932Test, ConverterSeesOnlyWellFormedPiecesOfBoundedSize) {
   AppendUtf8AsCp932(utf8, converter, out);
   EXPECT_EQ(out, expected);
   ASSERT_GT(converter.pieces.size(), 3u);
+  Utf8LineConverter forms(converter);
   for (const std::string& piece : converter.pieces) {
-    EXPECT_NE(WeighLine(piece), LineEvidence::Cp932);
+    EXPECT_NE(WeighLine(piece, forms), LineEvidence::Cp932);
     EXPECT_LE(piece.size(), 64u * 1024 + 3);
   }
 }

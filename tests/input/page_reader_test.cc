@@ -76,6 +76,9 @@ const std::string kSentePlayer =
 const std::string kHalfWidth = "<p>\xC3\xBD</p>";         // ﾃｽ in CP932, "ý" in UTF-8
 const std::string kCyrillic = "<TITLE>\x84\x5C</TITLE>";  // Ы, D0 AB in UTF-8
 const std::string kSente = "\x90\xE6\x8E\xE8\x81\x46";    // 先手：
+// CP932 "閾値", well-formed UTF-8 too: an ideograph that is no common kanji.
+const std::string kThreshold = "<TITLE>\xE8\x87\x92\x6C</TITLE>";
+const std::string kPawn = "<p>\x95\xE0</p>";  // 歩: in UTF-8, CP932 text too
 const std::string kMeta =
     "<META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">";
 
@@ -131,6 +134,14 @@ std::vector<PageCase> PageCases() {
        kHalfWidth + "\r\nx\r\n" + kHalfWidth, PageEncoding::Cp932},
       {"HeldLinesToCtrlZ", kHalfWidth + "\r\n\x1A" + utf8, kHalfWidth + "\r\n",
        PageEncoding::Cp932},
+      // Lines valid in both encodings that do not read as Japanese in
+      // UTF-8 are held like the two-byte ones.
+      {"Cp932WordReadableAsUtf8ThenCp932", kThreshold + "\r\n" + kSentePlayer + "\r\n",
+       kThreshold + "\r\n" + kSentePlayer + "\r\n", PageEncoding::Cp932},
+      {"Cp932WordReadableAsUtf8ToTheEnd", kThreshold + "\r\nx", kThreshold + "\r\nx",
+       PageEncoding::Cp932},
+      {"Utf8LoneKanjiThenUtf8", KnownCp932ToUtf8(kPawn + "\r\nx\r\n" + kSentePlayer),
+       kPawn + "\r\nx\r\n" + kSentePlayer, PageEncoding::Utf8},
       {"Utf8WithCp932BytesLater", utf8 + kSente + "\r\n", cp932 + "???F\r\n", PageEncoding::Utf8},
       {"LineEndsAndCrAsBytes", KnownCp932ToUtf8(kSente + "\r\r\n" + kSente + "\r" + kSente + "\n"),
        kSente + "\r\n" + kSente + kSente + "\n", PageEncoding::Utf8},

@@ -144,6 +144,9 @@ TEST_F(RunMainTest, WrongArgumentCountsWarnWithoutTouchingThePage) {
     platform.page = ThreeMovePage();
     EXPECT_EQ(RunMain(platform), 1);
     EXPECT_THAT(platform.boxes, ::testing::ElementsAre(ShownBox{kWrongArgument, 0x30}));
+    FailureReason reason(FailureKind::kNotOnePage);
+    reason.code = static_cast<int>(arguments.size());
+    EXPECT_THAT(platform.failures, ::testing::ElementsAre(reason));
     EXPECT_TRUE(platform.openedPaths.empty());
     EXPECT_EQ(platform.clipboardWrites, 0);
   }
@@ -243,12 +246,13 @@ TEST_F(RunMainTest, AGoodRunChecksTheWayOutFirstAndReportsNothing) {
 }
 
 TEST_F(RunMainTest, NoWayToTheClipboardEndsTheRunBeforeTheQuestion) {
-  const FailureReason noDisplay(FailureKind::kNoDisplay);
-  platform_.cannotDeliver = noDisplay;
+  FailureReason unreachable(FailureKind::kNotDelivered, "", "no way to the clipboard");
+  unreachable.platformReason = 1;
+  platform_.cannotDeliver = unreachable;
   platform_.answers = {kIdYes};
   EXPECT_EQ(Run(ThreeMovePage(Comment(1, "a"))), 1);
   EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kFailureBox)) << "no question";
-  EXPECT_THAT(platform_.failures, ::testing::ElementsAre(noDisplay));
+  EXPECT_THAT(platform_.failures, ::testing::ElementsAre(unreachable));
   EXPECT_THAT(platform_.calls, ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery",
                                                       "ReportFailure", "ShowMessageBox"));
   EXPECT_EQ(platform_.clipboard, "sentinel");
@@ -259,8 +263,8 @@ TEST_F(RunMainTest, ClipboardFailureIsReportedAfterTheQuestion) {
   platform_.answers = {kIdYes};
   EXPECT_EQ(Run(ThreeMovePage(Comment(1, "a"))), 1);
   EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kQuestionBox, kFailureBox));
-  EXPECT_THAT(platform_.failures, ::testing::ElementsAre(FailureReason(
-                                      FailureKind::kClipboardNotWritten, "", "clipboard is busy")));
+  EXPECT_THAT(platform_.failures, ::testing::ElementsAre(FailureReason(FailureKind::kNotDelivered,
+                                                                       "", "clipboard is busy")));
   EXPECT_THAT(platform_.calls,
               ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery", "ShowMessageBox",
                                      "SetClipboardText", "ReportFailure", "ShowMessageBox"));

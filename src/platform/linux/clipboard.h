@@ -1,16 +1,14 @@
-// The CLIPBOARD selection, written through wl-copy (Wayland), xclip or xsel
-// (X11). Those programs stay in the background to serve the text, in a
-// session of their own, so the record stays on the clipboard after we, our
-// terminal and our session have gone.
+// The CLIPBOARD selection: under X11 owned and served by the program itself
+// (x11/x11_clipboard.h); under Wayland written through wl-copy, which stays
+// in the background to serve the text in a session of its own, so the record
+// stays on the clipboard after we, our terminal and our session have gone.
 //
-// A write counts only once it is confirmed: the clipboard must have passed
-// to the program we started. Under X11 the selection's owner is watched until
-// it is a window of that program's session, and the record is read back;
-// under Wayland no client can ask who owns it, but wl-copy ends its first
-// process only once the compositor has taken its selection (see
-// wayland_clipboard.h). When a write is not confirmed in time, everything
-// that program started is ended before the next one is tried, so none of
-// them can take the clipboard late.
+// A write counts only once it is confirmed. Under X11 our window must be the
+// selection's owner and the process that serves it must run; under Wayland
+// no client can ask who owns it, but wl-copy ends its first process only once
+// the compositor has taken its selection (see wayland_clipboard.h). When a
+// write is not confirmed in time, everything wl-copy started is ended before
+// the next way is tried, so none of it can take the clipboard late.
 #pragma once
 
 #include <chrono>
@@ -23,6 +21,7 @@
 #include "common/errors.h"
 #include "platform/linux/session.h"
 #include "platform/linux/spawn.h"
+#include "platform/linux/x11/x11_clipboard.h"
 
 namespace fuzeki::linux_platform {
 
@@ -37,9 +36,9 @@ struct ClipboardTool {
   std::string reader;
 };
 
-// The ways to the clipboard of `session`, in the order they are tried:
-// Wayland first, then X11 with xclip before xsel, each only when its display
-// is set and its programs are on the search path.
+// The programs that write the clipboard of `session`: wl-copy when the
+// Wayland display is set and its programs are on the search path. They are
+// tried before the X11 display, which needs none.
 std::vector<ClipboardTool> ClipboardTools(const Session& session);
 
 // How long each step may take.
@@ -74,10 +73,11 @@ class Clipboard {
   ~Clipboard();
 
   // Checks, without writing, that a clipboard can be reached at all: a
-  // display that answers and a program for it. Throws EClipboardError with
-  // the reason (no display, no program, no display that answers) when not.
-  // An X11 connection it makes is kept for Put: an X server whose last
-  // client goes resets itself, and would refuse the next one meanwhile.
+  // display that answers (and for Wayland, a program to write it with).
+  // Throws EClipboardError with the reason (no display, no program, no
+  // display that answers) when not. An X11 connection it makes is kept for
+  // Put: an X server whose last client goes resets itself, and would refuse
+  // the next one meanwhile.
   void Check();
 
   // Replaces the clipboard's contents with the UTF-8 `text`, trying every
@@ -86,13 +86,12 @@ class Clipboard {
   void Put(std::string_view text);
 
  private:
-  class X11Selection;
   // Opens x11_; nothing when the display answers, else why not.
   std::optional<FailureReason> OpenX11();
 
   Session session_;
   ClipboardTimes times_;
-  std::unique_ptr<X11Selection> x11_;
+  std::unique_ptr<x11::X11Clipboard> x11_;
 };
 
 }  // namespace fuzeki::linux_platform

@@ -18,7 +18,8 @@ constexpr std::string_view kHelpEnglishHead =
     R"(Usage: fuzeki [OPTIONS] PAGE...
 Turns saved shogi game pages into game records in the KIF layout.
 
-PAGE is a game page saved from the browser (HTML in Shift_JIS). Without -o,
+PAGE is a game page saved from the browser (HTML in Shift_JIS, or saved
+again as UTF-8). Without -o,
 the record of the one PAGE goes to the clipboard and a message says so, as
 when a page is dropped on the program's icon. With -o, the records are
 written to files or to standard output instead, and the clipboard is not
@@ -30,7 +31,9 @@ existing file as it was.
 
 When a page has comments and neither -c nor -n is given, the question is
 asked once: in a message box without -o, on the terminal with -o (counted
-as No when there is no terminal).
+as No when there is no terminal). On a terminal, y or yes answers Yes, as
+does the Japanese yes (hai, in hiragana); any other answer, an empty line
+included, is No.
 
 Options:
 )";
@@ -38,7 +41,7 @@ Options:
 constexpr std::string_view kHelpEnglishTail =
     R"(
 Exit status:
-  0  every record was delivered
+  0  every record was copied or written
   1  a page failed: with -o, one line "fuzeki: PAGE: reason" on standard
      error for each; without -o, a message
   2  the command line is wrong
@@ -46,21 +49,22 @@ Exit status:
 
 constexpr std::string_view kHelpJapaneseHead =
     R"(使い方: fuzeki [オプション] ページ...
-保存した将棋の対局ページを KIF 形式の棋譜にします。
+保存した将棋の対局ページから KIF 形式の棋譜を作ります。
 
-ページはブラウザーで保存した対局ページ (Shift_JIS の HTML) です。-o を
-付けないときは、ひとつのページの棋譜をクリップボードにコピーして、その
-ことをメッセージで知らせます (プログラムのアイコンにページをドロップした
-ときと同じです)。-o を付けると、棋譜をファイルか標準出力に書き出し、
-クリップボードには触れません。
+ページは、ブラウザーで保存した対局ページの HTML ファイルです (Shift_JIS の
+まま、または UTF-8 で保存し直したもの)。-o を付けないときは、一つのページの
+棋譜をクリップボードにコピーし、そのことをメッセージで知らせます (プログラム
+のアイコンにページをドロップしたときと同じです)。-o を付けると、棋譜を
+ファイルか標準出力に書き出し、クリップボードには触れません。
 
-ページを - とすると標準入力から読みます。棋譜の改行は CR LF のままです。
-ファイルは全部書けたときだけ置き換わり、失敗したページは既にあるファイル
-をそのまま残します。
+ページを - とすると標準入力から読みます。棋譜の改行コードは CR LF です。
+ファイルは全部を書き終えたときだけ置き換わります。失敗したページは、すでに
+あるファイルをそのまま残します。
 
-コメントのあるページで -c も -n もないときは、一度だけ尋ねます。-o なし
-ではメッセージで、-o ありでは端末で尋ねます (端末がなければ「いいえ」と
-します)。
+コメントのあるページで -c も -n も付けないときは、コメントを出力するかを
+一度だけ尋ねます。-o なしではメッセージで、-o ありでは端末で尋ねます (端末が
+なければ「いいえ」として扱います)。端末では y・yes・はい が「はい」、n・no・
+いいえ、空の行、そのほかの答えが「いいえ」です。
 
 オプション:
 )";
@@ -68,9 +72,9 @@ constexpr std::string_view kHelpJapaneseHead =
 constexpr std::string_view kHelpJapaneseTail =
     R"(
 終了コード:
-  0  すべての棋譜を渡せました
-  1  失敗したページがあります。-o ありでは、ページごとに一行
-     "fuzeki: ページ: 理由" を標準エラー出力に書きます。-o なしでは
+  0  すべての棋譜をコピーするか、書き出しました
+  1  失敗したページがあります。-o ありでは、ページごとに
+     "fuzeki: ページ: 理由" の一行を標準エラー出力に書きます。-o なしでは
      メッセージで知らせます
   2  コマンドラインに誤りがあります
 )";
@@ -98,15 +102,18 @@ constexpr Option kOptions[] = {
      "like .kif; - is standard output (UTF-8); an\n"
      "existing directory DIR gets one DIR/NAME.kif per\n"
      "page, NAME being the page's name without .html or\n"
-     ".htm (a directory is needed for two or more pages)",
-     "棋譜をクリップボードではなく次へ書き出します。\n"
-     ".kif で終わる FILE には Shift_JIS (CP932) の\n"
-     "まま、.kifu で終わる FILE には UTF-8 で、ほかの\n"
-     "名前の FILE には .kif と同じに書きます。- は\n"
-     "標準出力 (UTF-8) です。既にあるディレクトリ DIR\n"
-     "にはページごとに DIR/名前.kif を書きます (名前は\n"
-     "ページの名前から .html か .htm を除いたもの)。\n"
-     "ページが二つ以上のときはディレクトリが必要です"},
+     ".htm (a directory is needed for two or more pages;\n"
+     "DIR/ with a slash is always taken as a directory)",
+     "棋譜をクリップボードではなく次の場所に書き出します。\n"
+     ".kif で終わる FILE には Shift_JIS (CP932) のまま、\n"
+     ".kifu で終わる FILE には UTF-8 で書きます。ほかの\n"
+     "名前の FILE には .kif と同じように書きます。- は\n"
+     "標準出力 (UTF-8) です。すでにあるフォルダー DIR\n"
+     "には、ページごとに DIR/名前.kif を書きます (名前は\n"
+     "ページのファイル名から .html か .htm を除いたもの)。\n"
+     "ページが二つ以上のときはフォルダーを指定します。\n"
+     "末尾に / を付けた DIR/ は、いつもフォルダーとして\n"
+     "扱います"},
     {'c', "--comments", "", OptionAction::kComments, "include the page's comments without asking",
      "コメントを尋ねずに出力します"},
     {'n', "--no-comments", "", OptionAction::kNoComments, "leave the comments out without asking",

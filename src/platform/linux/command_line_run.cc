@@ -15,6 +15,7 @@
 #include "common/box_texts.h"
 #include "common/failure_text.h"
 #include "platform/linux/cp932_iconv.h"
+#include "platform/linux/delivery_failure.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/message_box.h"
 #include "platform/linux/page_file.h"
@@ -189,7 +190,7 @@ std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& li
     if (line.output == OutputKind::kDirectory) {
       std::string path = DirectoryTargetPath(line.outputPath, page);
       if (!written.insert(path).second) {
-        return FailureReason(FailureKind::kSameTarget, std::move(path));
+        return DeliveryReason(DeliveryFailure::kSameTarget, std::move(path));
       }
       target = std::make_unique<FileTarget>(std::move(path), FileEncoding::kCp932);
     } else {
@@ -217,7 +218,7 @@ int RunOutputPages(Platform& system, const CommandLine& line, const Session& ses
             ConvertPage(system, line, page, session, question, written)) {
       failed = true;
       WriteAll(session.errorFd,
-               "fuzeki: " + page + ": " + FailureText(*reason, session.language) + "\n");
+               "fuzeki: " + page + ": " + LinuxFailureText(*reason, session.language) + "\n");
     }
   }
   return failed ? 1 : 0;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "common/failure_text.h"
 #include "platform/linux/clipboard.h"
 #include "platform/linux/cp932_iconv.h"
+#include "platform/linux/delivery_failure.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/message_box.h"
 #include "platform/linux/page_file.h"
@@ -48,8 +48,14 @@ void LinuxPlatform::SetClipboardText(std::string_view cp932) {
 }
 
 void LinuxPlatform::ReportFailure(const FailureReason& reason) {
-  linux_platform::WriteAll(session_.errorFd,
-                           "fuzeki: " + FailureText(reason, MessageLanguage::kJapanese) + "\n");
+  std::string text =
+      "fuzeki: " + linux_platform::LinuxFailureText(reason, MessageLanguage::kJapanese) + "\n";
+  // Started with no page or several, from a terminal most likely: where the
+  // command line is explained.
+  if (reason.kind == FailureKind::kNotOnePage) {
+    text += "fuzeki: 使い方は 'fuzeki --help' で表示されます\n";
+  }
+  linux_platform::WriteAll(session_.errorFd, text);
 }
 
 }  // namespace fuzeki

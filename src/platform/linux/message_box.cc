@@ -12,6 +12,11 @@ namespace {
 constexpr unsigned kIconMask = 0xF0;
 constexpr unsigned kButtonMask = 0x0F;
 
+// The question's buttons, as the Windows program labels them, with the
+// same access keys (Alt+Y, Alt+N).
+constexpr std::string_view kYesLabel = "はい(_Y)";
+constexpr std::string_view kNoLabel = "いいえ(_N)";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string TextLine(std::string_view text) {
@@ -33,14 +38,24 @@ std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view te
     } else if (icon == kMbIconWarning) {
       kind = "--warning";
     }
-    return {dialog.program, kind, "--title=" + std::string(kCaption), "--no-markup",
-            "--text=" + std::string(text)};
+    std::vector<std::string> command = {dialog.program, kind, "--title=" + std::string(kCaption),
+                                        "--no-markup", "--text=" + std::string(text)};
+    if (IsQuestion(flags)) {
+      command.insert(command.end(), {"--ok-label=" + std::string(kYesLabel),
+                                     "--cancel-label=" + std::string(kNoLabel)});
+    }
+    return command;
   }
   std::string kind = "--msgbox";
   if (IsQuestion(flags)) {
     kind = "--yesno";
   } else if (icon == kMbIconWarning) {
     kind = "--sorry";
+  }
+  if (IsQuestion(flags)) {
+    return {dialog.program, "--title",  std::string(kCaption),
+            "--yes-label",  "はい(&Y)", "--no-label",
+            "いいえ(&N)",   kind,       std::string(text)};
   }
   return {dialog.program, "--title", std::string(kCaption), kind, std::string(text)};
 }
@@ -60,7 +75,7 @@ bool IsYesAnswer(std::string_view line) {
   for (const char c : line) {
     lower.push_back(AsciiLower(c));
   }
-  return lower == "y" || lower == "yes";
+  return lower == "y" || lower == "yes" || lower == "\xE3\x81\xAF\xE3\x81\x84";  // はい
 }
 
 std::optional<Dialog> FindDialog(const Session& session) {

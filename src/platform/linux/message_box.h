@@ -18,7 +18,8 @@ inline constexpr std::string_view kCaption = "Fuzeki";
 // Whether the box that `flags` describes asks Yes or No.
 bool IsQuestion(unsigned flags);
 
-// "y" or "yes" in any case, with blanks (spaces, tabs, CR) around it.
+// "y" or "yes" in any case, or "はい" (UTF-8), with blanks (spaces, tabs,
+// CR) around it. Every other answer ("n", "no", "いいえ", an empty line) is No.
 bool IsYesAnswer(std::string_view line);
 
 enum class DialogTool { kZenity, kKdialog };

@@ -56,10 +56,6 @@ class FileByteSource : public ByteSource {
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenPageFile(const std::string& path) {
-  if (path.size() > kMaxPathBytes) {
-    throw EInOutError("page name longer than " + std::to_string(kMaxPathBytes) + " bytes", path,
-                      std::strerror(ENAMETOOLONG));
-  }
   if (path.find('\0') != std::string::npos) {
     throw EInOutError("page name holds a NUL byte", path, std::strerror(EINVAL));
   }

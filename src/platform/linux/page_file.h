@@ -9,12 +9,10 @@
 
 namespace fuzeki::linux_platform {
 
-// Longest path accepted, in bytes: the page's name has to fit in 260 bytes
-// with its terminating NUL.
-inline constexpr std::size_t kMaxPathBytes = 259;
-
-// Opens an existing file read-only. Throws EInOutError when the name is too
-// long or malformed, the file is missing, is a directory, or cannot be opened.
+// Opens an existing file read-only. Only the system's own limits on names
+// apply (the Windows program's 259 bytes do not). Throws EInOutError when the
+// name is too long for the system or malformed, the file is missing, is a directory, or cannot be
+// opened.
 std::unique_ptr<ByteSource> OpenPageFile(const std::string& path);
 
 // The page on an open descriptor (standard input for the page "-"). Closing

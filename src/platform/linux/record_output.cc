@@ -11,6 +11,7 @@
 
 #include "platform/linux/ascii.h"
 #include "platform/linux/cp932_iconv.h"
+#include "platform/linux/delivery_failure.h"
 #include "platform/linux/fd_io.h"
 
 namespace fuzeki::linux_platform {
@@ -93,7 +94,7 @@ class TemporaryFile {
 }  // namespace
 
 EOutputError::EOutputError(std::string target, int error)
-    : Failure(FailureReason(FailureKind::kRecordNotWritten, target, std::strerror(error)),
+    : Failure(DeliveryReason(DeliveryFailure::kRecordNotWritten, target, std::strerror(error)),
               "cannot write '" + target + "': " + std::strerror(error)),
       target_(std::move(target)),
       error_(error) {}

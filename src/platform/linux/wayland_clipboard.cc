@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/linux/delivery_failure.h"
 #include "platform/linux/interrupt_watch.h"
 #include "platform/linux/spawn.h"
 
@@ -25,7 +26,7 @@ Reading Read(const std::vector<std::string>& argv, Deadline deadline, InterruptW
   Reading reading;
   BackgroundTool reader(argv, BackgroundTool::Output::kPipe);
   if (!reader.started()) {
-    reading.failed = FailureReason(FailureKind::kToolNotStarted, name, reader.startError());
+    reading.failed = DeliveryReason(DeliveryFailure::kToolNotStarted, name, reader.startError());
     return reading;
   }
   watch.Guard(reader.pid(), Reach::kGroup);
@@ -38,14 +39,14 @@ Reading Read(const std::vector<std::string>& argv, Deadline deadline, InterruptW
   if (ending && !ending->ExitedWith(0)) {
     reading.failed = ToolEnded(name, *ending, reading.complaint);
   } else if (!read || !ending) {
-    reading.failed = FailureReason(FailureKind::kToolNotFinished, name);
+    reading.failed = DeliveryReason(DeliveryFailure::kToolNotFinished, name);
   }
   return reading;
 }
 
 // Whether wl-paste failed only because nothing is on the clipboard.
 bool NoSelection(const Reading& reading) {
-  return reading.failed && reading.failed->kind == FailureKind::kToolFailed &&
+  return reading.failed && DeliveryFailureOf(*reading.failed) == DeliveryFailure::kToolFailed &&
          (reading.complaint == "No selection" || reading.complaint == "Nothing is copied");
 }
 
@@ -55,7 +56,7 @@ bool NoSelection(const Reading& reading) {
 std::optional<FailureReason> ReadPrevious(const ClipboardTool& tool, const ClipboardTimes& times,
                                           InterruptWatch& watch, WaylandContent& content) {
   const auto notKept = [](FailureReason why) {
-    FailureReason reason(FailureKind::kClipboardNotKept);
+    FailureReason reason = DeliveryReason(DeliveryFailure::kClipboardNotKept);
     reason.attempts = {std::move(why)};
     return reason;
   };
@@ -98,7 +99,7 @@ std::optional<FailureReason> Copy(const ClipboardTool& tool, std::vector<std::st
   args.insert(args.begin(), tool.write.front());
   BackgroundTool writer(args, BackgroundTool::Output::kDiscard);
   if (!writer.started()) {
-    return FailureReason(FailureKind::kToolNotStarted, tool.name, writer.startError());
+    return DeliveryReason(DeliveryFailure::kToolNotStarted, tool.name, writer.startError());
   }
   const bool fed = writer.Feed(input, Clock::now() + times.handOver);
   const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.confirm);
@@ -106,9 +107,9 @@ std::optional<FailureReason> Copy(const ClipboardTool& tool, std::vector<std::st
     writer.Keep();
     return std::nullopt;
   }
-  if (!ending) return FailureReason(FailureKind::kToolTimedOut, tool.name);
+  if (!ending) return DeliveryReason(DeliveryFailure::kToolTimedOut, tool.name);
   if (!ending->ExitedWith(0)) return ToolEnded(tool.name, *ending, writer.Complaint());
-  return FailureReason(FailureKind::kToolTookNoInput, tool.name, writer.Complaint());
+  return DeliveryReason(DeliveryFailure::kToolTookNoInput, tool.name, writer.Complaint());
 }
 
 // Puts `content` back on the clipboard; nothing when that is confirmed, else
@@ -152,7 +153,7 @@ std::optional<FailureReason> PutThroughWayland(const ClipboardTool& tool, std::s
     // whatever else is.
     BackgroundTool writer(tool.write, BackgroundTool::Output::kDiscard, /*endsWithUs=*/true);
     if (!writer.started()) {
-      return FailureReason(FailureKind::kToolNotStarted, tool.name, writer.startError());
+      return DeliveryReason(DeliveryFailure::kToolNotStarted, tool.name, writer.startError());
     }
     watch.Guard(writer.pid(), Reach::kGroup);
     fed = writer.Feed(text, Clock::now() + times.handOver);
@@ -173,14 +174,14 @@ std::optional<FailureReason> PutThroughWayland(const ClipboardTool& tool, std::s
   if (ending && !ending->ExitedWith(0)) {
     reason = ToolEnded(tool.name, *ending, std::move(complaint));
   } else if (!fed) {
-    reason = FailureReason(FailureKind::kToolTookNoInput, tool.name, std::move(complaint));
+    reason = DeliveryReason(DeliveryFailure::kToolTookNoInput, tool.name, std::move(complaint));
   } else {
-    reason = FailureReason(FailureKind::kToolTimedOut, tool.name);
+    reason = DeliveryReason(DeliveryFailure::kToolTimedOut, tool.name);
   }
   // wl-copy offers only what it has read to its end.
   if (fed) {
     if (std::optional<FailureReason> notBack = PutBack(tool, previous, times, watch)) {
-      FailureReason notRestored(FailureKind::kClipboardNotRestored);
+      FailureReason notRestored = DeliveryReason(DeliveryFailure::kClipboardNotRestored);
       notRestored.attempts = {std::move(*notBack)};
       reason.attempts.push_back(std::move(notRestored));
     }

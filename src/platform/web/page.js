@@ -52,7 +52,7 @@
     reasonLine.hidden = true;
     reasonLine.textContent = '';
     result.hidden = true;
-    recordArea.value = '';
+    recordArea.replaceChildren();
     copyButton.hidden = true;
     copyButton.onclick = null;
     downloadButton.onclick = null;
@@ -68,10 +68,10 @@
   function clipboardProblem() {
     if (navigator.clipboard && typeof navigator.clipboard.writeText === 'function') return null;
     if (!window.isSecureContext) {
-      return 'このページは暗号化されていない http で開かれているため、ブラウザがクリップボードへの書き込みを許していません。' +
+      return 'このページは暗号化されていない http で開かれているため、ブラウザーがクリップボードへの書き込みを許可しません。' +
           'fuzeki.html を保存してファイルとして開くか、https のサーバーから開いてください。';
     }
-    return 'このブラウザでは、ページからクリップボードに書き込めません (navigator.clipboard がありません)。';
+    return 'このブラウザーでは、ページからクリップボードに書き込めません (navigator.clipboard がありません)。';
   }
 
   function clipboardFailure(error) {
@@ -88,18 +88,33 @@
 
   const NOTE_COPIED = 'クリップボードにコピーした棋譜です。ファイルとして保存することもできます。';
   const NOTE_WAITING =
-    'このブラウザは、ボタンを押したときにだけクリップボードへの書き込みを許します。「コピー」を押してください。';
+    'このブラウザーでは、ボタンを押したときにしかクリップボードに書き込めません。「コピー」を押してください。';
   const NOTE_NOT_COPIED = 'クリップボードには書き込めませんでした。棋譜はファイルとして保存できます。';
+
+  // The record's text in its box, with LF line ends. Fonts draw ▲ and △ with different
+  // widths (Chromium's monospace fallback makes ▲ narrow and △ wide), so
+  // each mark gets a box of its own one em wide, and the moves line up.
+  function showText(text) {
+    const parts = document.createDocumentFragment();
+    let start = 0;
+    for (const found of text.matchAll(/[▲△]/g)) {
+      if (found.index > start) parts.append(text.slice(start, found.index));
+      parts.append(element('span', { className: 'mark' }, found[0]));
+      start = found.index + 1;
+    }
+    parts.append(text.slice(start));
+    recordArea.replaceChildren(parts);
+  }
 
   // The record in the page: to read, to download as CP932 bytes, and, while
   // it waits for a click, with the コピー button.
   function showRecord(record, note) {
-    if (record.text.length > SHOWN_CHARACTERS) {
-      recordArea.value = record.text.slice(0, record.text.lastIndexOf('\n', SHOWN_CHARACTERS) + 1);
+    let shown = record.text;
+    if (shown.length > SHOWN_CHARACTERS) {
+      shown = shown.slice(0, shown.lastIndexOf('\n', SHOWN_CHARACTERS) + 1);
       note += ' 長い棋譜のため、ここには初めの部分だけを表示しています。';
-    } else {
-      recordArea.value = record.text;
     }
+    showText(shown.replaceAll('\r\n', '\n'));
     const name = recordName(record.pageName);
     downloadButton.textContent = `${name} を保存`;
     downloadButton.onclick = function () {
@@ -291,7 +306,7 @@
     },
     function (error) {
       setStatus('');
-      showReason(`このブラウザでは Fuzeki を動かせません (WebAssembly を読み込めませんでした: ${error}).`);
+      showReason(`このブラウザーでは Fuzeki を動かせません (WebAssembly を読み込めませんでした: ${error})。`);
       setState('broken');
     }
   );

@@ -12,6 +12,7 @@
 
 #include "common/errors.h"
 #include "fake_displays.h"
+#include "platform/linux/delivery_failure.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {
@@ -34,11 +35,9 @@ FailureReason ReasonOf(Call call) {
   return FailureReason();
 }
 
-FailureReason Reason(FailureKind kind, std::string subject = {}, std::string detail = {},
+FailureReason Reason(DeliveryFailure kind, std::string subject = {}, std::string detail = {},
                      int code = 0) {
-  FailureReason reason(kind, std::move(subject), std::move(detail));
-  reason.code = code;
-  return reason;
+  return DeliveryReason(kind, std::move(subject), std::move(detail), code);
 }
 
 struct ChoiceCase {
@@ -51,7 +50,7 @@ struct ChoiceCase {
 
 class ClipboardToolsTest : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(ClipboardToolsTest, WaylandFirstThenXclipThenXsel) {
+TEST_P(ClipboardToolsTest, WlCopyWhenTheWaylandDisplayIsSetAndItsProgramsAreThere) {
   const ChoiceCase& c = GetParam();
   FakeTools tools(c.installed);
   Session session;
@@ -65,14 +64,13 @@ TEST_P(ClipboardToolsTest, WaylandFirstThenXclipThenXsel) {
 
 const std::vector<std::string> kAll = {"wl-copy", "wl-paste", "xclip", "xsel"};
 
+// X11 needs no program: xclip and xsel are never used.
 INSTANTIATE_TEST_SUITE_P(
     Table, ClipboardToolsTest,
-    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy", "xclip", "xsel"}},
+    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy"}},
                       ChoiceCase{"WaylandOnly", kAll, false, true, {"wl-copy"}},
-                      ChoiceCase{"X11Only", kAll, true, false, {"xclip", "xsel"}},
-                      ChoiceCase{"X11WithXselOnly", {"wl-copy", "xsel"}, true, false, {"xsel"}},
-                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {"xclip"}},
-                      ChoiceCase{"WaylandWithoutItsToolsOrX", {"xclip", "xsel"}, false, true, {}},
+                      ChoiceCase{"X11Only", kAll, true, false, {}},
+                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {}},
                       ChoiceCase{"NoDisplay", kAll, false, false, {}},
                       ChoiceCase{"NoTool", {"xmessage"}, true, true, {}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
@@ -94,17 +92,13 @@ class ClipboardCheckTest : public ::testing::Test {
 TEST_F(ClipboardCheckTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
   Session none;
   none.searchPath = tools_.searchPath();
-  EXPECT_EQ(ReasonOf([&] { Clipboard(none).Check(); }), Reason(FailureKind::kNoDisplay));
+  EXPECT_EQ(ReasonOf([&] { Clipboard(none).Check(); }), Reason(DeliveryFailure::kNoDisplay));
 
   FakeTools xmessage({"xmessage"});
-  Session both = WaylandSession("/nonexistent");
-  both.x11Display = ":99";
-  both.searchPath = xmessage.searchPath();
-  EXPECT_EQ(ReasonOf([&] { Clipboard(both).Check(); }),
-            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste, xclip, xsel"));
-  both.waylandDisplay.clear();
-  EXPECT_EQ(ReasonOf([&] { Clipboard(both).Check(); }),
-            Reason(FailureKind::kNoClipboardTool, "xclip, xsel"));
+  Session wayland = WaylandSession("/nonexistent");
+  wayland.searchPath = xmessage.searchPath();
+  EXPECT_EQ(ReasonOf([&] { Clipboard(wayland).Check(); }),
+            Reason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"));
   EXPECT_FALSE(xmessage.ran());
 }
 
@@ -134,7 +128,7 @@ TEST_F(ClipboardCheckTest, ADisplayThatDoesNotAnswerIsSaidWithTheSystemsWords) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReasonOf([&] { Clipboard(c.session, quick_).Check(); }),
-              Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName, c.detail));
+              Reason(DeliveryFailure::kDisplayNotAnswering, FakeCompositor::kName, c.detail));
   }
 }
 
@@ -144,11 +138,11 @@ TEST_F(ClipboardCheckTest, EveryDisplaySetIsAskedBeforeGivingUp) {
   testing::RefusingXServer refusing(number, "No protocol specified\n");
   Session session = WaylandSession(empty.path().string());
   session.x11Display = ":" + std::to_string(number) + ".0";
-  FailureReason expected(FailureKind::kDisplayNotAnswering);
+  FailureReason expected = Reason(DeliveryFailure::kNoDisplayAnswers);
   expected.attempts = {
-      Reason(FailureKind::kDisplayNotAnswering, FakeCompositor::kName,
+      Reason(DeliveryFailure::kDisplayNotAnswering, FakeCompositor::kName,
              empty.path().string() + "/" + FakeCompositor::kName + ": No such file or directory"),
-      Reason(FailureKind::kDisplayNotAnswering, session.x11Display, "No protocol specified")};
+      Reason(DeliveryFailure::kDisplayNotAnswering, session.x11Display, "No protocol specified")};
   EXPECT_EQ(ReasonOf([&] { Clipboard(session, quick_).Check(); }), expected);
 
   FakeCompositor compositor(FakeCompositor::Mode::kAnswers);
@@ -177,14 +171,14 @@ class ClipboardPutTest : public ::testing::Test {
 };
 
 TEST_F(ClipboardPutTest, AFailingWayHandsOnToTheNext) {
-  // X11 next, on a display where nothing answers: said once for both its
-  // programs, neither of which is started.
+  // X11 next, on a display where nothing answers; no X11 program is started.
   session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());
   const FailureReason reason = ReasonOf([&] { Clipboard(session_, quick_).Put(record_); });
-  EXPECT_EQ(reason.kind, FailureKind::kClipboardNotWritten);
+  EXPECT_EQ(reason.kind, FailureKind::kNotDelivered);
+  EXPECT_EQ(reason.platformReason, 0);
   ASSERT_EQ(reason.attempts.size(), 2u);
-  EXPECT_EQ(reason.attempts[0], Reason(FailureKind::kToolFailed, "wl-copy", "no seat", 1));
-  EXPECT_EQ(reason.attempts[1].kind, FailureKind::kDisplayNotAnswering);
+  EXPECT_EQ(reason.attempts[0], Reason(DeliveryFailure::kToolFailed, "wl-copy", "no seat", 1));
+  EXPECT_EQ(DeliveryFailureOf(reason.attempts[1]), DeliveryFailure::kDisplayNotAnswering);
   EXPECT_EQ(reason.attempts[1].subject, session_.x11Display);
   EXPECT_THAT(reason.attempts[1].detail, ::testing::EndsWith("No such file or directory"));
   EXPECT_FALSE(std::filesystem::exists(tools_ / "xclip-ran"));
@@ -195,10 +189,10 @@ TEST_F(ClipboardPutTest, NoDisplayOrNoToolIsSaidAsByTheCheck) {
   Session none;
   none.searchPath = tools_.searchPath();
   EXPECT_EQ(ReasonOf([&] { Clipboard(none, quick_).Put(record_); }),
-            Reason(FailureKind::kNoDisplay));
+            Reason(DeliveryFailure::kNoDisplay));
   session_.searchPath = "/nonexistent";
   EXPECT_EQ(ReasonOf([&] { Clipboard(session_, quick_).Put(record_); }),
-            Reason(FailureKind::kNoClipboardTool, "wl-copy, wl-paste"));
+            Reason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"));
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ void FakeCompositor::Serve(int fd) {
   WriteAllBytes(fd, events, sizeof events);
 }
 
-RefusingXServer::RefusingXServer(int number, std::string reason) : reason_(std::move(reason)) {
+RefusingXServer::RefusingXServer(int number, std::string reason, bool furtherAuthentication)
+    : reason_(std::move(reason)), furtherAuthentication_(furtherAuthentication) {
   Listen("@/tmp/.X11-unix/X" + std::to_string(number));
 }
 
@@ -108,10 +109,12 @@ void RefusingXServer::Serve(int fd) {
   std::vector<char> auth(((nameLength + 3) & ~3u) + ((dataLength + 3) & ~3u));
   if (!ReadExactly(fd, auth.data(), auth.size())) return;
   // Failed: the reason's length, protocol 11.0, the padded reason's length
-  // in four-byte units, the reason.
+  // in four-byte units, the reason. Authenticate: the padded reason's length
+  // alone.
   const std::size_t padded = (reason_.size() + 3) & ~std::size_t{3};
   std::vector<unsigned char> reply = {0, static_cast<unsigned char>(reason_.size()), 11, 0, 0,
                                       0, static_cast<unsigned char>(padded / 4),     0};
+  if (furtherAuthentication_) reply = {2, 0, 0, 0, 0, 0, static_cast<unsigned char>(padded / 4), 0};
   reply.insert(reply.end(), reason_.begin(), reason_.end());
   reply.resize(8 + padded);
   WriteAllBytes(fd, reply.data(), reply.size());

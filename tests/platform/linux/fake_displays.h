@@ -52,15 +52,17 @@ class FakeCompositor : public FakeServer {
 };
 
 // An X server on the local display `number` (its abstract socket) that
-// refuses every client with `reason`.
+// refuses every client with `reason`, or (`furtherAuthentication`) asks for
+// an authentication we do not speak.
 class RefusingXServer : public FakeServer {
  public:
-  RefusingXServer(int number, std::string reason);
+  RefusingXServer(int number, std::string reason, bool furtherAuthentication = false);
   ~RefusingXServer() override;
 
  private:
   void Serve(int fd) override;
   std::string reason_;
+  bool furtherAuthentication_;
 };
 
 // A local display number that nothing serves.

@@ -8,11 +8,14 @@
 
 #include "comments/unescape_comment.h"
 #include "common/errors.h"
+#include "platform/linux/delivery_failure.h"
 #include "test_support.h"
 
 namespace fuzeki {
 namespace {
 
+using linux_platform::DeliveryFailure;
+using linux_platform::DeliveryFailureOf;
 using linux_platform::Session;
 using linux_platform::testing::ReadFile;
 using linux_platform::testing::ScriptTools;
@@ -61,7 +64,7 @@ TEST(LinuxPlatformTest, DeliveryIsCheckedAgainstTheSession) {
     platform.CheckDelivery();
     ADD_FAILURE() << "no display, yet the check passed";
   } catch (const EClipboardError& error) {
-    EXPECT_EQ(error.Reason().kind, FailureKind::kNoDisplay);
+    EXPECT_EQ(DeliveryFailureOf(error.Reason()), DeliveryFailure::kNoDisplay);
   }
 }
 
@@ -76,6 +79,13 @@ TEST(LinuxPlatformTest, TheReasonIsOneLineOnStandardError) {
   platform.ReportFailure(reason);
   EXPECT_EQ(linux_platform::testing::ReadAvailable(error.read.get()),
             "fuzeki: 42 行目: 局面の文字列が空か、途中で切れています\n");
+  // Started with two pages: a second line points to the help.
+  FailureReason pages(FailureKind::kNotOnePage);
+  pages.code = 2;
+  platform.ReportFailure(pages);
+  EXPECT_EQ(linux_platform::testing::ReadAvailable(error.read.get()),
+            "fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)\n"
+            "fuzeki: 使い方は 'fuzeki --help' で表示されます\n");
 }
 
 }  // namespace

@@ -50,12 +50,15 @@ class Terminal {
   Pipe error_ = testing::OutputCollector();
 };
 
-TEST(IsYesAnswerTest, AcceptsOnlyYAndYes) {
-  for (const char* yes : {"y", "Y", "yes", "YES", "Yes", "yEs", " yes ", "\ty\t", "yes\r", "  Y"}) {
+TEST(IsYesAnswerTest, AcceptsOnlyYYesAndHai) {
+  for (const char* yes : {"y", "Y", "yes", "YES", "Yes", "yEs", " yes ", "\ty\t", "yes\r", "  Y",
+                          "\xE3\x81\xAF\xE3\x81\x84", " \xE3\x81\xAF\xE3\x81\x84\r"}) {  // はい
     EXPECT_TRUE(IsYesAnswer(yes)) << '"' << yes << '"';
   }
   for (const char* no : {"", " ", "n", "no", "N", "ye", "yess", "y es", "yes!", "1", "true", "oui",
-                         "\xEF\xBD\x99", "yy", "yes yes"}) {
+                         "\xEF\xBD\x99", "yy", "yes yes",
+                         "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88",  // いいえ
+                         "\xE3\x81\xAF"}) {
     EXPECT_FALSE(IsYesAnswer(no)) << '"' << no << '"';
   }
 }
@@ -125,18 +128,20 @@ for a in "$@"; do
   case "$a" in
     --info) kind=information;; --warning) kind=warning;; --question) kind=question;;
     --error) kind=error;; --title=*) title=${a#--title=};; --text=*) text=${a#--text=};;
-    --no-markup) markup=;;
+    --no-markup) markup=;; --ok-label=*) kind="$kind ${a#--ok-label=}";;
+    --cancel-label=*) kind="$kind ${a#--cancel-label=}";;
     *) echo "zenity: unknown option $a" >&2; exit 255;;
   esac
 done
 printf '%s\n%s\n%s%s\n' "$kind" "$title" "$markup" "$text" > "$d/box"
 )" + click);
     } else {
-      tools_.Add("kdialog", R"(d=$(dirname "$0"); kind=; title=; text=
+      tools_.Add("kdialog", R"(d=$(dirname "$0"); kind=; title=; text=; labels=
 while [ $# -gt 0 ]; do
   case "$1" in
     --title) title=$2;; --msgbox) kind=information; text=$2;; --sorry) kind=warning; text=$2;;
-    --error) kind=error; text=$2;; --yesno) kind=question; text=$2;;
+    --error) kind=error; text=$2;; --yesno) kind="question$labels"; text=$2;;
+    --yes-label|--no-label) labels="$labels $2";;
     *) echo "kdialog: unknown option $1" >&2; exit 255;;
   esac
   shift 2
@@ -153,6 +158,14 @@ printf '%s\n%s\n%s\n' "$kind" "$title" "$text" > "$d/box"
  private:
   testing::ScriptTools tools_;
 };
+
+// The question with its buttons labelled as on Windows.
+constexpr const char* kZenityQuestion =
+    "question \xE3\x81\xAF\xE3\x81\x84(_Y) "
+    "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88(_N)";
+constexpr const char* kKdialogQuestion =
+    "question \xE3\x81\xAF\xE3\x81\x84(&Y) "
+    "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88(&N)";
 
 struct DialogCase {
   const char* name;
@@ -185,13 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"ZenityWarning", "zenity", kMbIconWarning, 0, "warning", kIdOk},
         DialogCase{"ZenityInformation", "zenity", kMbIconInformation, 0, "information", kIdOk},
         DialogCase{"ZenityPlainOk", "zenity", kMbOk, 0, "information", kIdOk},
-        DialogCase{"ZenityQuestionYes", "zenity", kQuestion, 0, "question", kIdYes},
-        DialogCase{"ZenityQuestionNo", "zenity", kQuestion, 1, "question", kIdNo},
-        DialogCase{"ZenityYesNoWithoutIcon", "zenity", kMbYesNo, 0, "question", kIdYes},
+        DialogCase{"ZenityQuestionYes", "zenity", kQuestion, 0, kZenityQuestion, kIdYes},
+        DialogCase{"ZenityQuestionNo", "zenity", kQuestion, 1, kZenityQuestion, kIdNo},
+        DialogCase{"ZenityYesNoWithoutIcon", "zenity", kMbYesNo, 0, kZenityQuestion, kIdYes},
         DialogCase{"KdialogWarning", "kdialog", kMbIconWarning, 0, "warning", kIdOk},
         DialogCase{"KdialogInformation", "kdialog", kMbIconInformation, 0, "information", kIdOk},
-        DialogCase{"KdialogQuestionYes", "kdialog", kQuestion, 0, "question", kIdYes},
-        DialogCase{"KdialogQuestionNo", "kdialog", kQuestion, 1, "question", kIdNo}),
+        DialogCase{"KdialogQuestionYes", "kdialog", kQuestion, 0, kKdialogQuestion, kIdYes},
+        DialogCase{"KdialogQuestionNo", "kdialog", kQuestion, 1, kKdialogQuestion, kIdNo}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 struct FindDialogCase {

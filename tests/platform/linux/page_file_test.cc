@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -60,19 +62,30 @@ TEST(OpenPageFileTest, ReadAfterCloseFails) {
   EXPECT_THROW(source->Read(&byte, 1), EInOutError);
 }
 
-TEST(OpenPageFileTest, NameOf259BytesOpensAndOf260BytesFails) {
+// The Windows program's limit of 259 bytes is not Linux's: a page of a
+// longer name opens, one longer than the system takes does not.
+TEST(OpenPageFileTest, OnlyTheSystemLimitsTheName) {
   TempDir dir;
-  const std::string longest = PathOfLength(dir, 259);
-  const std::string tooLong = PathOfLength(dir, 260);
-  ASSERT_EQ(longest.size(), 259u);
-  ASSERT_EQ(tooLong.size(), 260u);
-  WriteFile(longest, "259");
-  WriteFile(tooLong, "260");
-  ASSERT_TRUE(std::filesystem::exists(tooLong)) << "the system itself can open it";
-
-  auto source = OpenPageFile(longest);
-  EXPECT_EQ(ReadAll(*source, 16), "259");
-  EXPECT_THROW(OpenPageFile(tooLong), EInOutError);
+  // 259 and 260 bytes in one name, over 800 bytes through folders.
+  std::string folders = dir.path().string();
+  for (int i = 0; i < 4; ++i) {
+    folders += "/" + std::string(200, 'd');
+    std::filesystem::create_directory(folders);
+  }
+  for (const std::string& path :
+       {PathOfLength(dir, 259), PathOfLength(dir, 260), folders + "/page.html"}) {
+    const std::size_t length = path.size();
+    WriteFile(path, std::to_string(length));
+    auto source = OpenPageFile(path);
+    EXPECT_EQ(ReadAll(*source, 16), std::to_string(length));
+  }
+  const std::string tooLong = dir / std::string(300, 'x');  // one name over 255 bytes
+  try {
+    OpenPageFile(tooLong);
+    ADD_FAILURE() << "a name over the system's limit opened";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.Reason().detail, std::strerror(ENAMETOOLONG));
+  }
 }
 
 struct BadPathCase {

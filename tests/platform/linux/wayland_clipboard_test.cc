@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "platform/linux/delivery_failure.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {
@@ -20,13 +21,6 @@ using std::chrono_literals::operator""ms;
 using testing::ReadFile;
 using testing::ScriptTools;
 using testing::WriteFile;
-
-FailureReason Reason(FailureKind kind, std::string subject = {}, std::string detail = {},
-                     int code = 0) {
-  FailureReason reason(kind, std::move(subject), std::move(detail));
-  reason.code = code;
-  return reason;
-}
 
 FailureReason With(FailureReason reason, FailureReason attempt) {
   reason.attempts.push_back(std::move(attempt));
@@ -172,14 +166,17 @@ TEST_F(PutThroughWaylandTest, AHandOverThatFailsLeavesTheClipboardAsItWas) {
   const std::string takes = std::string(kTakes) + "\n";
   const std::vector<Case> cases = {
       {"FailsAtOnce", "echo 'Failed to connect to a Wayland server' >&2; exit 1",
-       Reason(FailureKind::kToolFailed, "wl-copy", "Failed to connect to a Wayland server", 1),
+       DeliveryReason(DeliveryFailure::kToolFailed, "wl-copy",
+                      "Failed to connect to a Wayland server", 1),
        false},
-      {"TakesNothing", "exec sleep 30", Reason(FailureKind::kToolTookNoInput, "wl-copy"), false},
+      {"TakesNothing", "exec sleep 30",
+       DeliveryReason(DeliveryFailure::kToolTookNoInput, "wl-copy"), false},
       {"KilledAfterTaking", takes + "kill -9 $$",
-       Reason(FailureKind::kToolKilled, "wl-copy", "", 9), true},
+       DeliveryReason(DeliveryFailure::kToolKilled, "wl-copy", "", 9), true},
       {"FailsAfterTaking", takes + "echo 'wl-copy: lost the seat' >&2; exit 1",
-       Reason(FailureKind::kToolFailed, "wl-copy", "wl-copy: lost the seat", 1), true},
-      {"NeverEnds", takes + "wait", Reason(FailureKind::kToolTimedOut, "wl-copy"), true},
+       DeliveryReason(DeliveryFailure::kToolFailed, "wl-copy", "wl-copy: lost the seat", 1), true},
+      {"NeverEnds", takes + "wait", DeliveryReason(DeliveryFailure::kToolTimedOut, "wl-copy"),
+       true},
   };
   for (const Case& c : cases) {
     Reset();
@@ -220,7 +217,7 @@ TEST_F(PutThroughWaylandTest, AnyPreviousContentIsPutBackAsItsType) {
     if (c.compositorKeeps) WriteFile(tools_ / "keeps", "");
     Previous(c.types, c.bytes);
     Copy(std::string(kTakes) + "\nkill -9 $$");
-    EXPECT_EQ(Put(), Reason(FailureKind::kToolKilled, "wl-copy", "", 9)) << c.name;
+    EXPECT_EQ(Put(), DeliveryReason(DeliveryFailure::kToolKilled, "wl-copy", "", 9)) << c.name;
     const std::string calls = Calls();
     const std::string record = "wl-copy --type text/plain;charset=utf-8\n";
     EXPECT_EQ(calls.substr(calls.find(record) + record.size()), c.putBack) << c.name;
@@ -236,9 +233,11 @@ TEST_F(PutThroughWaylandTest, AnOldContentThatCannotBePutBackIsSaid) {
              "if [ -f \"$d/copied\" ]; then echo 'wl-copy: no seat' >&2; exit 1; fi\n"
              "touch \"$d/copied\"; s=server\n" +
                  std::string(kTakes) + "\nkill -9 $$");
-  EXPECT_EQ(Put(), With(Reason(FailureKind::kToolKilled, "wl-copy", "", 9),
-                        With(Reason(FailureKind::kClipboardNotRestored),
-                             Reason(FailureKind::kToolFailed, "wl-copy", "wl-copy: no seat", 1))));
+  EXPECT_EQ(
+      Put(),
+      With(DeliveryReason(DeliveryFailure::kToolKilled, "wl-copy", "", 9),
+           With(DeliveryReason(DeliveryFailure::kClipboardNotRestored),
+                DeliveryReason(DeliveryFailure::kToolFailed, "wl-copy", "wl-copy: no seat", 1))));
 }
 
 // What cannot be kept is not written over.
@@ -250,21 +249,24 @@ TEST_F(PutThroughWaylandTest, AnOldContentThatCannotBeReadStopsTheWrite) {
   };
   const std::vector<Case> cases = {
       {"Fails", "echo 'Failed to connect to a Wayland server' >&2; exit 1",
-       Reason(FailureKind::kToolFailed, "wl-paste", "Failed to connect to a Wayland server", 1)},
-      {"NeverEnds", "exec sleep 30", Reason(FailureKind::kToolNotFinished, "wl-paste")},
+       DeliveryReason(DeliveryFailure::kToolFailed, "wl-paste",
+                      "Failed to connect to a Wayland server", 1)},
+      {"NeverEnds", "exec sleep 30", DeliveryReason(DeliveryFailure::kToolNotFinished, "wl-paste")},
       {"TextUnreadable",
        "if [ \"$1\" = --list-types ]; then echo 'text/plain;charset=utf-8'; exit 0; fi\n"
        "echo 'wl-paste: the source went away' >&2; exit 1",
-       Reason(FailureKind::kToolFailed, "wl-paste", "wl-paste: the source went away", 1)},
+       DeliveryReason(DeliveryFailure::kToolFailed, "wl-paste", "wl-paste: the source went away",
+                      1)},
       {"TypeGone",
        "if [ \"$1\" = --list-types ]; then echo image/png; exit 0; fi\n"
        "echo 'No suitable type of content copied' >&2; exit 1",
-       Reason(FailureKind::kToolFailed, "wl-paste", "No suitable type of content copied", 1)},
+       DeliveryReason(DeliveryFailure::kToolFailed, "wl-paste",
+                      "No suitable type of content copied", 1)},
   };
   quick_.previous = 300ms;
   for (const Case& c : cases) {
     tools_.Add("wl-paste", c.paste);
-    EXPECT_EQ(Put(), With(Reason(FailureKind::kClipboardNotKept), c.why)) << c.name;
+    EXPECT_EQ(Put(), With(DeliveryReason(DeliveryFailure::kClipboardNotKept), c.why)) << c.name;
     EXPECT_FALSE(std::filesystem::exists(tools_ / "copies")) << c.name << ": nothing written";
     EXPECT_EQ(Clipboard(), previous_) << c.name;
   }

@@ -4,7 +4,9 @@
 // caption, text, icon and buttons), the clipboard and the download are
 // compared with the native program's run of the same page; a failed run must
 // leave the clipboard as it was, and nothing may be fetched once the page has
-// loaded.
+// loaded. What can depend on where the page comes from (loading it, writing
+// the clipboard, the click that writes it, the download) runs from both
+// places; the other cases from disk alone.
 //
 //   FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_NATIVE_RUN=.../fuzeki_native_run \
 //     FUZEKI_MAKE_PAGE=.../fuzeki_make_page node --test tests/platform/web/page.test.mjs
@@ -22,7 +24,6 @@ import { EXAMPLE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } 
 const PAGE = process.env.FUZEKI_PAGE;
 if (!PAGE) throw new Error('set FUZEKI_PAGE, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
 
-const SENTINEL = 'sentinel ☆ 前からあった内容\r\n';
 const TIMEOUT = 30000;
 
 // Pages the test makes itself.
@@ -79,6 +80,53 @@ function instrument({ refuse = 'never', clipboard = true } = {}) {
   };
 }
 
+// What the clipboard holds before a run: a text of its own for every case,
+// so that a case can never pass on what an earlier one left there.
+function sentinel(name) {
+  return `sentinel ☆ 前からあった内容: ${name}\r\n`;
+}
+
+// The clipboard is read and written through a page of the same browser with
+// the real clipboard (the one under test may have none).
+async function withClipboardPage(browser, use) {
+  const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
+  try {
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(PAGE).href);
+    return await use(page);
+  } finally {
+    await context.close();
+  }
+}
+
+// Puts `text` on the clipboard and goes on only once the clipboard gives it
+// back to the page that wrote it: chromium resolves a write before the
+// browser has committed it, and a write from a page closed right after it
+// has been seen never to arrive.
+async function setClipboard(browser, text) {
+  const held = await withClipboardPage(browser, (page) =>
+    page.evaluate(
+      async ({ text, timeout }) => {
+        const end = Date.now() + timeout;
+        let held;
+        do {
+          await navigator.clipboard.writeText(text);
+          held = await navigator.clipboard.readText();
+          if (held === text) break;
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        } while (Date.now() < end);
+        return held;
+      },
+      { text, timeout: TIMEOUT }
+    )
+  );
+  assert.equal(held, text, 'the clipboard did not take the text before the run');
+}
+
+function readClipboard(browser) {
+  return withClipboardPage(browser, (page) => page.evaluate(() => navigator.clipboard.readText()));
+}
+
 class Visit {
   static async open(browser, url, options) {
     const visit = new Visit();
@@ -99,19 +147,6 @@ class Visit {
 
   async close() {
     await this.context.close();
-  }
-
-  // Through a page of the same browser with the real clipboard: the one
-  // under test may have none.
-  async clipboard(browser, write) {
-    const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
-    try {
-      const page = await context.newPage();
-      await page.goto(pathToFileURL(PAGE).href);
-      return await page.evaluate((text) => (text === undefined ? navigator.clipboard.readText() : navigator.clipboard.writeText(text)), write);
-    } finally {
-      await context.close();
-    }
   }
 
   async choose(files) {
@@ -182,26 +217,36 @@ class Visit {
   }
 }
 
-// The page shows the record whole, or a long one's first lines (a text area
-// gives its lines with LF alone).
+// The page shows the record whole, or a long one's first lines, with LF
+// line ends; ▲ and △ take the same width, whatever the font draws.
 async function expectRecordShown(visit, record) {
   const lines = record.replaceAll('\r\n', '\n');
-  const shown = await visit.page.locator('#record').inputValue();
+  const shown = await visit.page.locator('#record').textContent();
   if (lines.length <= 100000) {
     assert.equal(shown, lines);
   } else {
     assert.ok(shown.length > 100000 && shown.endsWith('\n') && lines.startsWith(shown), 'the first lines of the record');
   }
+  const widths = await visit.page.$$eval('#record .mark', (marks) => {
+    const byMark = { '▲': new Set(), '△': new Set() };
+    for (const mark of marks) byMark[mark.textContent].add(mark.getBoundingClientRect().width);
+    return { sente: [...byMark['▲']], gote: [...byMark['△']] };
+  });
+  if (shown.includes('△')) {
+    assert.equal(widths.sente.length, 1, 'every ▲ as wide');
+    assert.deepEqual(widths.gote, widths.sente, '△ as wide as ▲');
+  }
 }
 
 // One case: the files, how they are given, how the question is answered
-// (the native program answers Escape as いいえ), which files are unreadable.
+// (the native program answers Escape as いいえ), which files are unreadable;
+// `everyOrigin`: from both places the page is opened from.
 const CASES = [
-  { name: 'comments, answered はい', files: [data('with_comments.html')], answer: 'yes' },
+  { name: 'comments, answered はい', files: [data('with_comments.html')], answer: 'yes', everyOrigin: true },
   { name: 'comments, answered いいえ', files: [data('with_comments.html')], answer: 'no' },
   { name: 'comments, Escape for いいえ', files: [data('with_comments.html')], answer: 'escape' },
   { name: 'example game, answered はい', files: [EXAMPLE], answer: 'yes' },
-  { name: 'example game dropped, answered いいえ', files: [EXAMPLE], answer: 'no', how: 'drop' },
+  { name: 'example game dropped, answered いいえ', files: [EXAMPLE], answer: 'no', how: 'drop', everyOrigin: true },
   { name: 'page without comments', files: [data('without_comments.html')] },
   { name: 'page without moves', files: [data('no_moves.html')] },
   { name: 'bad comment number, answered はい', files: [data('bad_comment_number.html')], answer: 'yes' },
@@ -212,14 +257,22 @@ const CASES = [
     reason: /^\d+ 行目: 局面の文字列が空か、途中で切れています$/,
   },
   { name: 'example game saved as UTF-8, answered はい', files: [EXAMPLE_UTF8], answer: 'yes', sameAs: [EXAMPLE] },
-  { name: 'empty file', files: [EMPTY] },
+  { name: 'empty file', files: [EMPTY], everyOrigin: true },
   { name: 'empty file, failure box closed with Escape', files: [EMPTY], escape: true },
-  { name: 'two files dropped at once', files: [EXAMPLE, data('without_comments.html')], how: 'drop' },
+  {
+    name: 'two files dropped at once',
+    files: [EXAMPLE, data('without_comments.html')],
+    how: 'drop',
+    reason: /^ファイルは一度に一つずつ渡してください \(渡されたファイルは 2 個です\)$/,
+  },
   { name: 'file that cannot be read', files: [MISSING], how: 'drop', unreadable: [MISSING] },
   { name: 'page of 20 MB, answered はい', files: [LARGE], answer: 'yes' },
 ];
 
 const ORIGINS = ['http://127.0.0.1', 'file://'];
+// Where the cases run that do not depend on the origin: from disk, as most
+// users open the page.
+const MAIN_ORIGIN = 'file://';
 
 for (const origin of ORIGINS) {
   describe(`fuzeki.html from ${origin}`, () => {
@@ -242,8 +295,14 @@ for (const origin of ORIGINS) {
       await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
     });
 
+    // A test from this origin when it depends on the origin or this is the
+    // main one; it is given the clipboard's text of its own.
+    function test(name, { everyOrigin = false } = {}, body) {
+      if (everyOrigin || origin === MAIN_ORIGIN) it(name, () => body(sentinel(`${origin} ${name}`)));
+    }
+
     for (const c of CASES) {
-      it(c.name, async () => {
+      test(c.name, { everyOrigin: c.everyOrigin }, async (before) => {
         const expected = await nativeRun(c.files, c.answer === 'yes' ? 'yes' : 'no');
         if (c.sameAs) {
           const original = await nativeRun(c.sameAs, c.answer === 'yes' ? 'yes' : 'no');
@@ -251,7 +310,7 @@ for (const origin of ORIGINS) {
         }
         const visit = await Visit.open(browser, url);
         try {
-          await visit.clipboard(browser, SENTINEL);
+          await setClipboard(browser, before);
           if (c.how === 'drop') {
             await visit.drop(c.files, c.unreadable);
           } else {
@@ -259,9 +318,9 @@ for (const origin of ORIGINS) {
           }
           await visit.answerBoxes(expected.boxes, c.answer, { escape: c.escape });
           await visit.finish(expected.boxes);
-          const clipboard = await visit.clipboard(browser);
+          const clipboard = await readClipboard(browser);
           if (expected.record === null) {
-            assert.equal(clipboard, SENTINEL);
+            assert.equal(clipboard, before);
             assert.equal(await visit.page.locator('#result').isVisible(), false);
             if (c.reason) assert.match(await visit.reason(), c.reason);
           } else {
@@ -274,7 +333,7 @@ for (const origin of ORIGINS) {
       });
     }
 
-    it('downloads the record as the native program writes it, named after the page', async () => {
+    test('downloads the record as the native program writes it, named after the page', { everyOrigin: true }, async () => {
       const expected = await nativeRun([EXAMPLE], 'yes');
       const visit = await Visit.open(browser, url);
       try {
@@ -289,7 +348,7 @@ for (const origin of ORIGINS) {
       }
     });
 
-    it('the same file can be chosen again, and each choice is a run', async () => {
+    test('the same file can be chosen again, and each choice is a run', {}, async () => {
       const expected = await nativeRun([data('without_comments.html')], 'no');
       const visit = await Visit.open(browser, url);
       try {
@@ -305,50 +364,50 @@ for (const origin of ORIGINS) {
       }
     });
 
-    it('without navigator.clipboard: the failure box before any question, and why', async () => {
+    test('without navigator.clipboard: the failure box before any question, and why', {}, async (before) => {
       const expected = await nativeRun([data('no_moves.html')], 'no'); // the failure box alone
       const visit = await Visit.open(browser, url, { clipboard: false });
       try {
-        await visit.clipboard(browser, SENTINEL);
+        await setClipboard(browser, before);
         assert.match(await visit.reason(), /navigator\.clipboard/); // said as soon as the page is open
         await visit.choose([data('with_comments.html')]);
         await visit.answerBoxes(expected.boxes, 'yes');
         await visit.finish(expected.boxes);
         assert.match(await visit.reason(), /navigator\.clipboard/);
-        assert.equal(await visit.clipboard(browser), SENTINEL);
+        assert.equal(await readClipboard(browser), before);
       } finally {
         await visit.close();
       }
     });
 
-    it('a write refused outside a user action waits for コピー, then confirms', async () => {
+    test('a write refused outside a user action waits for コピー, then confirms', { everyOrigin: true }, async (before) => {
       const expected = await nativeRun([data('with_comments.html')], 'yes');
       const [question, copied] = expected.boxes;
       const visit = await Visit.open(browser, url, { refuse: 'outside a click' });
       try {
-        await visit.clipboard(browser, SENTINEL);
+        await setClipboard(browser, before);
         await visit.choose([data('with_comments.html')]);
         await visit.answerBoxes([question], 'yes');
         await visit.waitForState('waiting');
         await expectRecordShown(visit, expected.record);
-        assert.equal(await visit.clipboard(browser), SENTINEL);
+        assert.equal(await readClipboard(browser), before);
         await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
         await visit.answerBoxes([copied], 'yes');
         await visit.finish(expected.boxes);
-        assert.equal(await visit.clipboard(browser), expected.record);
+        assert.equal(await readClipboard(browser), expected.record);
         assert.equal(await visit.page.locator('#copy').isVisible(), false);
       } finally {
         await visit.close();
       }
     });
 
-    it('a write refused after the click too ends with the failure box and why', async () => {
+    test('a write refused after the click too ends with the failure box and why', {}, async (before) => {
       const failed = await nativeRun([data('no_moves.html')], 'no');
       const expected = await nativeRun([data('with_comments.html')], 'no');
       const boxes = [expected.boxes[0], ...failed.boxes];
       const visit = await Visit.open(browser, url, { refuse: 'always' });
       try {
-        await visit.clipboard(browser, SENTINEL);
+        await setClipboard(browser, before);
         await visit.choose([data('with_comments.html')]);
         await visit.answerBoxes([boxes[0]], 'no');
         await visit.waitForState('waiting');
@@ -356,7 +415,7 @@ for (const origin of ORIGINS) {
         await visit.answerBoxes([boxes[1]], 'no');
         await visit.finish(boxes);
         assert.match(await visit.reason(), /NotAllowedError/);
-        assert.equal(await visit.clipboard(browser), SENTINEL);
+        assert.equal(await readClipboard(browser), before);
         await expectRecordShown(visit, expected.record);
         assert.equal(await visit.page.locator('#copy').isVisible(), false);
       } finally {
@@ -364,45 +423,46 @@ for (const origin of ORIGINS) {
       }
     });
 
-    it('a write that fails otherwise ends with the failure box at once', async () => {
+    test('a write that fails otherwise ends with the failure box at once', {}, async (before) => {
       const failed = await nativeRun([data('no_moves.html')], 'no');
       const visit = await Visit.open(browser, url, { refuse: 'with another error' });
       try {
-        await visit.clipboard(browser, SENTINEL);
+        await setClipboard(browser, before);
         await visit.choose([data('without_comments.html')]);
         await visit.answerBoxes(failed.boxes, 'no');
         await visit.finish(failed.boxes);
         assert.match(await visit.reason(), /DataError/);
-        assert.equal(await visit.clipboard(browser), SENTINEL);
+        assert.equal(await readClipboard(browser), before);
         assert.equal(await visit.page.locator('#result').isVisible(), true); // to be saved as a file
       } finally {
         await visit.close();
       }
     });
 
-    it('a file given while a run shows its question is converted after that run', async () => {
+    test('a file given while a run shows its question is converted after that run', {}, async (before) => {
       const first = await nativeRun([data('with_comments.html')], 'yes');
       const second = await nativeRun([data('without_comments.html')], 'no');
       const visit = await Visit.open(browser, url);
       try {
+        await setClipboard(browser, before);
         await visit.choose([data('with_comments.html')]);
         await visit.page.locator('dialog[open]').waitFor({ timeout: TIMEOUT });
         await visit.choose([data('without_comments.html')]);
         await visit.answerBoxes(first.boxes, 'yes');
         await visit.answerBoxes(second.boxes, 'no');
         await visit.finish([...first.boxes, ...second.boxes]);
-        assert.equal(await visit.clipboard(browser), second.record);
+        assert.equal(await readClipboard(browser), second.record);
       } finally {
         await visit.close();
       }
     });
 
-    it('a new file while コピー waits starts afresh', async () => {
+    test('a new file while コピー waits starts afresh', {}, async (before) => {
       const waiting = await nativeRun([data('with_comments.html')], 'no');
       const next = await nativeRun([data('no_moves.html')], 'no');
       const visit = await Visit.open(browser, url, { refuse: 'outside a click' });
       try {
-        await visit.clipboard(browser, SENTINEL);
+        await setClipboard(browser, before);
         await visit.choose([data('with_comments.html')]);
         await visit.answerBoxes([waiting.boxes[0]], 'no');
         await visit.waitForState('waiting');
@@ -410,7 +470,7 @@ for (const origin of ORIGINS) {
         await visit.answerBoxes(next.boxes, 'no');
         await visit.finish([waiting.boxes[0], ...next.boxes]);
         assert.equal(await visit.page.locator('#result').isVisible(), false);
-        assert.equal(await visit.clipboard(browser), SENTINEL);
+        assert.equal(await readClipboard(browser), before);
       } finally {
         await visit.close();
       }
@@ -424,6 +484,7 @@ for (const origin of ORIGINS) {
 // mapped to the test's own server on 127.0.0.1.
 describe('fuzeki.html from plain http elsewhere', () => {
   it('says the clipboard cannot be written, and fails a run with that reason', async () => {
+    const before = sentinel('plain http elsewhere');
     const server = await serve(PAGE);
     const browser = await launchChromium(['--host-resolver-rules=MAP fuzeki.invalid 127.0.0.1']);
     try {
@@ -432,13 +493,13 @@ describe('fuzeki.html from plain http elsewhere', () => {
       const visit = await Visit.open(browser, url);
       try {
         assert.equal(await visit.page.evaluate(() => window.isSecureContext), false);
-        await visit.clipboard(browser, SENTINEL);
+        await setClipboard(browser, before);
         assert.match(await visit.reason(), /http/);
         await visit.choose([data('with_comments.html')]);
         await visit.answerBoxes(failed.boxes, 'yes');
         await visit.finish(failed.boxes);
         assert.match(await visit.reason(), /http/);
-        assert.equal(await visit.clipboard(browser), SENTINEL);
+        assert.equal(await readClipboard(browser), before);
       } finally {
         await visit.close();
       }

@@ -147,7 +147,7 @@ TEST(WebPlatformTest, DeliveryCheckFailsWithTheHostsReason) {
     platform.CheckDelivery();
     ADD_FAILURE() << "no failure";
   } catch (const EClipboardError& error) {
-    EXPECT_EQ(error.Reason().kind, FailureKind::kClipboardNotWritten);
+    EXPECT_EQ(error.Reason().kind, FailureKind::kNotDelivered);
     EXPECT_EQ(error.Reason().detail, "\xE7\x90\x86\xE7\x94\xB1");
     EXPECT_EQ(LogCount("reasons"), 0);
     platform.ReportFailure(error.Reason());
@@ -195,7 +195,7 @@ TEST(WebPlatformTest, RefusedRecordFailsWithTheHostsReason) {
     WebPlatform().SetClipboardText("record");
     ADD_FAILURE() << "no failure";
   } catch (const EClipboardError& error) {
-    EXPECT_EQ(error.Reason().kind, FailureKind::kClipboardNotWritten);
+    EXPECT_EQ(error.Reason().kind, FailureKind::kNotDelivered);
     EXPECT_EQ(error.Reason().detail, "no clipboard");
   }
   EXPECT_EQ(LogCount("reasons"), 0);
