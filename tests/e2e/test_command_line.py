@@ -33,10 +33,9 @@ BAD_NUMBER = str(DATA / "bad_comment_number.html")
 
 PROMPT = "Fuzeki: コメントを出力しますか? [y/N] ".encode()
 WRONG_ARGUMENT = "Fuzeki: プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.\n".encode()
-HELP_POINTER = "fuzeki: 使い方は 'fuzeki --help' で表示されます\n".encode()
-NO_PAGE = "fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)\n".encode() + HELP_POINTER
-NOT_ONE_PAGE = ("fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)\n"
-                .encode() + HELP_POINTER)
+HELP_POINTER = b"fuzeki: 'fuzeki --help' shows how to use it\n"
+NO_PAGE = b"fuzeki: give one page at a time (0 files were given)\n" + HELP_POINTER
+NOT_ONE_PAGE = b"fuzeki: give one page at a time (2 files were given)\n" + HELP_POINTER
 HINT = b"Try 'fuzeki --help' for more information.\n"
 NO_TERMINAL = (b"fuzeki: no terminal to answer the comment question: comments are left out "
                b"(-c or -n answers it in advance)\n")
@@ -210,6 +209,33 @@ class CommandLineTest(unittest.TestCase):
             self.assertEqual(target.read_bytes(), b"the old record")
         run = self.fuzeki("-o", "-", NO_MOVES)
         self.assertEqual((run.returncode, run.stdout), (1, b""))
+
+    def test_reasons_follow_the_message_locale(self):
+        # As without -o: the first of LC_ALL, LC_MESSAGES and LANG that is set
+        # decides, installed or not (ja_XX.UTF-8 exists nowhere); the
+        # system's own words come in Japanese where the system has them.
+        missing = str(DATA / "missing.html")
+        cases = (
+            ("C.UTF-8", NO_MOVES, "the page holds no move"),
+            ("ja_JP.UTF-8", NO_MOVES, "ページに指し手が一つもありません"),
+            ("ja_XX.UTF-8", NO_MOVES, "ページに指し手が一つもありません"),
+            ("C.UTF-8", missing, f"cannot open the page '{missing}': No such file or directory"),
+            ("ja_JP.UTF-8", missing,
+             f"ページ「{missing}」を開けません: そのようなファイルやディレクトリはありません"),
+            ("ja_XX.UTF-8", missing, f"ページ「{missing}」を開けません: No such file or directory"),
+        )
+        for language, page, why in cases:
+            with self.subTest(language=language, page=Path(page).name):
+                target = self.work / "r.kif"
+                run = self.fuzeki("-o", str(target), page, language=language)
+                self.assertRun(run, 1, b"", f"fuzeki: {page}: {why}\n".encode())
+                self.assertFalse(target.exists())
+        # A file that cannot be written: the system's reason in Japanese too.
+        beneath_a_file = self.work / "r.kif" / "x.kif"
+        (self.work / "r.kif").write_bytes(b"kept")
+        run = self.fuzeki("-o", str(beneath_a_file), WITHOUT, language="ja_JP.UTF-8")
+        self.assertRun(run, 1, b"", f"fuzeki: {WITHOUT}: {beneath_a_file} に書き込めません: "
+                                    "ディレクトリではありません\n".encode())
 
     def test_pages_of_the_same_name(self):
         (self.work / "a").mkdir()

@@ -13,6 +13,7 @@
 #include "platform/linux/cp932_iconv.h"
 #include "platform/linux/delivery_failure.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/system_message.h"
 
 namespace fuzeki::linux_platform {
 namespace {
@@ -94,7 +95,7 @@ class TemporaryFile {
 }  // namespace
 
 EOutputError::EOutputError(std::string target, int error)
-    : Failure(DeliveryReason(DeliveryFailure::kRecordNotWritten, target, std::strerror(error)),
+    : Failure(DeliveryReason(DeliveryFailure::kRecordNotWritten, target, SystemMessage(error)),
               "cannot write '" + target + "': " + std::strerror(error)),
       target_(std::move(target)),
       error_(error) {}
