@@ -249,6 +249,40 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual((self.work / "out" / "game.kif").read_bytes(),
                          record("with_comments_no.kif"))
 
+    def test_the_page_itself_is_never_written_over(self):
+        page = self.work / "same.html"
+        page.write_bytes(Path(WITHOUT).read_bytes())
+        (self.work / "link.html").symlink_to("same.html")
+        os.link(page, self.work / "hard.html")
+        (self.work / "out").mkdir()
+        (self.work / "out" / "same.kif").symlink_to("../same.html")
+        same = str(page)
+        cases = (
+            (["-o", "same.html", "same.html"], "same.html", "same.html"),
+            (["-o", same, "./same.html"], same, "./same.html"),
+            (["-o", "link.html", "same.html"], "link.html", "same.html"),
+            (["-o", "hard.html", "same.html"], "hard.html", "same.html"),
+            (["-o", "same.html", "-"], "same.html", "-"),
+            (["-o", "out", "same.html"], "out/same.kif", "same.html"),
+            (["-o", "same.html.kifu", "same.html"], None, None),
+        )
+        (self.work / "same.html.kifu").symlink_to("same.html")
+        for args, target, shown in cases:
+            with self.subTest(args=args):
+                with page.open("rb") as stdin:
+                    run = subprocess.run([FUZEKI, "-n", *args], stdin=stdin, capture_output=True,
+                                         env=self.environment(), cwd=self.work, timeout=TIMEOUT)
+                target = target or args[1]
+                shown = shown or args[2]
+                self.assertRun(run, 1, b"", f"fuzeki: {shown}: {target} is the page the record is "
+                                            "made from and is not written over\n".encode())
+                self.assertEqual(page.read_bytes(), Path(WITHOUT).read_bytes())
+        self.assertEqual(sorted(p.name for p in self.work.iterdir()),
+                         ["hard.html", "link.html", "out", "same.html", "same.html.kifu"])
+        self.assertEqual(os.listdir(self.work / "out"), ["same.kif"])
+        run = self.fuzeki("-n", "-o", "-", "same.html", cwd=self.work)
+        self.assertRun(run, 0, utf8(record("without_comments.kif")))
+
     # The comment question.
 
     def test_without_a_terminal_the_answer_is_no_and_a_note_says_so(self):

@@ -33,6 +33,7 @@ enum class DeliveryFailure {
   // A file or standard output (`subject` the target).
   kRecordNotWritten,  // the record could not be written
   kSameTarget,        // an earlier page of the run writes the same file
+  kTargetIsPage,      // the target is the page the record is made from
 
   kEnd  // one past the last reason; not a reason
 };
