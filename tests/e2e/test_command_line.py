@@ -105,7 +105,13 @@ class CommandLineTest(unittest.TestCase):
             (["-o", "-", WITH, WITHOUT], 2, b"",
              usage("two or more pages need an existing directory for -o ('-' is not a "
                    "directory)")),
-            (["-o", "out.kif", WITH, WITHOUT], 2, b"", usage("directory 'out.kif' does not exist")),
+            (["-o", "out.kif", WITH, WITHOUT], 2, b"",
+             usage("two or more pages need an existing directory for -o ('out.kif' is not a "
+                   "directory)")),
+            (["-o", "out2/x.kif", WITH, WITHOUT], 2, b"",
+             usage("two or more pages need an existing directory for -o ('out2/x.kif' is not a "
+                   "directory)")),
+            (["-o", "out2/", WITH, WITHOUT], 2, b"", usage("directory 'out2/' does not exist")),
             (["-o", "nowhere/", WITH], 2, b"", usage("directory 'nowhere/' does not exist")),
             # Two pages without -o: the wrong-argument box, as a line (no display).
             ([WITH, WITHOUT], 1, b"", NOT_ONE_PAGE + WRONG_ARGUMENT),
@@ -234,8 +240,8 @@ class CommandLineTest(unittest.TestCase):
         beneath_a_file = self.work / "r.kif" / "x.kif"
         (self.work / "r.kif").write_bytes(b"kept")
         run = self.fuzeki("-o", str(beneath_a_file), WITHOUT, language="ja_JP.UTF-8")
-        self.assertRun(run, 1, b"", f"fuzeki: {WITHOUT}: {beneath_a_file} に書き込めません: "
-                                    "ディレクトリではありません\n".encode())
+        self.assertRun(run, 1, b"", f"fuzeki: {WITHOUT}: フォルダー {beneath_a_file.parent} に"
+                                    "ファイルを作れません: ディレクトリではありません\n".encode())
 
     def test_pages_of_the_same_name(self):
         (self.work / "a").mkdir()
@@ -248,6 +254,38 @@ class CommandLineTest(unittest.TestCase):
                                     b"page of the same name and is not written over\n")
         self.assertEqual((self.work / "out" / "game.kif").read_bytes(),
                          record("with_comments_no.kif"))
+
+    def test_a_folder_that_takes_no_new_file_is_named(self):
+        # A file is replaced by a new one made in its folder: a writable file
+        # in a read-only folder cannot be, and the folder is what to change.
+        # Run as nobody when the tests run as root, whom no mode stops.
+        top = Path(tempfile.mkdtemp(prefix="fuzeki-ro-"))
+        self.addCleanup(shutil.rmtree, top)
+        top.chmod(0o755)
+        page = top / "page.html"
+        page.write_bytes(Path(WITHOUT).read_bytes())
+        folder = top / "ro"
+        folder.mkdir()
+        target = folder / "r.kif"
+        target.write_bytes(b"kept")
+        target.chmod(0o666)
+        folder.chmod(0o555)
+        self.addCleanup(folder.chmod, 0o755)
+
+        def as_a_user():
+            os.setsid()
+            if os.getuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+
+        for language, why in (("C.UTF-8", f"cannot create a file in folder ro: Permission denied"),
+                              ("ja_JP.UTF-8", "フォルダー ro にファイルを作れません: 許可がありません")):
+            with self.subTest(language=language):
+                run = self.fuzeki("-n", "-o", "ro/r.kif", "page.html", cwd=top,
+                                  language=language, preexec_fn=as_a_user)
+                self.assertRun(run, 1, b"", f"fuzeki: page.html: {why}\n".encode())
+                self.assertEqual(target.read_bytes(), b"kept")
+                self.assertEqual(os.listdir(folder), ["r.kif"])
 
     def test_the_page_itself_is_never_written_over(self):
         page = self.work / "same.html"
