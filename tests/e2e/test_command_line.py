@@ -34,10 +34,9 @@ BAD_NUMBER = str(DATA / "bad_comment_number.html")
 
 PROMPT = "Fuzeki: コメントを出力しますか? [y/N] ".encode()
 WRONG_ARGUMENT = "Fuzeki: プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.\n".encode()
-HELP_POINTER = "fuzeki: 使い方は 'fuzeki --help' で表示されます\n".encode()
-NO_PAGE = "fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)\n".encode() + HELP_POINTER
-NOT_ONE_PAGE = ("fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)\n"
-                .encode() + HELP_POINTER)
+HELP_POINTER = b"fuzeki: 'fuzeki --help' shows how to use it\n"
+NO_PAGE = b"fuzeki: give one page at a time (0 files were given)\n" + HELP_POINTER
+NOT_ONE_PAGE = b"fuzeki: give one page at a time (2 files were given)\n" + HELP_POINTER
 HINT = b"Try 'fuzeki --help' for more information.\n"
 NO_TERMINAL = (b"fuzeki: no terminal to answer the comment question: comments are left out "
                b"(-c or -n answers it in advance)\n")
@@ -107,7 +106,13 @@ class CommandLineTest(unittest.TestCase):
             (["-o", "-", WITH, WITHOUT], 2, b"",
              usage("two or more pages need an existing directory for -o ('-' is not a "
                    "directory)")),
-            (["-o", "out.kif", WITH, WITHOUT], 2, b"", usage("directory 'out.kif' does not exist")),
+            (["-o", "out.kif", WITH, WITHOUT], 2, b"",
+             usage("two or more pages need an existing directory for -o ('out.kif' is not a "
+                   "directory)")),
+            (["-o", "out2/x.kif", WITH, WITHOUT], 2, b"",
+             usage("two or more pages need an existing directory for -o ('out2/x.kif' is not a "
+                   "directory)")),
+            (["-o", "out2/", WITH, WITHOUT], 2, b"", usage("directory 'out2/' does not exist")),
             (["-o", "nowhere/", WITH], 2, b"", usage("directory 'nowhere/' does not exist")),
             # Two pages without -o: the wrong-argument box, as a line (no display).
             ([WITH, WITHOUT], 1, b"", NOT_ONE_PAGE + WRONG_ARGUMENT),
@@ -214,6 +219,33 @@ class CommandLineTest(unittest.TestCase):
         run = self.fuzeki("-o", "-", NO_MOVES)
         self.assertEqual((run.returncode, run.stdout), (1, b""))
 
+    def test_reasons_follow_the_message_locale(self):
+        # As without -o: the first of LC_ALL, LC_MESSAGES and LANG that is set
+        # decides, installed or not (ja_XX.UTF-8 exists nowhere); the
+        # system's own words come in Japanese where the system has them.
+        missing = str(DATA / "missing.html")
+        cases = (
+            ("C.UTF-8", NO_MOVES, "the page holds no move"),
+            ("ja_JP.UTF-8", NO_MOVES, "ページに指し手が一つもありません"),
+            ("ja_XX.UTF-8", NO_MOVES, "ページに指し手が一つもありません"),
+            ("C.UTF-8", missing, f"cannot open the page '{missing}': No such file or directory"),
+            ("ja_JP.UTF-8", missing,
+             f"ページ「{missing}」を開けません: そのようなファイルやディレクトリはありません"),
+            ("ja_XX.UTF-8", missing, f"ページ「{missing}」を開けません: No such file or directory"),
+        )
+        for language, page, why in cases:
+            with self.subTest(language=language, page=Path(page).name):
+                target = self.work / "r.kif"
+                run = self.fuzeki("-o", str(target), page, language=language)
+                self.assertRun(run, 1, b"", f"fuzeki: {page}: {why}\n".encode())
+                self.assertFalse(target.exists())
+        # A file that cannot be written: the system's reason in Japanese too.
+        beneath_a_file = self.work / "r.kif" / "x.kif"
+        (self.work / "r.kif").write_bytes(b"kept")
+        run = self.fuzeki("-o", str(beneath_a_file), WITHOUT, language="ja_JP.UTF-8")
+        self.assertRun(run, 1, b"", f"fuzeki: {WITHOUT}: フォルダー {beneath_a_file.parent} に"
+                                    "ファイルを作れません: ディレクトリではありません\n".encode())
+
     def test_pages_of_the_same_name(self):
         (self.work / "a").mkdir()
         (self.work / "b").mkdir()
@@ -225,6 +257,72 @@ class CommandLineTest(unittest.TestCase):
                                     b"page of the same name and is not written over\n")
         self.assertEqual((self.work / "out" / "game.kif").read_bytes(),
                          record("with_comments_no.kif"))
+
+    def test_a_folder_that_takes_no_new_file_is_named(self):
+        # A file is replaced by a new one made in its folder: a writable file
+        # in a read-only folder cannot be, and the folder is what to change.
+        # Run as nobody when the tests run as root, whom no mode stops.
+        top = Path(tempfile.mkdtemp(prefix="fuzeki-ro-"))
+        self.addCleanup(shutil.rmtree, top)
+        top.chmod(0o755)
+        page = top / "page.html"
+        page.write_bytes(Path(WITHOUT).read_bytes())
+        folder = top / "ro"
+        folder.mkdir()
+        target = folder / "r.kif"
+        target.write_bytes(b"kept")
+        target.chmod(0o666)
+        folder.chmod(0o555)
+        self.addCleanup(folder.chmod, 0o755)
+
+        def as_a_user():
+            os.setsid()
+            if os.getuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+
+        for language, why in (("C.UTF-8", f"cannot create a file in folder ro: Permission denied"),
+                              ("ja_JP.UTF-8", "フォルダー ro にファイルを作れません: 許可がありません")):
+            with self.subTest(language=language):
+                run = self.fuzeki("-n", "-o", "ro/r.kif", "page.html", cwd=top,
+                                  language=language, preexec_fn=as_a_user)
+                self.assertRun(run, 1, b"", f"fuzeki: page.html: {why}\n".encode())
+                self.assertEqual(target.read_bytes(), b"kept")
+                self.assertEqual(os.listdir(folder), ["r.kif"])
+
+    def test_the_page_itself_is_never_written_over(self):
+        page = self.work / "same.html"
+        page.write_bytes(Path(WITHOUT).read_bytes())
+        (self.work / "link.html").symlink_to("same.html")
+        os.link(page, self.work / "hard.html")
+        (self.work / "out").mkdir()
+        (self.work / "out" / "same.kif").symlink_to("../same.html")
+        same = str(page)
+        cases = (
+            (["-o", "same.html", "same.html"], "same.html", "same.html"),
+            (["-o", same, "./same.html"], same, "./same.html"),
+            (["-o", "link.html", "same.html"], "link.html", "same.html"),
+            (["-o", "hard.html", "same.html"], "hard.html", "same.html"),
+            (["-o", "same.html", "-"], "same.html", "-"),
+            (["-o", "out", "same.html"], "out/same.kif", "same.html"),
+            (["-o", "same.html.kifu", "same.html"], None, None),
+        )
+        (self.work / "same.html.kifu").symlink_to("same.html")
+        for args, target, shown in cases:
+            with self.subTest(args=args):
+                with page.open("rb") as stdin:
+                    run = subprocess.run([FUZEKI, "-n", *args], stdin=stdin, capture_output=True,
+                                         env=self.environment(), cwd=self.work, timeout=TIMEOUT)
+                target = target or args[1]
+                shown = shown or args[2]
+                self.assertRun(run, 1, b"", f"fuzeki: {shown}: {target} is the page the record is "
+                                            "made from and is not written over\n".encode())
+                self.assertEqual(page.read_bytes(), Path(WITHOUT).read_bytes())
+        self.assertEqual(sorted(p.name for p in self.work.iterdir()),
+                         ["hard.html", "link.html", "out", "same.html", "same.html.kifu"])
+        self.assertEqual(os.listdir(self.work / "out"), ["same.kif"])
+        run = self.fuzeki("-n", "-o", "-", "same.html", cwd=self.work)
+        self.assertRun(run, 0, utf8(record("without_comments.kif")))
 
     # The comment question.
 

@@ -222,8 +222,10 @@ CommandLine ResolveOutput(CommandLine line,
     line.output = OutputKind::kDirectory;
     return line;
   }
-  // A name ending in "/" can only mean a directory.
-  if (kind == PathKind::kMissing && (several || path.ends_with('/'))) {
+  // A name ending in "/" can only mean a directory. Any other name is a file
+  // to the user, whether it exists or not: what is wrong with it for two
+  // pages is that it is no directory.
+  if (kind == PathKind::kMissing && path.ends_with('/')) {
     return Failed(std::move(line), UsageProblem::kNoSuchDirectory, path);
   }
   if (several || path.ends_with('/')) {

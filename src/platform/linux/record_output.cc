@@ -1,18 +1,19 @@
 #include "platform/linux/record_output.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/linux/ascii.h"
 #include "platform/linux/cp932_iconv.h"
 #include "platform/linux/delivery_failure.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/system_message.h"
 
 namespace fuzeki::linux_platform {
 namespace {
@@ -41,6 +42,40 @@ void WriteInPlace(const std::string& path, std::string_view bytes) {
   if (!file.Close()) {
     throw EOutputError(path, errno);
   }
+}
+
+// The folder of the file `path`, as a user would name it.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name of the file `path` stands for: where a symbolic link points, link
+// after link, even when no file is there yet; `path` itself otherwise.
+std::string FollowLinks(const std::string& path) {
+  std::string name = path;
+  // As many links as the system follows in one path.
+  for (int links = 0; links < 40; ++links) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return name;
+    }
+    std::string link(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    const ssize_t size = ::readlink(name.c_str(), link.data(), link.size());
+    if (size < 0 || static_cast<std::size_t>(size) >= link.size()) {
+      return name;  // changed meanwhile: the name as it is
+    }
+    link.resize(static_cast<std::size_t>(size));
+    if (!link.starts_with('/') && name.find('/') != std::string::npos) {
+      const std::string folder = FolderOf(name);
+      link = (folder == "/" ? "" : folder) + "/" + link;
+    }
+    name = std::move(link);
+  }
+  throw EOutputError(path, ELOOP);
 }
 
 // The temporary file beside the target, removed unless it was renamed.
@@ -93,11 +128,15 @@ class TemporaryFile {
 
 }  // namespace
 
-EOutputError::EOutputError(std::string target, int error)
-    : Failure(DeliveryReason(DeliveryFailure::kRecordNotWritten, target, std::strerror(error)),
-              "cannot write '" + target + "': " + std::strerror(error)),
+EOutputError::EOutputError(std::string target, int error, std::string folder)
+    : Failure(
+          folder.empty()
+              ? DeliveryReason(DeliveryFailure::kRecordNotWritten, target, SystemMessage(error))
+              : DeliveryReason(DeliveryFailure::kFolderNotWritten, folder, SystemMessage(error)),
+          "cannot write '" + target + "': " + std::strerror(error)),
       target_(std::move(target)),
-      error_(error) {}
+      error_(error),
+      folder_(std::move(folder)) {}
 
 void FileTarget::Deliver(std::string_view cp932) {
   if (encoding_ == FileEncoding::kUtf8) {
@@ -117,9 +156,10 @@ void WriteFileWhole(const std::string& path, std::string_view bytes) {
   if (path.empty()) {
     throw EOutputError(path, ENOENT);
   }
-  std::string target = path;
+  // The file a link points to is replaced, not the link.
+  const std::string target = FollowLinks(path);
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
+  if (::stat(target.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       throw EOutputError(path, EISDIR);
     }
@@ -127,16 +167,18 @@ void WriteFileWhole(const std::string& path, std::string_view bytes) {
       WriteInPlace(path, bytes);
       return;
     }
-    // Replace the file a link points to, not the link.
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                               &std::free);
-    if (resolved) {
-      target = resolved.get();
-    }
   }
+  // The new file is made and named in the target's folder: when that fails,
+  // the folder is what stands in the way, even of a file that is writable.
   TemporaryFile temporary(target);
-  if (!temporary.created() || !temporary.Fill(bytes) || !temporary.RenameTo(target)) {
+  if (!temporary.created()) {
+    throw EOutputError(path, errno, FolderOf(target));
+  }
+  if (!temporary.Fill(bytes)) {
     throw EOutputError(path, errno);
+  }
+  if (!temporary.RenameTo(target)) {
+    throw EOutputError(path, errno, FolderOf(target));
   }
 }
 

@@ -10,16 +10,20 @@
 namespace fuzeki::linux_platform {
 
 // A record could not be written. `target` names the file as the user gave it
-// (or "standard output"); `error` is the errno value.
+// (or "standard output"); `error` is the errno value. `folder`, when given,
+// is where the new file could not be made or named: the folder, not the
+// file, is what the user must change.
 class EOutputError : public Failure {
  public:
-  EOutputError(std::string target, int error);
+  EOutputError(std::string target, int error, std::string folder = {});
   const std::string& target() const { return target_; }
   int error() const { return error_; }
+  const std::string& folder() const { return folder_; }
 
  private:
   std::string target_;
   int error_;
+  std::string folder_;
 };
 
 // Where one record goes.

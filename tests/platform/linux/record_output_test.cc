@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/delivery_failure.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {
@@ -98,15 +99,19 @@ TEST(WriteFileWholeTest, DevicesAreWrittenInPlace) {
 TEST(WriteFileWholeTest, FailuresNameTheTargetAndTheSystemError) {
   TempDir dir;
   fs::create_directory(dir.path() / "folder");
+  WriteFile(dir / "file", "a file");
   struct Case {
     std::string path;
     int error;
+    std::string folder;  // named when the file could not be made there
+    DeliveryFailure failure;
   };
   const Case cases[] = {
-      {dir / "missing/record.kif", ENOENT},
-      {dir / "folder", EISDIR},
-      {"", ENOENT},
-      {"/dev/full", ENOSPC},
+      {dir / "missing/record.kif", ENOENT, dir / "missing", DeliveryFailure::kFolderNotWritten},
+      {dir / "file/record.kif", ENOTDIR, dir / "file", DeliveryFailure::kFolderNotWritten},
+      {dir / "folder", EISDIR, "", DeliveryFailure::kRecordNotWritten},
+      {"", ENOENT, "", DeliveryFailure::kRecordNotWritten},
+      {"/dev/full", ENOSPC, "", DeliveryFailure::kRecordNotWritten},
   };
   for (const Case& c : cases) {
     try {
@@ -115,9 +120,12 @@ TEST(WriteFileWholeTest, FailuresNameTheTargetAndTheSystemError) {
     } catch (const EOutputError& e) {
       EXPECT_EQ(e.target(), c.path);
       EXPECT_EQ(e.error(), c.error) << c.path;
+      EXPECT_EQ(e.folder(), c.folder) << c.path;
+      EXPECT_EQ(DeliveryFailureOf(e.Reason()), c.failure) << c.path;
+      EXPECT_EQ(e.Reason().subject, c.folder.empty() ? c.path : c.folder);
     }
   }
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"folder"});
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"file", "folder"}));
   EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
 }
 
