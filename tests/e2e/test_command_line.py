@@ -12,9 +12,11 @@ Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_command_line.py [-v]
 import os
 import pty
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -40,6 +42,19 @@ NOT_ONE_PAGE = b"fuzeki: give one page at a time (2 files were given)\n" + HELP_
 HINT = b"Try 'fuzeki --help' for more information.\n"
 NO_TERMINAL = (b"fuzeki: no terminal to answer the comment question: comments are left out "
                b"(-c or -n answers it in advance)\n")
+
+
+def child_of(pid):
+    """The one process whose parent is `pid`."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                stat_line = Path(f"/proc/{entry}/stat").read_text()
+            except OSError:
+                continue
+            if int(stat_line.rsplit(")", 1)[1].split()[1]) == pid:
+                return int(entry)
+    raise AssertionError(f"process {pid} has no child")
 
 
 def record(name):
@@ -181,17 +196,73 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual((out / (Path(page).stem + ".kif")).read_bytes(), want)
                 self.assertIn(b"\r\n", (out / "r.kifu").read_bytes())
 
-    def test_written_files_get_the_usual_mode(self):
-        for mask in (0o022, 0o077, 0o002):
-            with self.subTest(umask=oct(mask)):
-                target = self.work / f"r{mask}.kif"
-                target.write_bytes(b"old")
-                target.chmod(0o600)
+    def test_written_files_get_the_usual_mode_and_replaced_ones_keep_theirs(self):
+        # The mode the file had (None: it is new), the umask, the mode it ends with.
+        cases = ((None, 0o022, 0o644), (None, 0o077, 0o600), (None, 0o002, 0o664),
+                 (0o600, 0o022, 0o600), (0o640, 0o077, 0o640), (0o666, 0o022, 0o666))
+        for before, mask, after in cases:
+            with self.subTest(before=before and oct(before), umask=oct(mask)):
+                target = self.work / f"r{before}-{mask}.kif"
+                if before is not None:
+                    target.write_bytes(b"old")
+                    target.chmod(before)
                 run = self.fuzeki("-n", "-o", str(target), WITH,
                                   preexec_fn=lambda: (os.setsid(), os.umask(mask)))
                 self.assertRun(run, 0)
-                self.assertEqual(stat.S_IMODE(target.stat().st_mode), 0o666 & ~mask)
-        self.assertEqual(len(list(self.work.iterdir())), 3, "no temporary file is left")
+                self.assertEqual(target.read_bytes(), record("with_comments_no.kif"))
+                self.assertEqual(stat.S_IMODE(target.stat().st_mode), after)
+        self.assertEqual(len(list(self.work.iterdir())), len(cases), "no temporary file is left")
+
+    def test_links_and_long_names(self):
+        (self.work / "real").mkdir()
+        (self.work / "real" / "r.kif").write_bytes(b"old")
+        (self.work / "link.kif").symlink_to("real/r.kif")
+        (self.work / "new-link.kif").symlink_to("real/new.kif")
+        long_names = ["n" * length for length in (248, 255)]
+        for target, written in (("link.kif", "real/r.kif"), ("new-link.kif", "real/new.kif"),
+                                *((name, name) for name in long_names)):
+            with self.subTest(target=target[:20], length=len(target)):
+                self.assertRun(self.fuzeki("-n", "-o", target, WITH), 0)
+                self.assertEqual((self.work / written).read_bytes(),
+                                 record("with_comments_no.kif"))
+        self.assertTrue((self.work / "link.kif").is_symlink())
+        self.assertTrue((self.work / "new-link.kif").is_symlink())
+        self.assertEqual(sorted(p.name for p in self.work.iterdir()),
+                         sorted(["real", "link.kif", "new-link.kif", *long_names]))
+
+    def test_an_interrupted_write_leaves_the_old_file_and_nothing_else(self):
+        # strace holds the new file's fsync for a while, so that the signal
+        # surely comes while the temporary file is there.
+        strace = shutil.which("strace")
+        if not strace:
+            self.skipTest("strace is not installed")
+        options = os.environ.get("ASAN_OPTIONS")  # LeakSanitizer cannot work under ptrace
+        extra = {"ASAN_OPTIONS": options + ":detect_leaks=0"} if options else {}
+        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP) * 2:
+            with self.subTest(signal=signal_number.name):
+                folder = Path(tempfile.mkdtemp(dir=self.work))
+                target = folder / "r.kif"
+                target.write_bytes(b"the old record")
+                process = subprocess.Popen(
+                    [strace, "-f", "-o", "/dev/null", "-e", "trace=fsync",
+                     "-e", "inject=fsync:delay_enter=1000000", FUZEKI, "-n", "-o", str(target),
+                     WITH], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, env={**self.environment(), **extra},
+                    start_new_session=True)
+                try:
+                    deadline = time.monotonic() + TIMEOUT
+                    while len(os.listdir(folder)) < 2 and time.monotonic() < deadline:
+                        time.sleep(0.01)
+                    self.assertEqual(len(os.listdir(folder)), 2, "no temporary file appeared")
+                    os.kill(child_of(process.pid), signal_number)
+                    out, err = process.communicate(timeout=TIMEOUT)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                self.assertEqual((process.returncode, out, err), (-signal_number, b"", b""))
+                self.assertEqual(os.listdir(folder), ["r.kif"])
+                self.assertEqual(target.read_bytes(), b"the old record")
 
     def test_batch_converts_every_page_and_names_the_failures(self):
         out = self.work / "out"

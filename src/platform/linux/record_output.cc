@@ -13,6 +13,7 @@
 #include "platform/linux/cp932_iconv.h"
 #include "platform/linux/delivery_failure.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/interrupt_watch.h"
 #include "platform/linux/system_message.h"
 
 namespace fuzeki::linux_platform {
@@ -78,15 +79,13 @@ std::string FollowLinks(const std::string& path) {
   throw EOutputError(path, ELOOP);
 }
 
-// The temporary file beside the target, removed unless it was renamed.
+// A new file in the folder of the target, removed unless it was renamed
+// over the target. Its name is short and fixed in length, so that a target
+// of any length the system allows can be replaced, and hidden, so that a
+// folder listing does not show it while it grows.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    // A hidden name, so that a folder listing does not show it while it grows.
-    path_ = folder + "." + name + ".XXXXXX";
+  explicit TemporaryFile(const std::string& folder) : path_(folder + "/.fuzeki-XXXXXX") {
     file_.Reset(::mkostemp(path_.data(), O_CLOEXEC));
     created_ = file_.valid();
   }
@@ -101,10 +100,10 @@ class TemporaryFile {
 
   bool created() const { return created_; }
 
-  // Writes, gives the usual mode, flushes to the disk and closes; false with
-  // errno set when any of it fails.
-  bool Fill(std::string_view bytes) {
-    if (!WriteAll(file_.get(), bytes) || ::fchmod(file_.get(), 0666 & ~CurrentUmask()) != 0 ||
+  // Writes, gives the file `mode`, flushes it to the disk and closes it;
+  // false with errno set when any of it fails.
+  bool Fill(std::string_view bytes, mode_t mode) {
+    if (!WriteAll(file_.get(), bytes) || ::fchmod(file_.get(), mode) != 0 ||
         ::fsync(file_.get()) != 0) {
       return false;
     }
@@ -158,6 +157,8 @@ void WriteFileWhole(const std::string& path, std::string_view bytes) {
   }
   // The file a link points to is replaced, not the link.
   const std::string target = FollowLinks(path);
+  // A file that is replaced keeps its permissions; a new one gets the usual.
+  mode_t mode = 0666 & ~CurrentUmask();
   struct stat status {};
   if (::stat(target.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
@@ -167,18 +168,28 @@ void WriteFileWhole(const std::string& path, std::string_view bytes) {
       WriteInPlace(path, bytes);
       return;
     }
+    mode = status.st_mode & 0777;
   }
+  // An interrupt waits until the temporary file is gone (renamed or
+  // removed): declared first, the watch goes last and only then lets the
+  // signal end the program.
+  InterruptWatch watch;
   // The new file is made and named in the target's folder: when that fails,
   // the folder is what stands in the way, even of a file that is writable.
-  TemporaryFile temporary(target);
+  const std::string folder = FolderOf(target);
+  TemporaryFile temporary(folder);
   if (!temporary.created()) {
-    throw EOutputError(path, errno, FolderOf(target));
+    throw EOutputError(path, errno, folder);
   }
-  if (!temporary.Fill(bytes)) {
+  if (!temporary.Fill(bytes, mode)) {
     throw EOutputError(path, errno);
   }
+  // Interrupted: the user no longer wants the file replaced.
+  if (watch.Caught()) {
+    throw EOutputError(path, EINTR);
+  }
   if (!temporary.RenameTo(target)) {
-    throw EOutputError(path, errno, FolderOf(target));
+    throw EOutputError(path, errno, folder);
   }
 }
 
