@@ -121,8 +121,9 @@ for package in dist/*-chromium.zip dist/*-firefox.xpi; do
   unzip -p "$package" manifest.json | python3 -c '
 import json, sys
 manifest = json.load(sys.stdin)
-if manifest.get("version") != sys.argv[1] or manifest.get("manifest_version") != 3:
-    sys.exit(f"{sys.argv[2]}: version {manifest.get(\"version\")}, manifest {manifest.get(\"manifest_version\")}")
+version, form = manifest.get("version"), manifest.get("manifest_version")
+if version != sys.argv[1] or form != 3:
+    sys.exit(f"{sys.argv[2]}: version {version}, manifest {form}")
 ' "$version" "$package" || fail "the extension's manifest"
 done
 echo "fuzeki --version, the package, the page and the file names give $version"
@@ -181,8 +182,17 @@ if wanted install; then
   debian_root_files "$debian_root" >"$before"
   cp "$deb" "$debian_root/root/"
   started=$(date +%s)
-  # Without the recommended packages (a desktop's worth, through zenity): the
-  # program must run with what Depends brings alone.
+  # The line a user types, apt-get install ./fuzeki_<version>_amd64.deb,
+  # resolves: the package, its Depends and its Recommends. Only simulated:
+  # the recommended wl-clipboard and zenity bring a desktop's worth (about
+  # 500 packages, 320 MB).
+  plan=$(in_debian_root "$debian_root" apt-get install -s -q "/root/$(basename "$deb")")
+  for package in fuzeki wl-clipboard zenity; do
+    grep -q "^Inst $package " <<<"$plan" || fail "apt-get install would not install $package"
+  done
+  echo "apt-get install would install $(grep -c '^Inst ' <<<"$plan") packages"
+  # Installed without them: the program must run with what Depends brings
+  # alone.
   in_debian_root "$debian_root" apt-get install -y -q --no-install-recommends "/root/$(basename "$deb")"
   echo "apt-get install took $(($(date +%s) - started)) s"
   [ "$(in_debian_root "$debian_root" fuzeki --version)" = "fuzeki $version" ] || fail "installed --version"
@@ -233,7 +243,8 @@ if wanted windows; then
     -DNOMINMAX -static tests/e2e/wine/boxprobe.cc -o "$work/boxprobe.exe" -luser32 -lgdi32
   FUZEKI_EXE=$windows/fuzeki.exe FUZEKI_BOXPROBE=$work/boxprobe.exe FUZEKI_E2E_WORK=$work/wine \
     FUZEKI_OBJDUMP=x86_64-w64-mingw32-objdump FUZEKI_VERSION=$version PYTHONDONTWRITEBYTECODE=1 \
-    python3 tests/e2e/wine/test_wine.py -v ExecutableTest WineSessionTest.test_example_page_saved_as_utf8 ||
+    python3 tests/e2e/wine/test_wine.py -v ExecutableTest WineSessionTest.test_example_page_saved_as_utf8 \
+    WineSessionTest.test_pages_that_convert ||
     fail "fuzeki.exe from the zip under Wine"
 fi
 
