@@ -282,9 +282,12 @@ end_step
 printf '\n==== Times\n'
 printf '%s\n' "${timings[@]}"
 printf '%5d s  in all\n' "$SECONDS"
-if [ "$steps" = package,install,windows,page,archive ] && [ -z "${FUZEKI_RELEASE_TEST_REUSE_DIST:-}" ] &&
-  [ -z "${FUZEKI_RELEASE_TEST_NO_ARCHIVE_BUILD:-}" ]; then
+partial=()
+[ "$steps" = package,install,windows,page,archive ] || partial+=("steps $steps")
+[ -z "${FUZEKI_RELEASE_TEST_REUSE_DIST:-}" ] || partial+=("dist/ reused")
+[ -z "${FUZEKI_RELEASE_TEST_NO_ARCHIVE_BUILD:-}" ] || partial+=("no example from the source archive")
+if [ ${#partial[@]} -eq 0 ]; then
   printf '\n==== The release test passed\n'
 else
-  printf '\n==== The steps run passed (not a whole release test: %s)\n' "$steps"
+  printf '\n==== The steps run passed; not a whole release test (%s)\n' "$(IFS=';'; echo "${partial[*]}")"
 fi
