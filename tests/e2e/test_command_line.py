@@ -26,6 +26,7 @@ HERE = Path(__file__).resolve().parent
 DATA = HERE / "data"
 EXAMPLES = HERE.parent.parent / "examples"
 FUZEKI = os.environ.get("FUZEKI_BINARY", "")
+VERSION = os.environ.get("FUZEKI_VERSION", "")
 TIMEOUT = 30
 
 WITH = str(DATA / "with_comments.html")
@@ -150,6 +151,8 @@ class CommandLineTest(unittest.TestCase):
             run = self.fuzeki(option)
             self.assertEqual((run.returncode, run.stderr), (0, b""))
             self.assertRegex(run.stdout.decode(), r"\Afuzeki \d+\.\d+\.\d+\n\Z")
+            if VERSION:  # the project's version, when the build says which
+                self.assertEqual(run.stdout, f"fuzeki {VERSION}\n".encode())
 
     def test_japanese_when_the_message_locale_is(self):
         for variables in ({"LC_ALL": "ja_JP.UTF-8"}, {"LC_MESSAGES": "ja_JP.UTF-8"},

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -166,9 +165,10 @@ TEST(HelpTextTest, NamesEveryOptionInBothLanguages) {
   EXPECT_NE(HelpText(MessageLanguage::kEnglish), HelpText(MessageLanguage::kJapanese));
 }
 
-TEST(VersionTextTest, IsTheProgramNameAndADottedVersionOnOneLine) {
-  EXPECT_TRUE(std::regex_match(VersionText(), std::regex("fuzeki [0-9]+(\\.[0-9]+)+\n")))
-      << VersionText();
+// The version the build declares (the project's, handed to this test by
+// CMake on its own), not whatever the program was compiled with.
+TEST(VersionTextTest, IsTheProgramNameAndTheProjectVersionOnOneLine) {
+  EXPECT_EQ(VersionText(), std::string("fuzeki ") + FUZEKI_PROJECT_VERSION + "\n");
 }
 
 TEST(MessageLanguageTest, FollowsTheFirstVariableThatIsSet) {
