@@ -28,9 +28,9 @@ int LinuxPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
   return linux_platform::ShowMessageBox(session_, text, flags);
 }
 
-void LinuxPlatform::CheckDelivery() { clipboard_.Check(); }
+void LinuxPlatform::CheckCanDeliverRecord() { clipboard_.Check(); }
 
-void LinuxPlatform::SetClipboardText(std::string_view cp932) {
+void LinuxPlatform::DeliverRecord(std::string_view cp932) {
   // CR LF stays as it is: the clipboard gets the record's own line ends.
   clipboard_.Put(linux_platform::Cp932ToUtf8(cp932));
 }
@@ -42,7 +42,7 @@ void LinuxPlatform::ReportFailure(const FailureReason& reason) {
   // command line is explained.
   if (reason.kind == FailureKind::kNotOnePage) {
     text += session_.language == MessageLanguage::kJapanese
-                ? "fuzeki: 使い方は 'fuzeki --help' で表示されます\n"
+                ? "fuzeki: 使い方は 'fuzeki --help' で確認できます\n"
                 : "fuzeki: 'fuzeki --help' shows how to use it\n";
   }
   linux_platform::WriteAll(session_.errorFd, text);
