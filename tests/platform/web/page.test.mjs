@@ -28,7 +28,14 @@ const TIMEOUT = 30000;
 
 // Pages the test makes itself.
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-web-'));
-const { empty: EMPTY, cutShort: CUT_SHORT, large: LARGE, exampleUtf8: EXAMPLE_UTF8 } = await makePages(TEMP);
+const {
+  empty: EMPTY,
+  cutShort: CUT_SHORT,
+  large: LARGE,
+  exampleUtf8: EXAMPLE_UTF8,
+  byte80: BYTE80,
+  byte80Utf8: BYTE80_UTF8,
+} = await makePages(TEMP);
 // A name that names no file: the native program cannot open it either.
 const MISSING = path.join(TEMP, 'gone.html');
 
@@ -257,6 +264,11 @@ const CASES = [
     reason: /^\d+ 行目: 局面の文字列が空か、途中で切れています$/,
   },
   { name: 'example game saved as UTF-8, answered はい', files: [EXAMPLE_UTF8], answer: 'yes', sameAs: [EXAMPLE] },
+  // A byte 0x80 on its own is no character: the record keeps the byte, and
+  // its text has U+FFFD for it; 81 80 is ÷. U+0080 has no CP932 code: the
+  // record has '?' for it; the wave dash is written as the fullwidth tilde.
+  { name: 'byte 0x80 alone and as a second byte', files: [BYTE80], recordHolds: '先手：片\uFFFD側÷' },
+  { name: 'U+0080 and a wave dash in a page saved as UTF-8', files: [BYTE80_UTF8], recordHolds: '先手：片?側÷～' },
   { name: 'empty file', files: [EMPTY], everyOrigin: true },
   { name: 'empty file, failure box closed with Escape', files: [EMPTY], escape: true },
   {
@@ -304,6 +316,7 @@ for (const origin of ORIGINS) {
     for (const c of CASES) {
       test(c.name, { everyOrigin: c.everyOrigin }, async (before) => {
         const expected = await nativeRun(c.files, c.answer === 'yes' ? 'yes' : 'no');
+        if (c.recordHolds) assert.ok(expected.record.includes(c.recordHolds), expected.record);
         if (c.sameAs) {
           const original = await nativeRun(c.sameAs, c.answer === 'yes' ? 'yes' : 'no');
           assert.deepEqual([expected.boxes, expected.recordBytes], [original.boxes, original.recordBytes]);
