@@ -20,6 +20,7 @@ import { pathToFileURL } from 'node:url';
 
 import { launchChromium } from './chromium.mjs';
 import { EXAMPLE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } from './native_runs.mjs';
+import { expectMarksLineUp } from './record_marks.mjs';
 
 const PAGE = process.env.FUZEKI_PAGE;
 if (!PAGE) throw new Error('set FUZEKI_PAGE, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
@@ -225,7 +226,7 @@ class Visit {
 }
 
 // The page shows the record whole, or a long one's first lines, with LF
-// line ends; ▲ and △ take the same width, whatever the font draws.
+// line ends; ▲ and △ line up, whatever the font draws.
 async function expectRecordShown(visit, record) {
   const lines = record.replaceAll('\r\n', '\n');
   const shown = await visit.page.locator('#record').textContent();
@@ -234,15 +235,7 @@ async function expectRecordShown(visit, record) {
   } else {
     assert.ok(shown.length > 100000 && shown.endsWith('\n') && lines.startsWith(shown), 'the first lines of the record');
   }
-  const widths = await visit.page.$$eval('#record .mark', (marks) => {
-    const byMark = { '▲': new Set(), '△': new Set() };
-    for (const mark of marks) byMark[mark.textContent].add(mark.getBoundingClientRect().width);
-    return { sente: [...byMark['▲']], gote: [...byMark['△']] };
-  });
-  if (shown.includes('△')) {
-    assert.equal(widths.sente.length, 1, 'every ▲ as wide');
-    assert.deepEqual(widths.gote, widths.sente, '△ as wide as ▲');
-  }
+  if (shown.includes('▲') && shown.includes('△')) await expectMarksLineUp(visit.page.locator('#record'));
 }
 
 // One case: the files, how they are given, how the question is answered
