@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 
 ensure_packages "${CI_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" "${TEST_DATA_PACKAGES[@]}" clang \
   libclang-rt-14-dev clang-format
+ensure_japanese_locale
 # Named, the word list must be there: its test fails instead of skipping.
 export FUZEKI_SKK_DICTIONARY="$SKK_DICTIONARY"
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/errors.h"
 #include "support/fake_platform.h"
+#include "support/random.h"
 #include "support/unescape_reference.h"
 
 namespace fuzeki {
@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(Escapes, UnescapeCommentCases,
                                            // 表 (95 5C) and ソ (83 5C): their 0x5C is no backslash.
                                            Case{"\x95\x5Cn", "*\x95\x5Cn"},
                                            Case{"\x83\x5C\\n\x95\x5C", "*\x83\x5C\r\n*\x95\x5C"},
-                                           Case{"\x95\x5C\\\\", "*\x95\x5C\\"}));
+                                           Case{"\x95\x5C\\\\", "*\x95\x5C\\"},
+                                           // An unknown escape drops あ (82 A0) whole.
+                                           Case{"a\\\x82\xA0"
+                                                "b",
+                                                "*a\\b"}));
 
 TEST(UnescapeComment, EmptyTextFails) {
   const testing::FakeConverter converter;
@@ -54,15 +58,11 @@ TEST(UnescapeComment, RandomTextsGiveWhatThePlainReadingGives) {
   const std::vector<std::string> pieces = {"\\",       "\\",   "n",   "t",        "\"",
                                            "'",        "x",    " ",   "\x95\x5C", "\x83\x5C",
                                            "\x82\xA0", "\x81", "\\n", "\\\\"};
-  std::uint64_t state = 2024;
-  const auto next = [&state](std::size_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::size_t>((state >> 33) % n);
-  };
+  testing::Random random(2024);
   for (int round = 0; round < 2000; ++round) {
     std::string text;
-    for (std::size_t length = 1 + next(12); length > 0; --length)
-      text += pieces[next(pieces.size())];
+    for (std::size_t length = 1 + random.Below(12); length > 0; --length)
+      text += pieces[random.Below(pieces.size())];
     ASSERT_EQ(UnescapeComment(text, converter), testing::UnescapeUnitByUnit(text, converter))
         << text;
   }

@@ -12,9 +12,11 @@ Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_command_line.py [-v]
 import os
 import pty
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -24,6 +26,7 @@ HERE = Path(__file__).resolve().parent
 DATA = HERE / "data"
 EXAMPLES = HERE.parent.parent / "examples"
 FUZEKI = os.environ.get("FUZEKI_BINARY", "")
+VERSION = os.environ.get("FUZEKI_VERSION", "")
 TIMEOUT = 30
 
 WITH = str(DATA / "with_comments.html")
@@ -33,13 +36,25 @@ BAD_NUMBER = str(DATA / "bad_comment_number.html")
 
 PROMPT = "Fuzeki: コメントを出力しますか? [y/N] ".encode()
 WRONG_ARGUMENT = "Fuzeki: プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.\n".encode()
-HELP_POINTER = "fuzeki: 使い方は 'fuzeki --help' で表示されます\n".encode()
-NO_PAGE = "fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)\n".encode() + HELP_POINTER
-NOT_ONE_PAGE = ("fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)\n"
-                .encode() + HELP_POINTER)
+HELP_POINTER = b"fuzeki: 'fuzeki --help' shows how to use it\n"
+NO_PAGE = b"fuzeki: give one page at a time (0 files were given)\n" + HELP_POINTER
+NOT_ONE_PAGE = b"fuzeki: give one page at a time (2 files were given)\n" + HELP_POINTER
 HINT = b"Try 'fuzeki --help' for more information.\n"
 NO_TERMINAL = (b"fuzeki: no terminal to answer the comment question: comments are left out "
                b"(-c or -n answers it in advance)\n")
+
+
+def child_of(pid):
+    """The one process whose parent is `pid`."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                stat_line = Path(f"/proc/{entry}/stat").read_text()
+            except OSError:
+                continue
+            if int(stat_line.rsplit(")", 1)[1].split()[1]) == pid:
+                return int(entry)
+    raise AssertionError(f"process {pid} has no child")
 
 
 def record(name):
@@ -106,7 +121,13 @@ class CommandLineTest(unittest.TestCase):
             (["-o", "-", WITH, WITHOUT], 2, b"",
              usage("two or more pages need an existing directory for -o ('-' is not a "
                    "directory)")),
-            (["-o", "out.kif", WITH, WITHOUT], 2, b"", usage("directory 'out.kif' does not exist")),
+            (["-o", "out.kif", WITH, WITHOUT], 2, b"",
+             usage("two or more pages need an existing directory for -o ('out.kif' is not a "
+                   "directory)")),
+            (["-o", "out2/x.kif", WITH, WITHOUT], 2, b"",
+             usage("two or more pages need an existing directory for -o ('out2/x.kif' is not a "
+                   "directory)")),
+            (["-o", "out2/", WITH, WITHOUT], 2, b"", usage("directory 'out2/' does not exist")),
             (["-o", "nowhere/", WITH], 2, b"", usage("directory 'nowhere/' does not exist")),
             # Two pages without -o: the wrong-argument box, as a line (no display).
             ([WITH, WITHOUT], 1, b"", NOT_ONE_PAGE + WRONG_ARGUMENT),
@@ -130,6 +151,8 @@ class CommandLineTest(unittest.TestCase):
             run = self.fuzeki(option)
             self.assertEqual((run.returncode, run.stderr), (0, b""))
             self.assertRegex(run.stdout.decode(), r"\Afuzeki \d+\.\d+\.\d+\n\Z")
+            if VERSION:  # the project's version, when the build says which
+                self.assertEqual(run.stdout, f"fuzeki {VERSION}\n".encode())
 
     def test_japanese_when_the_message_locale_is(self):
         for variables in ({"LC_ALL": "ja_JP.UTF-8"}, {"LC_MESSAGES": "ja_JP.UTF-8"},
@@ -173,17 +196,73 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual((out / (Path(page).stem + ".kif")).read_bytes(), want)
                 self.assertIn(b"\r\n", (out / "r.kifu").read_bytes())
 
-    def test_written_files_get_the_usual_mode(self):
-        for mask in (0o022, 0o077, 0o002):
-            with self.subTest(umask=oct(mask)):
-                target = self.work / f"r{mask}.kif"
-                target.write_bytes(b"old")
-                target.chmod(0o600)
+    def test_written_files_get_the_usual_mode_and_replaced_ones_keep_theirs(self):
+        # The mode the file had (None: it is new), the umask, the mode it ends with.
+        cases = ((None, 0o022, 0o644), (None, 0o077, 0o600), (None, 0o002, 0o664),
+                 (0o600, 0o022, 0o600), (0o640, 0o077, 0o640), (0o666, 0o022, 0o666))
+        for before, mask, after in cases:
+            with self.subTest(before=before and oct(before), umask=oct(mask)):
+                target = self.work / f"r{before}-{mask}.kif"
+                if before is not None:
+                    target.write_bytes(b"old")
+                    target.chmod(before)
                 run = self.fuzeki("-n", "-o", str(target), WITH,
                                   preexec_fn=lambda: (os.setsid(), os.umask(mask)))
                 self.assertRun(run, 0)
-                self.assertEqual(stat.S_IMODE(target.stat().st_mode), 0o666 & ~mask)
-        self.assertEqual(len(list(self.work.iterdir())), 3, "no temporary file is left")
+                self.assertEqual(target.read_bytes(), record("with_comments_no.kif"))
+                self.assertEqual(stat.S_IMODE(target.stat().st_mode), after)
+        self.assertEqual(len(list(self.work.iterdir())), len(cases), "no temporary file is left")
+
+    def test_links_and_long_names(self):
+        (self.work / "real").mkdir()
+        (self.work / "real" / "r.kif").write_bytes(b"old")
+        (self.work / "link.kif").symlink_to("real/r.kif")
+        (self.work / "new-link.kif").symlink_to("real/new.kif")
+        long_names = ["n" * length for length in (248, 255)]
+        for target, written in (("link.kif", "real/r.kif"), ("new-link.kif", "real/new.kif"),
+                                *((name, name) for name in long_names)):
+            with self.subTest(target=target[:20], length=len(target)):
+                self.assertRun(self.fuzeki("-n", "-o", target, WITH), 0)
+                self.assertEqual((self.work / written).read_bytes(),
+                                 record("with_comments_no.kif"))
+        self.assertTrue((self.work / "link.kif").is_symlink())
+        self.assertTrue((self.work / "new-link.kif").is_symlink())
+        self.assertEqual(sorted(p.name for p in self.work.iterdir()),
+                         sorted(["real", "link.kif", "new-link.kif", *long_names]))
+
+    def test_an_interrupted_write_leaves_the_old_file_and_nothing_else(self):
+        # strace holds the new file's fsync for a while, so that the signal
+        # surely comes while the temporary file is there.
+        strace = shutil.which("strace")
+        if not strace:
+            self.skipTest("strace is not installed")
+        options = os.environ.get("ASAN_OPTIONS")  # LeakSanitizer cannot work under ptrace
+        extra = {"ASAN_OPTIONS": options + ":detect_leaks=0"} if options else {}
+        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP) * 2:
+            with self.subTest(signal=signal_number.name):
+                folder = Path(tempfile.mkdtemp(dir=self.work))
+                target = folder / "r.kif"
+                target.write_bytes(b"the old record")
+                process = subprocess.Popen(
+                    [strace, "-f", "-o", "/dev/null", "-e", "trace=fsync",
+                     "-e", "inject=fsync:delay_enter=1000000", FUZEKI, "-n", "-o", str(target),
+                     WITH], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, env={**self.environment(), **extra},
+                    start_new_session=True)
+                try:
+                    deadline = time.monotonic() + TIMEOUT
+                    while len(os.listdir(folder)) < 2 and time.monotonic() < deadline:
+                        time.sleep(0.01)
+                    self.assertEqual(len(os.listdir(folder)), 2, "no temporary file appeared")
+                    os.kill(child_of(process.pid), signal_number)
+                    out, err = process.communicate(timeout=TIMEOUT)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                self.assertEqual((process.returncode, out, err), (-signal_number, b"", b""))
+                self.assertEqual(os.listdir(folder), ["r.kif"])
+                self.assertEqual(target.read_bytes(), b"the old record")
 
     def test_batch_converts_every_page_and_names_the_failures(self):
         out = self.work / "out"
@@ -211,6 +290,33 @@ class CommandLineTest(unittest.TestCase):
         run = self.fuzeki("-o", "-", NO_MOVES)
         self.assertEqual((run.returncode, run.stdout), (1, b""))
 
+    def test_reasons_follow_the_message_locale(self):
+        # As without -o: the first of LC_ALL, LC_MESSAGES and LANG that is set
+        # decides, installed or not (ja_XX.UTF-8 exists nowhere); the
+        # system's own words come in Japanese where the system has them.
+        missing = str(DATA / "missing.html")
+        cases = (
+            ("C.UTF-8", NO_MOVES, "the page holds no move"),
+            ("ja_JP.UTF-8", NO_MOVES, "ページに指し手が一つもありません"),
+            ("ja_XX.UTF-8", NO_MOVES, "ページに指し手が一つもありません"),
+            ("C.UTF-8", missing, f"cannot open the page '{missing}': No such file or directory"),
+            ("ja_JP.UTF-8", missing,
+             f"ページ「{missing}」を開けません: そのようなファイルやディレクトリはありません"),
+            ("ja_XX.UTF-8", missing, f"ページ「{missing}」を開けません: No such file or directory"),
+        )
+        for language, page, why in cases:
+            with self.subTest(language=language, page=Path(page).name):
+                target = self.work / "r.kif"
+                run = self.fuzeki("-o", str(target), page, language=language)
+                self.assertRun(run, 1, b"", f"fuzeki: {page}: {why}\n".encode())
+                self.assertFalse(target.exists())
+        # A file that cannot be written: the system's reason in Japanese too.
+        beneath_a_file = self.work / "r.kif" / "x.kif"
+        (self.work / "r.kif").write_bytes(b"kept")
+        run = self.fuzeki("-o", str(beneath_a_file), WITHOUT, language="ja_JP.UTF-8")
+        self.assertRun(run, 1, b"", f"fuzeki: {WITHOUT}: フォルダー {beneath_a_file.parent} に"
+                                    "ファイルを作れません: ディレクトリではありません\n".encode())
+
     def test_pages_of_the_same_name(self):
         (self.work / "a").mkdir()
         (self.work / "b").mkdir()
@@ -222,6 +328,72 @@ class CommandLineTest(unittest.TestCase):
                                     b"page of the same name and is not written over\n")
         self.assertEqual((self.work / "out" / "game.kif").read_bytes(),
                          record("with_comments_no.kif"))
+
+    def test_a_folder_that_takes_no_new_file_is_named(self):
+        # A file is replaced by a new one made in its folder: a writable file
+        # in a read-only folder cannot be, and the folder is what to change.
+        # Run as nobody when the tests run as root, whom no mode stops.
+        top = Path(tempfile.mkdtemp(prefix="fuzeki-ro-"))
+        self.addCleanup(shutil.rmtree, top)
+        top.chmod(0o755)
+        page = top / "page.html"
+        page.write_bytes(Path(WITHOUT).read_bytes())
+        folder = top / "ro"
+        folder.mkdir()
+        target = folder / "r.kif"
+        target.write_bytes(b"kept")
+        target.chmod(0o666)
+        folder.chmod(0o555)
+        self.addCleanup(folder.chmod, 0o755)
+
+        def as_a_user():
+            os.setsid()
+            if os.getuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+
+        for language, why in (("C.UTF-8", f"cannot create a file in folder ro: Permission denied"),
+                              ("ja_JP.UTF-8", "フォルダー ro にファイルを作れません: 許可がありません")):
+            with self.subTest(language=language):
+                run = self.fuzeki("-n", "-o", "ro/r.kif", "page.html", cwd=top,
+                                  language=language, preexec_fn=as_a_user)
+                self.assertRun(run, 1, b"", f"fuzeki: page.html: {why}\n".encode())
+                self.assertEqual(target.read_bytes(), b"kept")
+                self.assertEqual(os.listdir(folder), ["r.kif"])
+
+    def test_the_page_itself_is_never_written_over(self):
+        page = self.work / "same.html"
+        page.write_bytes(Path(WITHOUT).read_bytes())
+        (self.work / "link.html").symlink_to("same.html")
+        os.link(page, self.work / "hard.html")
+        (self.work / "out").mkdir()
+        (self.work / "out" / "same.kif").symlink_to("../same.html")
+        same = str(page)
+        cases = (
+            (["-o", "same.html", "same.html"], "same.html", "same.html"),
+            (["-o", same, "./same.html"], same, "./same.html"),
+            (["-o", "link.html", "same.html"], "link.html", "same.html"),
+            (["-o", "hard.html", "same.html"], "hard.html", "same.html"),
+            (["-o", "same.html", "-"], "same.html", "-"),
+            (["-o", "out", "same.html"], "out/same.kif", "same.html"),
+            (["-o", "same.html.kifu", "same.html"], None, None),
+        )
+        (self.work / "same.html.kifu").symlink_to("same.html")
+        for args, target, shown in cases:
+            with self.subTest(args=args):
+                with page.open("rb") as stdin:
+                    run = subprocess.run([FUZEKI, "-n", *args], stdin=stdin, capture_output=True,
+                                         env=self.environment(), cwd=self.work, timeout=TIMEOUT)
+                target = target or args[1]
+                shown = shown or args[2]
+                self.assertRun(run, 1, b"", f"fuzeki: {shown}: {target} is the page the record is "
+                                            "made from and is not written over\n".encode())
+                self.assertEqual(page.read_bytes(), Path(WITHOUT).read_bytes())
+        self.assertEqual(sorted(p.name for p in self.work.iterdir()),
+                         ["hard.html", "link.html", "out", "same.html", "same.html.kifu"])
+        self.assertEqual(os.listdir(self.work / "out"), ["same.kif"])
+        run = self.fuzeki("-n", "-o", "-", "same.html", cwd=self.work)
+        self.assertRun(run, 0, utf8(record("without_comments.kif")))
 
     # The comment question.
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/random.h"
 
 namespace fuzeki {
 namespace {
@@ -271,13 +272,10 @@ TEST(Utf8LineConverterTest, EqualsThePlainConversion) {
                                                   "\xE5\x85\x88"};
   const testing::FakeConverter converter;
   Utf8LineConverter lines(converter);
-  std::uint32_t state = 12345;
+  testing::Random random(12345);
   for (int line = 0; line < 2000; ++line) {
     std::string utf8;
-    for (int piece = line % 40; piece > 0; --piece) {
-      state = state * 1103515245 + 12345;
-      utf8 += pieces[(state >> 16) % pieces.size()];
-    }
+    for (int piece = line % 40; piece > 0; --piece) utf8 += pieces[random.Below(pieces.size())];
     std::string plain;
     AppendUtf8AsCp932(utf8, converter, plain);
     std::string fast;

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/files.h"
 
 namespace fuzeki {
 namespace {
@@ -213,9 +212,7 @@ TEST(PageReaderTest, PagesOfTheProjectAreCp932) {
   }
   int cp932 = 0;
   for (const std::filesystem::path& path : pages) {
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << path;
-    const std::string page{std::istreambuf_iterator<char>(file), {}};
+    const std::string page = testing::ReadFile(path);
     const Reading reading = ReadPage(page, 1 << 20, TextInput::kDefaultBufferSize);
     const bool ascii = reading.encoding == PageEncoding::Undecided;
     EXPECT_EQ(reading, ReadBytes(page, ascii ? PageEncoding::Undecided : PageEncoding::Cp932))

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <typeinfo>
@@ -12,6 +11,7 @@
 #include "positions/decode_position.h"
 #include "positions/find_move_origin.h"
 #include "support/position_text.h"
+#include "support/random.h"
 
 namespace fuzeki {
 namespace {
@@ -227,11 +227,7 @@ TEST(MovePositions, OriginAmongTheChangedFields) {
 // hexadecimal, numbers out of range, a lead byte, NUL); now and then an
 // entry is a start marker's. Every step gives what the plain reading gives.
 TEST(MovePositions, RandomEntriesGiveWhatThePlainReadingGives) {
-  std::uint64_t state = 12345;
-  const auto next = [&state](std::size_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::size_t>((state >> 33) % n);
-  };
+  testing::Random random(12345);
   const std::vector<std::string> values = {
       "",        "",     "",   "1",           "-1",    "2",    "-12",
       "+|9",     "+|-9", "+",  "9+",          "|",     "x5",   " 3",
@@ -246,33 +242,33 @@ TEST(MovePositions, RandomEntriesGiveWhatThePlainReadingGives) {
   PlainReading plain;
   constexpr int kSteps = 20000;
   for (int step = 0; step < kSteps; ++step) {
-    const std::size_t changes = 1 + next(3);
+    const std::size_t changes = 1 + random.Below(3);
     for (std::size_t c = 0; c < changes; ++c) {
-      const std::size_t at = next(fields.size());
-      switch (next(40)) {
+      const std::size_t at = random.Below(fields.size());
+      switch (random.Below(40)) {
         case 0:
           fields.insert(fields.begin() + static_cast<std::ptrdiff_t>(at),
-                        values[next(values.size())]);
+                        values[random.Below(values.size())]);
           break;
         case 1:
           if (fields.size() > 150) fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(at));
           break;
         case 2:
-          lead = "|+x\x81"[next(4)];
+          lead = "|+x\x81"[random.Below(4)];
           break;
         case 3:
-          tail = values[next(values.size())] + "|" + values[next(values.size())];
+          tail = values[random.Below(values.size())] + "|" + values[random.Below(values.size())];
           break;
         default:
           // Mostly plain values, so that most texts can be compared.
-          fields[at] = values[next(next(16) == 0 ? values.size() : 7)];
+          fields[at] = values[random.Below(random.Below(16) == 0 ? values.size() : 7)];
       }
     }
-    if (next(50) == 0) fields.assign(start.begin(), start.end());
+    if (random.Below(50) == 0) fields.assign(start.begin(), start.end());
     std::string text(1, lead);
     for (const std::string& field : fields) text += field + "|";
     text += tail;
-    const Entry entry{next(10) == 0, text};
+    const Entry entry{random.Below(10) == 0, text};
     ASSERT_EQ(Read(positions, entry), plain.Read(entry)) << "step " << step << ": " << text;
     ASSERT_TRUE(positions.Before() == plain.Before()) << "step " << step << ": " << text;
   }

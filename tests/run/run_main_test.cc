@@ -18,6 +18,7 @@
 
 #include "support/fake_platform.h"
 #include "support/position_text.h"
+#include "support/random.h"
 
 namespace fuzeki {
 namespace {
@@ -440,11 +441,7 @@ TEST_F(RunMainTest, RandomLinesGiveThePlayerLinesAPlainSearchGives) {
   const std::vector<std::string> pieces = {
       "<B>", "<B>", "<", "B", ">", "<B", "B>", "</B>", kSente, kGote, kSente.substr(0, 4),
       "x",   " "};
-  std::uint64_t state = 77;
-  const auto next = [&state](std::size_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::size_t>((state >> 33) % n);
-  };
+  testing::Random random(77);
   // The text from the key on, up to "</B>"; empty without one.
   const auto playerText = [](const std::string& line, const std::string& key) {
     const std::string rest = line.substr(line.find(key));
@@ -455,9 +452,10 @@ TEST_F(RunMainTest, RandomLinesGiveThePlayerLinesAPlainSearchGives) {
     std::string page;
     std::string sente;
     std::string gote;
-    for (std::size_t lines = 1 + next(4); lines > 0; --lines) {
+    for (std::size_t lines = 1 + random.Below(4); lines > 0; --lines) {
       std::string line;
-      for (std::size_t length = next(12); length > 0; --length) line += pieces[next(pieces.size())];
+      for (std::size_t length = random.Below(12); length > 0; --length)
+        line += pieces[random.Below(pieces.size())];
       page += line + "\r\n";
       if (line.find("<B>" + kSente) != std::string::npos) {
         sente = playerText(line, kSente);

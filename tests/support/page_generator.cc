@@ -7,24 +7,12 @@
 #include <utility>
 
 #include "common/position.h"
+#include "support/random.h"
 
 namespace fuzeki::bench {
 namespace {
 
-// A small deterministic generator, the same on every machine.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint32_t Next() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::uint32_t>(state_ >> 33);
-  }
-  std::size_t Below(std::size_t n) { return Next() % n; }
-  bool Chance(unsigned percent) { return Below(100) < percent; }
-
- private:
-  std::uint64_t state_;
-};
+using testing::Random;
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kStartMarker = "\x8A\x4A\x8E\x6E\x94\xD5\x96\xCA";  // 開始盤面

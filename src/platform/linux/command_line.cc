@@ -27,7 +27,10 @@ touched.
 
 A PAGE named - is read from standard input. Records keep their CR LF line
 ends. A file is written whole or not at all: a page that fails leaves an
-existing file as it was.
+existing file as it was. An existing file is replaced by a new file of the
+same name and permissions, so other hard links to it keep the old record;
+through a symbolic link, the file it points to is replaced and the link
+stays. The page itself is never written over.
 
 When a page has comments and neither -c nor -n is given, the question is
 asked once: in a message box without -o, on the terminal with -o (counted
@@ -59,7 +62,10 @@ constexpr std::string_view kHelpJapaneseHead =
 
 ページを - とすると標準入力から読みます。棋譜の改行コードは CR LF です。
 ファイルは全部を書き終えたときだけ置き換わります。失敗したページは、すでに
-あるファイルをそのまま残します。
+あるファイルをそのまま残します。すでにあるファイルは、同じ名前と同じ
+パーミッションの新しいファイルに置き換えます。そのため、ハードリンクの
+ほかの名前には前の棋譜が残ります。シンボリックリンクはそのまま残り、
+リンク先のファイルを置き換えます。読み込むページ自体は上書きしません。
 
 コメントのあるページで -c も -n も付けないときは、コメントを出力するかを
 一度だけ尋ねます。-o なしではメッセージで、-o ありでは端末で尋ねます (端末が
@@ -222,8 +228,10 @@ CommandLine ResolveOutput(CommandLine line,
     line.output = OutputKind::kDirectory;
     return line;
   }
-  // A name ending in "/" can only mean a directory.
-  if (kind == PathKind::kMissing && (several || path.ends_with('/'))) {
+  // A name ending in "/" can only mean a directory. Any other name is a file
+  // to the user, whether it exists or not: what is wrong with it for two
+  // pages is that it is no directory.
+  if (kind == PathKind::kMissing && path.ends_with('/')) {
     return Failed(std::move(line), UsageProblem::kNoSuchDirectory, path);
   }
   if (several || path.ends_with('/')) {

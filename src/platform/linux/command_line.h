@@ -41,7 +41,7 @@ enum class UsageProblem {
   kOutputTwice,               // -o given more than once
   kOutputWithoutPage,         // -o and no page
   kOutputNeedsDirectory,      // two or more pages and -o is not a directory
-  kNoSuchDirectory,           // -o names a directory that does not exist
+  kNoSuchDirectory,           // -o DIR/ names a directory that does not exist
   kStandardInputInDirectory,  // a page read from standard input has no name for DIR
 };
 

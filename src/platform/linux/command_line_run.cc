@@ -1,6 +1,7 @@
 #include "platform/linux/command_line_run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +180,20 @@ std::unique_ptr<RecordTarget> SingleTarget(const CommandLine& line, const Sessio
   return std::make_unique<FileTarget>(line.outputPath, FileEncoding::kCp932);
 }
 
+// Whether the file `target` is the page itself, under any name (a link, a
+// hard link): replacing it would destroy the page it is made from.
+bool TargetIsPage(const std::string& target, const std::string& page, const Session& session) {
+  struct stat targetStatus {};
+  struct stat pageStatus {};
+  if (::stat(target.c_str(), &targetStatus) != 0 || !S_ISREG(targetStatus.st_mode)) {
+    return false;
+  }
+  const int found = page == kStandardInputPage ? ::fstat(session.inputFd, &pageStatus)
+                                               : ::stat(page.c_str(), &pageStatus);
+  return found == 0 && targetStatus.st_dev == pageStatus.st_dev &&
+         targetStatus.st_ino == pageStatus.st_ino;
+}
+
 // Converts one page of a -o run; nothing when its record was delivered.
 // `written` holds the files earlier pages of a directory run were given.
 std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& line,
@@ -192,8 +207,15 @@ std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& li
       if (!written.insert(path).second) {
         return DeliveryReason(DeliveryFailure::kSameTarget, std::move(path));
       }
+      if (TargetIsPage(path, page, session)) {
+        return DeliveryReason(DeliveryFailure::kTargetIsPage, std::move(path));
+      }
       target = std::make_unique<FileTarget>(std::move(path), FileEncoding::kCp932);
     } else {
+      if (line.output != OutputKind::kStandardOutput &&
+          TargetIsPage(line.outputPath, page, session)) {
+        return DeliveryReason(DeliveryFailure::kTargetIsPage, line.outputPath);
+      }
       target = SingleTarget(line, session);
     }
     DirectedPlatform platform(system, {page}, session, line.comments, &question, target.get());

@@ -33,8 +33,11 @@ constexpr std::array<Sentence, static_cast<std::size_t>(DeliveryFailure::kEnd) -
     {"the record written with {subject} could not be read back",
      "{subject} で書いた棋譜をクリップボードから読み戻せませんでした"},
     {"cannot write {subject}", "{subject} に書き込めません"},
+    {"cannot create a file in folder {subject}", "フォルダー {subject} にファイルを作れません"},
     {"{subject} belongs to an earlier page of the same name and is not written over",
      "{subject} には同じ名前の前のページの棋譜を書いたので、上書きしません"},
+    {"{subject} is the page the record is made from and is not written over",
+     "{subject} は棋譜を取り出すページそのものなので、上書きしません"},
 }};
 
 }  // namespace

@@ -32,7 +32,9 @@ enum class DeliveryFailure {
   kRecordNotReadBack,  // what the clipboard gave back was not the record
   // A file or standard output (`subject` the target).
   kRecordNotWritten,  // the record could not be written
+  kFolderNotWritten,  // no file could be made in the folder `subject` to hold the record
   kSameTarget,        // an earlier page of the run writes the same file
+  kTargetIsPage,      // the target is the page the record is made from
 
   kEnd  // one past the last reason; not a reason
 };

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/linux/system_message.h"
+
 namespace fuzeki::linux_platform {
 
 void UniqueFd::Reset(int fd) {
@@ -33,7 +35,7 @@ Pipe Pipe::Open() {
 std::string SystemError(std::string_view what, int error) {
   std::string text(what);
   text += ": ";
-  text += std::strerror(error);
+  text += SystemMessage(error);
   return text;
 }
 

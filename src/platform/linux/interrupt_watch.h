@@ -1,8 +1,9 @@
-// SIGINT, SIGTERM and SIGHUP while the clipboard changes hands. Ended at
-// once, the run could leave a clipboard program behind that takes the
-// clipboard later, or a clipboard emptied half-way. While a watch lives, such
-// a signal only ends the helper program being waited for, so that every wait
-// returns at once; the run then puts the clipboard back as it was, and the
+// SIGINT, SIGTERM and SIGHUP while the clipboard changes hands or a file is
+// being replaced. Ended at once, the run could leave a clipboard program
+// behind that takes the clipboard later, a clipboard emptied half-way, or a
+// temporary file. While a watch lives, such a signal only ends the helper
+// program being waited for, so that every wait returns at once; the run then
+// puts the clipboard back as it was (or removes its temporary file), and the
 // signal takes its course when the watch goes.
 #pragma once
 

@@ -49,11 +49,13 @@ void LinuxPlatform::SetClipboardText(std::string_view cp932) {
 
 void LinuxPlatform::ReportFailure(const FailureReason& reason) {
   std::string text =
-      "fuzeki: " + linux_platform::LinuxFailureText(reason, MessageLanguage::kJapanese) + "\n";
+      "fuzeki: " + linux_platform::LinuxFailureText(reason, session_.language) + "\n";
   // Started with no page or several, from a terminal most likely: where the
   // command line is explained.
   if (reason.kind == FailureKind::kNotOnePage) {
-    text += "fuzeki: 使い方は 'fuzeki --help' で表示されます\n";
+    text += session_.language == MessageLanguage::kJapanese
+                ? "fuzeki: 使い方は 'fuzeki --help' で表示されます\n"
+                : "fuzeki: 'fuzeki --help' shows how to use it\n";
   }
   linux_platform::WriteAll(session_.errorFd, text);
 }

@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/system_message.h"
 
 namespace fuzeki::linux_platform {
 namespace {
@@ -35,7 +36,7 @@ class FileByteSource : public ByteSource {
         return static_cast<std::size_t>(got);
       }
       if (const int error = errno; error != EINTR) {
-        throw EInOutError(SystemError("read", error), {}, std::strerror(error));
+        throw EInOutError(SystemError("read", error), {}, SystemMessage(error));
       }
     }
   }
@@ -44,7 +45,7 @@ class FileByteSource : public ByteSource {
     fd_ = -1;
     if (!owner_.Close()) {
       const int error = errno;
-      throw EInOutError(SystemError("close", error), {}, std::strerror(error));
+      throw EInOutError(SystemError("close", error), {}, SystemMessage(error));
     }
   }
 
@@ -57,7 +58,7 @@ class FileByteSource : public ByteSource {
 
 std::unique_ptr<ByteSource> OpenPageFile(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
-    throw EInOutError("page name holds a NUL byte", path, std::strerror(EINVAL));
+    throw EInOutError("page name holds a NUL byte", path, SystemMessage(EINVAL));
   }
   int fd;
   do {
@@ -65,16 +66,16 @@ std::unique_ptr<ByteSource> OpenPageFile(const std::string& path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;
-    throw EInOutError(Describe("cannot open", path, error), path, std::strerror(error));
+    throw EInOutError(Describe("cannot open", path, error), path, SystemMessage(error));
   }
   auto source = std::make_unique<FileByteSource>(UniqueFd(fd));
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
-    throw EInOutError(Describe("cannot examine", path, error), path, std::strerror(error));
+    throw EInOutError(Describe("cannot examine", path, error), path, SystemMessage(error));
   }
   if (S_ISDIR(status.st_mode)) {
-    throw EInOutError(Describe("cannot read", path, EISDIR), path, std::strerror(EISDIR));
+    throw EInOutError(Describe("cannot read", path, EISDIR), path, SystemMessage(EISDIR));
   }
   return source;
 }

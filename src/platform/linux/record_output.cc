@@ -1,18 +1,20 @@
 #include "platform/linux/record_output.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/linux/ascii.h"
 #include "platform/linux/cp932_iconv.h"
 #include "platform/linux/delivery_failure.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/interrupt_watch.h"
+#include "platform/linux/system_message.h"
 
 namespace fuzeki::linux_platform {
 namespace {
@@ -43,15 +45,47 @@ void WriteInPlace(const std::string& path, std::string_view bytes) {
   }
 }
 
-// The temporary file beside the target, removed unless it was renamed.
+// The folder of the file `path`, as a user would name it.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name of the file `path` stands for: where a symbolic link points, link
+// after link, even when no file is there yet; `path` itself otherwise.
+std::string FollowLinks(const std::string& path) {
+  std::string name = path;
+  // As many links as the system follows in one path.
+  for (int links = 0; links < 40; ++links) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return name;
+    }
+    std::string link(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    const ssize_t size = ::readlink(name.c_str(), link.data(), link.size());
+    if (size < 0 || static_cast<std::size_t>(size) >= link.size()) {
+      return name;  // changed meanwhile: the name as it is
+    }
+    link.resize(static_cast<std::size_t>(size));
+    if (!link.starts_with('/') && name.find('/') != std::string::npos) {
+      const std::string folder = FolderOf(name);
+      link = (folder == "/" ? "" : folder) + "/" + link;
+    }
+    name = std::move(link);
+  }
+  throw EOutputError(path, ELOOP);
+}
+
+// A new file in the folder of the target, removed unless it was renamed
+// over the target. Its name is short and fixed in length, so that a target
+// of any length the system allows can be replaced, and hidden, so that a
+// folder listing does not show it while it grows.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    // A hidden name, so that a folder listing does not show it while it grows.
-    path_ = folder + "." + name + ".XXXXXX";
+  explicit TemporaryFile(const std::string& folder) : path_(folder + "/.fuzeki-XXXXXX") {
     file_.Reset(::mkostemp(path_.data(), O_CLOEXEC));
     created_ = file_.valid();
   }
@@ -66,10 +100,10 @@ class TemporaryFile {
 
   bool created() const { return created_; }
 
-  // Writes, gives the usual mode, flushes to the disk and closes; false with
-  // errno set when any of it fails.
-  bool Fill(std::string_view bytes) {
-    if (!WriteAll(file_.get(), bytes) || ::fchmod(file_.get(), 0666 & ~CurrentUmask()) != 0 ||
+  // Writes, gives the file `mode`, flushes it to the disk and closes it;
+  // false with errno set when any of it fails.
+  bool Fill(std::string_view bytes, mode_t mode) {
+    if (!WriteAll(file_.get(), bytes) || ::fchmod(file_.get(), mode) != 0 ||
         ::fsync(file_.get()) != 0) {
       return false;
     }
@@ -93,11 +127,15 @@ class TemporaryFile {
 
 }  // namespace
 
-EOutputError::EOutputError(std::string target, int error)
-    : Failure(DeliveryReason(DeliveryFailure::kRecordNotWritten, target, std::strerror(error)),
-              "cannot write '" + target + "': " + std::strerror(error)),
+EOutputError::EOutputError(std::string target, int error, std::string folder)
+    : Failure(
+          folder.empty()
+              ? DeliveryReason(DeliveryFailure::kRecordNotWritten, target, SystemMessage(error))
+              : DeliveryReason(DeliveryFailure::kFolderNotWritten, folder, SystemMessage(error)),
+          "cannot write '" + target + "': " + std::strerror(error)),
       target_(std::move(target)),
-      error_(error) {}
+      error_(error),
+      folder_(std::move(folder)) {}
 
 void FileTarget::Deliver(std::string_view cp932) {
   if (encoding_ == FileEncoding::kUtf8) {
@@ -117,9 +155,12 @@ void WriteFileWhole(const std::string& path, std::string_view bytes) {
   if (path.empty()) {
     throw EOutputError(path, ENOENT);
   }
-  std::string target = path;
+  // The file a link points to is replaced, not the link.
+  const std::string target = FollowLinks(path);
+  // A file that is replaced keeps its permissions; a new one gets the usual.
+  mode_t mode = 0666 & ~CurrentUmask();
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
+  if (::stat(target.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       throw EOutputError(path, EISDIR);
     }
@@ -127,16 +168,28 @@ void WriteFileWhole(const std::string& path, std::string_view bytes) {
       WriteInPlace(path, bytes);
       return;
     }
-    // Replace the file a link points to, not the link.
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                               &std::free);
-    if (resolved) {
-      target = resolved.get();
-    }
+    mode = status.st_mode & 0777;
   }
-  TemporaryFile temporary(target);
-  if (!temporary.created() || !temporary.Fill(bytes) || !temporary.RenameTo(target)) {
+  // An interrupt waits until the temporary file is gone (renamed or
+  // removed): declared first, the watch goes last and only then lets the
+  // signal end the program.
+  InterruptWatch watch;
+  // The new file is made and named in the target's folder: when that fails,
+  // the folder is what stands in the way, even of a file that is writable.
+  const std::string folder = FolderOf(target);
+  TemporaryFile temporary(folder);
+  if (!temporary.created()) {
+    throw EOutputError(path, errno, folder);
+  }
+  if (!temporary.Fill(bytes, mode)) {
     throw EOutputError(path, errno);
+  }
+  // Interrupted: the user no longer wants the file replaced.
+  if (watch.Caught()) {
+    throw EOutputError(path, EINTR);
+  }
+  if (!temporary.RenameTo(target)) {
+    throw EOutputError(path, errno, folder);
   }
 }
 

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/linux/fd_io.h"
+#include "platform/linux/system_message.h"
 
 extern char** environ;
 
@@ -169,7 +170,7 @@ StartedChild ForkChild(const std::vector<std::string>& argv, const ChildSetup& s
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    child.error = std::strerror(error);
+    child.error = SystemMessage(error);
     return child;
   }
   child.pid = pid;
@@ -226,7 +227,7 @@ StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& 
   status = posix_spawnp(&child.pid, args[0], actions.get(), attributes.get(), args.data(), environ);
   if (status != 0) {
     child.pid = -1;
-    child.error = std::strerror(status);
+    child.error = SystemMessage(status);
   }
   return child;
 }

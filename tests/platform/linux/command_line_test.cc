@@ -4,7 +4,6 @@
 
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,7 +107,9 @@ const ErrorCase kErrorCases[] = {
     {"OutputWithoutPageAfterDoubleDash", {"-o", "out", "--"}, UsageProblem::kOutputWithoutPage, ""},
     {"FileForTwoPages", {"-o", "file.kif", "a.html", "b.html"}, UsageProblem::kOutputNeedsDirectory, "file.kif"},
     {"StandardOutputForTwoPages", {"-o", "-", "a.html", "b.html"}, UsageProblem::kOutputNeedsDirectory, "-"},
-    {"MissingDirectoryForTwoPages", {"-o", "nowhere", "a.html", "b.html"}, UsageProblem::kNoSuchDirectory, "nowhere"},
+    {"MissingFileForTwoPages", {"-o", "nowhere", "a.html", "b.html"}, UsageProblem::kOutputNeedsDirectory, "nowhere"},
+    {"MissingFileInAMissingFolderForTwoPages", {"-o", "out2/x.kif", "a.html", "b.html"}, UsageProblem::kOutputNeedsDirectory, "out2/x.kif"},
+    {"MissingDirectoryWithSlashForTwoPages", {"-o", "nowhere/", "a.html", "b.html"}, UsageProblem::kNoSuchDirectory, "nowhere/"},
     {"MissingDirectoryWithSlash", {"-o", "nowhere/", "a.html"}, UsageProblem::kNoSuchDirectory, "nowhere/"},
     {"FileNamedAsDirectory", {"-o", "file.kif/", "a.html"}, UsageProblem::kNoSuchDirectory, "file.kif/"},
     {"StandardInputIntoDirectory", {"-o", "out", "a.html", "-"}, UsageProblem::kStandardInputInDirectory, "out"},
@@ -164,9 +165,10 @@ TEST(HelpTextTest, NamesEveryOptionInBothLanguages) {
   EXPECT_NE(HelpText(MessageLanguage::kEnglish), HelpText(MessageLanguage::kJapanese));
 }
 
-TEST(VersionTextTest, IsTheProgramNameAndADottedVersionOnOneLine) {
-  EXPECT_TRUE(std::regex_match(VersionText(), std::regex("fuzeki [0-9]+(\\.[0-9]+)+\n")))
-      << VersionText();
+// The version the build declares (the project's, handed to this test by
+// CMake on its own), not whatever the program was compiled with.
+TEST(VersionTextTest, IsTheProgramNameAndTheProjectVersionOnOneLine) {
+  EXPECT_EQ(VersionText(), std::string("fuzeki ") + FUZEKI_PROJECT_VERSION + "\n");
 }
 
 TEST(MessageLanguageTest, FollowsTheFirstVariableThatIsSet) {

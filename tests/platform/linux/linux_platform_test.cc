@@ -68,24 +68,38 @@ TEST(LinuxPlatformTest, DeliveryIsCheckedAgainstTheSession) {
   }
 }
 
-TEST(LinuxPlatformTest, TheReasonIsOneLineOnStandardError) {
-  const linux_platform::Pipe error = linux_platform::testing::OutputCollector();
-  Session session;
-  session.errorFd = error.write.get();
-  const char* argv[] = {"fuzeki"};
-  LinuxPlatform platform(1, argv, session);
-  FailureReason reason(FailureKind::kBadPositionText);
-  reason.line = 42;
-  platform.ReportFailure(reason);
-  EXPECT_EQ(linux_platform::testing::ReadAvailable(error.read.get()),
-            "fuzeki: 42 行目: 局面の文字列が空か、途中で切れています\n");
+TEST(LinuxPlatformTest, TheReasonIsOneLineOnStandardErrorInTheSessionsLanguage) {
+  FailureReason position(FailureKind::kBadPositionText);
+  position.line = 42;
   // Started with two pages: a second line points to the help.
   FailureReason pages(FailureKind::kNotOnePage);
   pages.code = 2;
-  platform.ReportFailure(pages);
-  EXPECT_EQ(linux_platform::testing::ReadAvailable(error.read.get()),
-            "fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)\n"
-            "fuzeki: 使い方は 'fuzeki --help' で表示されます\n");
+  const struct {
+    MessageLanguage language;
+    const FailureReason& reason;
+    std::string text;
+  } cases[] = {
+      {MessageLanguage::kJapanese, position,
+       "fuzeki: 42 行目: 局面の文字列が空か、途中で切れています\n"},
+      {MessageLanguage::kEnglish, position,
+       "fuzeki: line 42: a position text is empty or cut short\n"},
+      {MessageLanguage::kJapanese, pages,
+       "fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)\n"
+       "fuzeki: 使い方は 'fuzeki --help' で表示されます\n"},
+      {MessageLanguage::kEnglish, pages,
+       "fuzeki: give one page at a time (2 files were given)\n"
+       "fuzeki: 'fuzeki --help' shows how to use it\n"},
+  };
+  for (const auto& row : cases) {
+    const linux_platform::Pipe error = linux_platform::testing::OutputCollector();
+    Session session;
+    session.errorFd = error.write.get();
+    session.language = row.language;
+    const char* argv[] = {"fuzeki"};
+    LinuxPlatform platform(1, argv, session);
+    platform.ReportFailure(row.reason);
+    EXPECT_EQ(linux_platform::testing::ReadAvailable(error.read.get()), row.text);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/delivery_failure.h"
 #include "test_support.h"
 
 namespace fuzeki::linux_platform {
@@ -65,27 +66,88 @@ TEST(WriteFileWholeTest, NewFileHoldsTheBytesWithTheUsualMode) {
   }
 }
 
-TEST(WriteFileWholeTest, ReplacesAnExistingFileAndItsMode) {
+TEST(WriteFileWholeTest, AnExistingFileKeepsItsPermissions) {
   TempDir dir;
   ScopedUmask umask(022);
-  const std::string path = dir / "record.kif";
-  WriteFile(path, std::string(10000, 'x'));
-  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-  WriteFileWhole(path, kRecordCp932);
-  EXPECT_EQ(ReadFile(path), kRecordCp932);
-  EXPECT_EQ(ModeOf(path), 0644u);
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"record.kif"}) << "no temporary file is left";
+  for (const mode_t mode : {0600, 0640, 0664, 0444, 0755}) {
+    const std::string path = dir / ("record-" + std::to_string(mode) + ".kif");
+    WriteFile(path, std::string(10000, 'x'));
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    WriteFileWhole(path, kRecordCp932);
+    EXPECT_EQ(ReadFile(path), kRecordCp932);
+    EXPECT_EQ(ModeOf(path), mode) << "mode " << std::oct << mode;
+  }
+  EXPECT_EQ(Names(dir).size(), 5u) << "no temporary file is left";
 }
 
-TEST(WriteFileWholeTest, LinkStaysALinkAndItsFileIsReplaced) {
+TEST(WriteFileWholeTest, LinksStayLinksAndTheFileTheyNameIsWritten) {
   TempDir dir;
   fs::create_directory(dir.path() / "real");
+  fs::create_directory(dir.path() / "links");
   WriteFile(dir / "real/record.kif", "old");
-  fs::create_symlink("real/record.kif", dir.path() / "link.kif");
-  WriteFileWhole(dir / "link.kif", kRecordCp932);
-  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.kif"));
-  EXPECT_EQ(ReadFile(dir / "real/record.kif"), kRecordCp932);
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"link.kif", "real"}));
+  ASSERT_EQ(::chmod((dir / "real/record.kif").c_str(), 0600), 0);
+  // Each link and the file it ends at.
+  const struct {
+    std::string link;
+    std::string pointsTo;
+    std::string file;
+  } cases[] = {
+      {"link.kif", "real/record.kif", "real/record.kif"},
+      {"links/up.kif", "../real/record.kif", "real/record.kif"},
+      {"links/chain.kif", "../link.kif", "real/record.kif"},
+      {"absolute.kif", dir / "real/record.kif", "real/record.kif"},
+      {"dangling.kif", "real/new.kif", "real/new.kif"},
+      {"links/dangling.kif", "../real/new2.kif", "real/new2.kif"},
+  };
+  for (const auto& row : cases) {
+    fs::create_symlink(row.pointsTo, dir.path() / row.link);
+  }
+  for (const auto& row : cases) {
+    const std::string bytes = "record through " + row.link;
+    WriteFileWhole(dir / row.link, bytes);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / row.link)) << row.link;
+    EXPECT_EQ(fs::read_symlink(dir.path() / row.link), row.pointsTo) << row.link;
+    EXPECT_EQ(ReadFile(dir / row.file), bytes) << row.link;
+  }
+  EXPECT_EQ(ModeOf(dir / "real/record.kif"), 0600u);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"absolute.kif", "dangling.kif", "link.kif",
+                                                  "links", "real"}));
+  // A loop of links names no file.
+  fs::create_symlink("loop-b", dir.path() / "loop-a");
+  fs::create_symlink("loop-a", dir.path() / "loop-b");
+  try {
+    WriteFileWhole(dir / "loop-a", kRecordCp932);
+    ADD_FAILURE() << "a loop of links was written";
+  } catch (const EOutputError& e) {
+    EXPECT_EQ(e.error(), ELOOP);
+  }
+}
+
+TEST(WriteFileWholeTest, NamesAsLongAsTheSystemAllows) {
+  TempDir dir;
+  for (const std::size_t length : {248, 250, 255}) {
+    const std::string path = dir / std::string(length, 'n');
+    WriteFile(path, "old");
+    WriteFileWhole(path, kRecordCp932);
+    EXPECT_EQ(ReadFile(path), kRecordCp932) << length;
+    WriteFileWhole(dir / std::string(length, 'm'), kRecordCp932);
+  }
+  EXPECT_EQ(Names(dir).size(), 6u) << "no temporary file is left";
+  try {
+    WriteFileWhole(dir / std::string(256, 'n'), kRecordCp932);
+    ADD_FAILURE() << "a name of 256 bytes was written";
+  } catch (const EOutputError& e) {
+    EXPECT_EQ(e.error(), ENAMETOOLONG);
+  }
+}
+
+TEST(WriteFileWholeTest, AHardLinkIsBrokenAndKeepsTheOldContent) {
+  TempDir dir;
+  WriteFile(dir / "record.kif", "old");
+  fs::create_hard_link(dir.path() / "record.kif", dir.path() / "other.kif");
+  WriteFileWhole(dir / "record.kif", kRecordCp932);
+  EXPECT_EQ(ReadFile(dir / "record.kif"), kRecordCp932);
+  EXPECT_EQ(ReadFile(dir / "other.kif"), "old");
 }
 
 TEST(WriteFileWholeTest, DevicesAreWrittenInPlace) {
@@ -98,15 +160,19 @@ TEST(WriteFileWholeTest, DevicesAreWrittenInPlace) {
 TEST(WriteFileWholeTest, FailuresNameTheTargetAndTheSystemError) {
   TempDir dir;
   fs::create_directory(dir.path() / "folder");
+  WriteFile(dir / "file", "a file");
   struct Case {
     std::string path;
     int error;
+    std::string folder;  // named when the file could not be made there
+    DeliveryFailure failure;
   };
   const Case cases[] = {
-      {dir / "missing/record.kif", ENOENT},
-      {dir / "folder", EISDIR},
-      {"", ENOENT},
-      {"/dev/full", ENOSPC},
+      {dir / "missing/record.kif", ENOENT, dir / "missing", DeliveryFailure::kFolderNotWritten},
+      {dir / "file/record.kif", ENOTDIR, dir / "file", DeliveryFailure::kFolderNotWritten},
+      {dir / "folder", EISDIR, "", DeliveryFailure::kRecordNotWritten},
+      {"", ENOENT, "", DeliveryFailure::kRecordNotWritten},
+      {"/dev/full", ENOSPC, "", DeliveryFailure::kRecordNotWritten},
   };
   for (const Case& c : cases) {
     try {
@@ -115,9 +181,12 @@ TEST(WriteFileWholeTest, FailuresNameTheTargetAndTheSystemError) {
     } catch (const EOutputError& e) {
       EXPECT_EQ(e.target(), c.path);
       EXPECT_EQ(e.error(), c.error) << c.path;
+      EXPECT_EQ(e.folder(), c.folder) << c.path;
+      EXPECT_EQ(DeliveryFailureOf(e.Reason()), c.failure) << c.path;
+      EXPECT_EQ(e.Reason().subject, c.folder.empty() ? c.path : c.folder);
     }
   }
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"folder"});
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"file", "folder"}));
   EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
 }
 

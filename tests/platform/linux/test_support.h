@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/linux/fd_io.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace fuzeki::linux_platform::testing {
@@ -69,7 +70,7 @@ Pipe OutputCollector();
 // Everything `fd` gives now: up to its end, or until a read would wait.
 std::string ReadAvailable(int fd);
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& content);
+using fuzeki::testing::ReadFile;
+using fuzeki::testing::WriteFile;
 
 }  // namespace fuzeki::linux_platform::testing

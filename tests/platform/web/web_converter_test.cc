@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/web/bridge.h"
+#include "support/random.h"
 
 namespace fuzeki::web_platform {
 namespace {
@@ -135,15 +135,12 @@ TEST(WebConverterTest, DecodesEveryTextAsTheDecoderDoes) {
   static constexpr const char* kNoCharacter[] = {"\x81",     "\x80",     "\xA0",     "\xFD",
                                                  "\xFF",     "\x85\x40", "\x85\x80", "\xEF\xBB",
                                                  "\x81\x7F", "\x9F"};
-  std::uint32_t state = 12345;
-  const auto next = [&state](std::uint32_t below) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 8) % below;
-  };
+  testing::Random random(12345);
+  const auto next = [&random](std::size_t below) { return random.Below(below); };
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const bool valid = round % 2 == 0;
-    for (std::uint32_t piece = 0, pieces = 1 + next(12); piece < pieces; ++piece) {
+    for (std::size_t piece = 0, pieces = 1 + next(12); piece < pieces; ++piece) {
       if (!valid && next(4) == 0) {
         text += kNoCharacter[next(std::size(kNoCharacter))];
       } else {

@@ -13,6 +13,7 @@
 #include "common/box_texts.h"
 #include "common/errors.h"
 #include "run/run_main.h"
+#include "support/read_all.h"
 
 namespace fuzeki {
 namespace {
@@ -91,14 +92,6 @@ std::string LoggedRecordBytes(int index) {
   return bytes;
 }
 
-std::string ReadAll(ByteSource& source, std::size_t chunk) {
-  std::string all;
-  std::string buffer(chunk, '\0');
-  while (const std::size_t got = source.Read(buffer.data(), buffer.size()))
-    all.append(buffer, 0, got);
-  return all;
-}
-
 TEST(WebPlatformTest, ArgumentsAreTheFileNames) {
   for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{
            {}, {"game.html"}, {"\xE5\xAF\xBE\xE5\xB1\x80 1.htm", "b.html"}}) {  // 対局
@@ -118,7 +111,7 @@ TEST(WebPlatformTest, PageIsReadWholeWhateverTheBufferSize) {
   WebPlatform platform;
   for (const std::size_t chunk : {1u, 4096u, 65536u, 400000u}) {
     const std::unique_ptr<ByteSource> source = platform.OpenPage("page.html");
-    EXPECT_EQ(ReadAll(*source, chunk), page) << "chunk " << chunk;
+    EXPECT_EQ(testing::ReadAll(*source, chunk), page) << "chunk " << chunk;
     EXPECT_EQ(source->Read(page.data(), 10), 0u);  // still at the end
     source->Close();
     EXPECT_THROW(source->Read(page.data(), 10), EInOutError);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/linux/system_message.h"
 #include "platform/linux/x11/xcb_display.h"
 
 namespace fuzeki::linux_platform::x11 {
@@ -62,7 +63,7 @@ pid_t StartServer(ClipboardOwner& owner, XcbDisplay& link, const sigset_t& signa
                   Deadline deadline, std::string& why) {
   Pipe ready = Pipe::Open();
   if (!ready.read.valid()) {
-    why = std::strerror(errno);
+    why = SystemMessage(errno);
     return -1;
   }
   const pid_t pid = ::fork();
@@ -83,7 +84,7 @@ pid_t StartServer(ClipboardOwner& owner, XcbDisplay& link, const sigset_t& signa
   const bool runs = pid > 0 && WaitUntilReady(ready.read.get(), POLLIN, deadline) &&
                     ::read(ready.read.get(), &running, 1) == 1;
   if (!runs) {
-    why = pid < 0 ? std::strerror(error) : "it did not start in time";
+    why = pid < 0 ? SystemMessage(error) : "it did not start in time";
     if (pid > 0) ::kill(pid, SIGKILL);
     return -1;
   }

@@ -23,6 +23,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/linux/system_message.h"
+
 namespace fuzeki::linux_platform::x11 {
 namespace {
 
@@ -43,12 +45,12 @@ int ConnectSocket(int domain, const sockaddr* address, socklen_t length, Deadlin
   }
   UniqueFd fd(raw);
   if (fd.get() < 0) {
-    why = std::strerror(errno);
+    why = SystemMessage(errno);
     return -1;
   }
   if (::connect(fd.get(), address, length) != 0) {
     if (errno != EINPROGRESS && errno != EAGAIN) {
-      why = std::strerror(errno);
+      why = SystemMessage(errno);
       return -1;
     }
     if (!WaitUntilReady(fd.get(), POLLOUT, deadline)) {
@@ -58,7 +60,7 @@ int ConnectSocket(int domain, const sockaddr* address, socklen_t length, Deadlin
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-      why = std::strerror(error != 0 ? error : errno);
+      why = SystemMessage(error != 0 ? error : errno);
       return -1;
     }
   }
