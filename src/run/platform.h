@@ -15,10 +15,14 @@
 
 namespace fuzeki {
 
-// The code page converter and the message boxes are interfaces of their own,
-// for the parts of the core that need only them.
-class Platform : public CodePageConverter, public MessageBoxes {
+// The message boxes are an interface of their own, for the parts of the core
+// that need only them.
+class Platform : public MessageBoxes {
  public:
+  // The system's one conversion between CP932, UTF-8 and UTF-16, for the
+  // parts of the core that reinterpret text.
+  virtual const CodePageConverter& Converter() const = 0;
+
   // The command-line arguments after the program path, each in the form
   // OpenPage takes it back.
   virtual std::vector<std::string> Arguments() = 0;

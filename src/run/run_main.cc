@@ -46,7 +46,8 @@ int RunMain(Platform& platform) {
     platform.CheckDelivery();
     std::string record;
     {
-      PageScan scan(platform, platform, reader.emplace(input.emplace(*page), platform));
+      const CodePageConverter& converter = platform.Converter();
+      PageScan scan(platform, converter, reader.emplace(input.emplace(*page), converter));
       scanning = true;
       scan.ScanAll();
       scanning = false;

@@ -12,7 +12,9 @@ using testing::FakePlatform;
 
 class CommentLineTest : public ::testing::Test {
  protected:
-  void Handle(const std::string& line) { HandleCommentLine(line, state_, platform_, platform_); }
+  void Handle(const std::string& line) {
+    HandleCommentLine(line, state_, platform_, platform_.Converter());
+  }
 
   FakePlatform platform_;
   CommentState state_;
@@ -35,7 +37,7 @@ TEST_F(CommentLineTest, AnyAnswerButYesMeansNo) {
   for (const int answer : {kIdNo, 0, 2, kIdOk}) {
     CommentState state;
     platform_.answers = {answer};
-    HandleCommentLine(" comment[1]=\"a\";", state, platform_, platform_);
+    HandleCommentLine(" comment[1]=\"a\";", state, platform_, platform_.Converter());
     EXPECT_EQ(state.choice, CommentChoice::No) << answer;
     EXPECT_EQ(state.table.Find(1), "*a") << "read even when not wanted";
   }

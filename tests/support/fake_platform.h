@@ -225,9 +225,10 @@ struct ShownBox {
 
 class FakePlatform : public Platform {
  public:
-  FakePlatform() : converter_(fakeConverter_) {}
+  FakePlatform() : converter_(fakeConverter_, utf8Conversions) {}
   // Converts with `converter` (a system's own, say) instead of the fake's.
-  explicit FakePlatform(const CodePageConverter& converter) : converter_(converter) {}
+  explicit FakePlatform(const CodePageConverter& converter)
+      : converter_(converter, utf8Conversions) {}
 
   // What the fake is given.
   std::vector<std::string> arguments{"page.html"};
@@ -247,7 +248,7 @@ class FakePlatform : public Platform {
   std::vector<FailureReason> failures;  // as ReportFailure was told them
   // Calls of Utf8ToUtf16: none means the page was read as CP932 (or was
   // ASCII only).
-  mutable int utf8Conversions = 0;
+  int utf8Conversions = 0;
 
   std::vector<std::string> Arguments() override {
     calls.push_back("Arguments");
@@ -288,20 +289,32 @@ class FakePlatform : public Platform {
     clipboard.assign(cp932);
   }
 
-  std::u16string ToUtf16(std::string_view cp932) const override {
-    return converter_.ToUtf16(cp932);
-  }
-  std::string FromUtf16(std::u16string_view utf16) const override {
-    return converter_.FromUtf16(utf16);
-  }
-  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
-    ++utf8Conversions;
-    return converter_.Utf8ToUtf16(utf8);
-  }
+  const CodePageConverter& Converter() const override { return converter_; }
 
  private:
+  // Converts with another converter, counting the calls of Utf8ToUtf16.
+  class CountingConverter final : public CodePageConverter {
+   public:
+    CountingConverter(const CodePageConverter& converter, int& utf8Conversions)
+        : converter_(converter), utf8Conversions_(utf8Conversions) {}
+    std::u16string ToUtf16(std::string_view cp932) const override {
+      return converter_.ToUtf16(cp932);
+    }
+    std::string FromUtf16(std::u16string_view utf16) const override {
+      return converter_.FromUtf16(utf16);
+    }
+    std::u16string Utf8ToUtf16(std::string_view utf8) const override {
+      ++utf8Conversions_;
+      return converter_.Utf8ToUtf16(utf8);
+    }
+
+   private:
+    const CodePageConverter& converter_;
+    int& utf8Conversions_;
+  };
+
   FakeConverter fakeConverter_;
-  const CodePageConverter& converter_;
+  CountingConverter converter_;
 };
 
 }  // namespace fuzeki::testing

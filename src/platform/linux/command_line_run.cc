@@ -94,13 +94,7 @@ class DirectedPlatform final : public Platform {
         question_(question),
         target_(target) {}
 
-  std::u16string ToUtf16(std::string_view cp932) const override { return system_.ToUtf16(cp932); }
-  std::string FromUtf16(std::u16string_view utf16) const override {
-    return system_.FromUtf16(utf16);
-  }
-  std::u16string Utf8ToUtf16(std::string_view utf8) const override {
-    return system_.Utf8ToUtf16(utf8);
-  }
+  const CodePageConverter& Converter() const override { return system_.Converter(); }
 
   std::vector<std::string> Arguments() override { return arguments_; }
 

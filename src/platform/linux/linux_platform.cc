@@ -18,18 +18,6 @@ LinuxPlatform::LinuxPlatform(int argc, const char* const* argv, linux_platform::
   }
 }
 
-std::u16string LinuxPlatform::ToUtf16(std::string_view cp932) const {
-  return linux_platform::Cp932ToUtf16(cp932);
-}
-
-std::string LinuxPlatform::FromUtf16(std::u16string_view utf16) const {
-  return linux_platform::Utf16ToCp932(utf16);
-}
-
-std::u16string LinuxPlatform::Utf8ToUtf16(std::string_view utf8) const {
-  return linux_platform::Utf8ToUtf16(utf8);
-}
-
 std::vector<std::string> LinuxPlatform::Arguments() { return arguments_; }
 
 std::unique_ptr<ByteSource> LinuxPlatform::OpenPage(const std::string& path) {

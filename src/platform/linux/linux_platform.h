@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/clipboard.h"
+#include "platform/linux/cp932_iconv.h"
 #include "platform/linux/session.h"
 #include "run/platform.h"
 
@@ -19,10 +20,7 @@ class LinuxPlatform : public Platform {
   // `argv` as main() received it, in `session` (normally that of this process).
   LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session);
 
-  std::u16string ToUtf16(std::string_view cp932) const override;
-  std::string FromUtf16(std::u16string_view utf16) const override;
-  std::u16string Utf8ToUtf16(std::string_view utf8) const override;
-
+  const CodePageConverter& Converter() const override { return converter_; }
   std::vector<std::string> Arguments() override;
   std::unique_ptr<ByteSource> OpenPage(const std::string& path) override;
   int ShowMessageBox(std::string_view text, unsigned flags) override;
@@ -33,6 +31,7 @@ class LinuxPlatform : public Platform {
   void ReportFailure(const FailureReason& reason) override;
 
  private:
+  linux_platform::IconvConverter converter_;
   std::vector<std::string> arguments_;
   linux_platform::Session session_;
   linux_platform::Clipboard clipboard_;

@@ -59,18 +59,6 @@ WebPlatform::WebPlatform() {
   }
 }
 
-std::u16string WebPlatform::ToUtf16(std::string_view cp932) const {
-  return converter_.ToUtf16(cp932);
-}
-
-std::string WebPlatform::FromUtf16(std::u16string_view utf16) const {
-  return converter_.FromUtf16(utf16);
-}
-
-std::u16string WebPlatform::Utf8ToUtf16(std::string_view utf8) const {
-  return converter_.Utf8ToUtf16(utf8);
-}
-
 std::vector<std::string> WebPlatform::Arguments() { return arguments_; }
 
 std::unique_ptr<ByteSource> WebPlatform::OpenPage(const std::string& path) {
@@ -83,13 +71,13 @@ std::unique_ptr<ByteSource> WebPlatform::OpenPage(const std::string& path) {
 }
 
 int WebPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
-  const std::u16string units = ToUtf16(text);
+  const std::u16string units = converter_.ToUtf16(text);
   return fuzeki_host_show_box(units.data(), units.size(), flags);
 }
 
 void WebPlatform::SetClipboardText(std::string_view cp932) {
   // CR LF stays as it is: the clipboard gets the record's own line ends.
-  const std::u16string units = ToUtf16(cp932);
+  const std::u16string units = converter_.ToUtf16(cp932);
   if (const std::optional<std::string> refused =
           TakeText(fuzeki_host_deliver(units.data(), units.size(), cp932.data(), cp932.size()))) {
     throw EClipboardError(*refused);

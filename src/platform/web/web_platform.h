@@ -19,10 +19,7 @@ class WebPlatform : public Platform {
   // Takes the host's files as the arguments: their names, in order.
   WebPlatform();
 
-  std::u16string ToUtf16(std::string_view cp932) const override;
-  std::string FromUtf16(std::u16string_view utf16) const override;
-  std::u16string Utf8ToUtf16(std::string_view utf8) const override;
-
+  const CodePageConverter& Converter() const override { return converter_; }
   std::vector<std::string> Arguments() override;
   // `path` is one of the names Arguments gave; a file the host could not
   // read cannot be opened.

@@ -2,7 +2,6 @@
 
 #include "common/errors.h"
 #include "platform/windows/argument_text.h"
-#include "platform/windows/cp932_windows.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/page_file.h"
 
@@ -12,18 +11,6 @@ WindowsPlatform::WindowsPlatform(const std::vector<std::wstring>& arguments) {
   for (const std::wstring& argument : arguments) {
     arguments_.push_back(windows_platform::WideToArgument(argument));
   }
-}
-
-std::u16string WindowsPlatform::ToUtf16(std::string_view cp932) const {
-  return windows_platform::Cp932ToUtf16(cp932);
-}
-
-std::string WindowsPlatform::FromUtf16(std::u16string_view utf16) const {
-  return windows_platform::Utf16ToCp932(utf16);
-}
-
-std::u16string WindowsPlatform::Utf8ToUtf16(std::string_view utf8) const {
-  return windows_platform::Utf8ToUtf16(utf8);
 }
 
 std::vector<std::string> WindowsPlatform::Arguments() { return arguments_; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/windows/clipboard.h"
+#include "platform/windows/cp932_windows.h"
 #include "run/platform.h"
 
 namespace fuzeki {
@@ -18,10 +19,7 @@ class WindowsPlatform : public Platform {
   // owns the clipboard; it goes with the platform.
   explicit WindowsPlatform(const std::vector<std::wstring>& arguments);
 
-  std::u16string ToUtf16(std::string_view cp932) const override;
-  std::string FromUtf16(std::u16string_view utf16) const override;
-  std::u16string Utf8ToUtf16(std::string_view utf8) const override;
-
+  const CodePageConverter& Converter() const override { return converter_; }
   // Each argument in WTF-8 (see argument_text.h).
   std::vector<std::string> Arguments() override;
   std::unique_ptr<ByteSource> OpenPage(const std::string& path) override;
@@ -37,6 +35,7 @@ class WindowsPlatform : public Platform {
   HWND ClipboardOwnerWindow() const { return clipboardOwner_.window(); }
 
  private:
+  windows_platform::Cp932Converter converter_;
   std::vector<std::string> arguments_;
   windows_platform::ClipboardOwner clipboardOwner_;
 };

@@ -31,16 +31,16 @@ TEST(LinuxPlatformTest, ArgumentsAreTheBytesAfterTheProgram) {
 TEST(LinuxPlatformTest, ConvertsLikeTheConverter) {
   const char* argv[] = {"fuzeki"};
   LinuxPlatform platform(1, argv, Session{});
-  EXPECT_EQ(platform.ToUtf16("\x95\x5C\\\x80"), u"\u8868\\\uFFFD");
-  EXPECT_EQ(platform.FromUtf16(u"\u8868\\\xD800"), "\x95\x5C\\?");
+  EXPECT_EQ(platform.Converter().ToUtf16("\x95\x5C\\\x80"), u"\u8868\\\uFFFD");
+  EXPECT_EQ(platform.Converter().FromUtf16(u"\u8868\\\xD800"), "\x95\x5C\\?");
 }
 
 TEST(LinuxPlatformTest, ABadLeadByteNeverTurnsItsSecondByteIntoAnEscape) {
   // 85 5C names no character; its 5C is no backslash, so "n" stays a letter.
   const char* argv[] = {"fuzeki"};
   LinuxPlatform platform(1, argv, Session{});
-  EXPECT_EQ(UnescapeComment("a\x85\\nb", platform), "*a?nb");
-  EXPECT_EQ(UnescapeComment("a\\nb", platform), "*a\r\n*b");
+  EXPECT_EQ(UnescapeComment("a\x85\\nb", platform.Converter()), "*a?nb");
+  EXPECT_EQ(UnescapeComment("a\\nb", platform.Converter()), "*a\r\n*b");
 }
 
 TEST(LinuxPlatformTest, ClipboardGetsUtf8WithCrLfKept) {

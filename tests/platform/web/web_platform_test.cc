@@ -242,7 +242,7 @@ TEST(WebPlatformTest, RunWithoutClipboardFailsBeforeTheQuestion) {
   EXPECT_EQ(LogReads(), 0);
   ASSERT_EQ(LogCount("boxes"), 1);
   EXPECT_EQ(LogFlags(0), 0x30u);
-  EXPECT_EQ(Logged("boxes", 0), platform.ToUtf16(kFailureText));
+  EXPECT_EQ(Logged("boxes", 0), platform.Converter().ToUtf16(kFailureText));
   EXPECT_EQ(LogCount("records"), 0);
   ASSERT_EQ(LogCount("reasons"), 1);
   EXPECT_EQ(Logged("reasons", 0), u"クリップボードに棋譜を書き込めませんでした: none here");
@@ -262,7 +262,7 @@ TEST(WebPlatformTest, FailingPageToldWithItsLine) {
   ASSERT_EQ(LogCount("reasons"), 1);
   EXPECT_EQ(Logged("reasons", 0), u"3 行目: 局面の文字列が空か、途中で切れています");
   ASSERT_EQ(LogCount("boxes"), 1);
-  EXPECT_EQ(Logged("boxes", 0), platform.ToUtf16(kFailureText));
+  EXPECT_EQ(Logged("boxes", 0), platform.Converter().ToUtf16(kFailureText));
   EXPECT_EQ(LogCount("records"), 0);
 }
 
@@ -281,7 +281,7 @@ TEST(WebPlatformTest, PageThatCannotBeReadFailsWithTheHostsReason) {
   EXPECT_EQ(Logged("reasons", 0), u"ページを読めません: readPage failed on purpose");
   ASSERT_EQ(LogCount("boxes"), 1);
   EXPECT_EQ(LogFlags(0), 0x30u);
-  EXPECT_EQ(Logged("boxes", 0), platform.ToUtf16(kFailureText));
+  EXPECT_EQ(Logged("boxes", 0), platform.Converter().ToUtf16(kFailureText));
   EXPECT_EQ(LogCount("records"), 0);
 }
 

@@ -44,8 +44,8 @@ TEST(WindowsPlatformTest, PathThatNoArgumentGivesIsRefused) {
 
 TEST(WindowsPlatformTest, ConvertsWithCodePage932) {
   WindowsPlatform platform({});
-  EXPECT_EQ(platform.ToUtf16("\x95\x5C\\n"), u"\u8868\\n");
-  EXPECT_EQ(platform.FromUtf16(u"\u8868\xD800"), "\x95\x5C?");
+  EXPECT_EQ(platform.Converter().ToUtf16("\x95\x5C\\n"), u"\u8868\\n");
+  EXPECT_EQ(platform.Converter().FromUtf16(u"\u8868\xD800"), "\x95\x5C?");
 }
 
 TEST(WindowsPlatformTest, OwnsWhatItPutsOnTheClipboard) {
