@@ -8,26 +8,18 @@ namespace {
 
 // Row i says FailureKind i.
 constexpr std::array<Sentence, static_cast<std::size_t>(FailureKind::kCount)> kSentences{{
-    {"an unexpected error occurred", "予期しないエラーが起きました"},
-    {"out of memory", "メモリが足りません"},
+    {"an unexpected error occurred", "予期しないエラーが発生しました"},
+    {"out of memory", "メモリが不足しています"},
     {"give one page at a time ({code} files were given)",
-     "ファイルは一度に一つずつ渡してください (渡されたファイルは {code} 個です)"},
+     "ファイルは一度に一つだけ指定してください (指定されたファイルは {code} 個です)"},
     {"cannot open the page '{subject}'", "ページ「{subject}」を開けません"},
-    {"cannot read the page", "ページを読めません"},
+    {"cannot read the page", "ページを読み込めません"},
     {"the page holds no move", "ページに指し手が一つもありません"},
-    {"a number on the page is not valid", "数値として読めない文字列があります"},
+    {"a number on the page is not valid", "数値として読み取れない文字列があります"},
     {"a position text is empty or cut short", "局面の文字列が空か、途中で切れています"},
     {"a comment text is empty", "コメントの文字列が空です"},
     {"the record could not be put on the clipboard", "クリップボードに棋譜を書き込めませんでした"},
 }};
-
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (const char c : text) {
-    line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
-  }
-  return line;
-}
 
 const Sentence& SentenceOf(const FailureReason& reason, PlatformSentences platform) {
   if (reason.kind == FailureKind::kNotDelivered && reason.platformReason > 0 &&
@@ -59,6 +51,14 @@ std::string Fill(std::string_view words, const FailureReason& reason) {
 }
 
 }  // namespace
+
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (const char c : text) {
+    line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
+  }
+  return line;
+}
 
 std::string FailureText(const FailureReason& reason, MessageLanguage language,
                         PlatformSentences platform) {

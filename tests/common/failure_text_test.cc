@@ -38,26 +38,26 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FailureTextTest,
     ::testing::Values(
         TextCase{"NoPage", Reason(FailureKind::kNotOnePage),
-                 "ファイルは一度に一つずつ渡してください (渡されたファイルは 0 個です)"},
+                 "ファイルは一度に一つだけ指定してください (指定されたファイルは 0 個です)"},
         TextCase{"TwoPages", PagesGiven(2),
-                 "ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)"},
+                 "ファイルは一度に一つだけ指定してください (指定されたファイルは 2 個です)"},
         TextCase{"PageNotOpened",
                  Reason(FailureKind::kPageNotOpened, "棋譜.html", "No such file or directory"),
                  "ページ「棋譜.html」を開けません: No such file or directory"},
         TextCase{"ReadError", Reason(FailureKind::kPageNotRead, "", "Input/output error", 12),
-                 "12 行目: ページを読めません: Input/output error"},
+                 "12 行目: ページを読み込めません: Input/output error"},
         TextCase{"NoMove", Reason(FailureKind::kNoMove), "ページに指し手が一つもありません"},
         TextCase{"CutShortPosition", Reason(FailureKind::kBadPositionText, "", "", 240),
                  "240 行目: 局面の文字列が空か、途中で切れています"},
         TextCase{"BadNumber", Reason(FailureKind::kBadNumber, "", "", 7),
-                 "7 行目: 数値として読めない文字列があります"},
+                 "7 行目: 数値として読み取れない文字列があります"},
         TextCase{"EmptyComment", Reason(FailureKind::kEmptyComment, "", "", 3),
                  "3 行目: コメントの文字列が空です"},
         TextCase{"NotDelivered", Reason(FailureKind::kNotDelivered, "", "the clipboard stays busy"),
                  "クリップボードに棋譜を書き込めませんでした: the clipboard stays busy"},
-        TextCase{"OutOfMemory", Reason(FailureKind::kOutOfMemory), "メモリが足りません"},
+        TextCase{"OutOfMemory", Reason(FailureKind::kOutOfMemory), "メモリが不足しています"},
         TextCase{"Unexpected", Reason(FailureKind::kUnexpected, "", "conversion failed"),
-                 "予期しないエラーが起きました: conversion failed"},
+                 "予期しないエラーが発生しました: conversion failed"},
         TextCase{"ControlBytesBecomeBlanks",
                  Reason(FailureKind::kPageNotOpened, "a\nb.html", "bad\r\n\x1B[31m"),
                  "ページ「a b.html」を開けません: bad   [31m"}),
@@ -74,7 +74,7 @@ TEST(FailureTextTest, EnglishSaysTheSameParts) {
 
 // A platform's own reasons for a failed delivery, said in its sentences.
 constexpr std::array<Sentence, 2> kPlatformSentences{{
-    {"{subject} ended with {code}", "{subject} が {code} で終わりました"},
+    {"{subject} ended with {code}", "{subject} が {code} で終了しました"},
     {"no way to deliver", "届ける方法がありません"},
 }};
 
@@ -91,7 +91,7 @@ TEST(FailureTextTest, APlatformSaysItsOwnReasonsAndAttempts) {
   EXPECT_EQ(FailureText(reason, MessageLanguage::kEnglish, kPlatformSentences),
             "no way to deliver: tool ended with 3; other tool ended with -1");
   EXPECT_EQ(FailureText(reason, MessageLanguage::kJapanese, kPlatformSentences),
-            "届ける方法がありません: tool が 3 で終わりました; other tool が -1 で終わりました");
+            "届ける方法がありません: tool が 3 で終了しました; other tool が -1 で終了しました");
 }
 
 TEST(FailureTextTest, APlaceholderInASubjectIsNotFilledIn) {

@@ -168,7 +168,7 @@ class CommandLineTest(unittest.TestCase):
                                        timeout=TIMEOUT)
                 self.assertEqual((bogus.returncode, bogus.stderr),
                                  (2, "fuzeki: 不明なオプション '--bogus' です\n"
-                                     "詳しくは 'fuzeki --help' を見てください。\n".encode()))
+                                     "詳しくは 'fuzeki --help' を参照してください。\n".encode()))
         english = self.fuzeki("--help", language="C")
         self.assertTrue(english.stdout.startswith(b"Usage:"))
 
@@ -315,7 +315,7 @@ class CommandLineTest(unittest.TestCase):
         (self.work / "r.kif").write_bytes(b"kept")
         run = self.fuzeki("-o", str(beneath_a_file), WITHOUT, language="ja_JP.UTF-8")
         self.assertRun(run, 1, b"", f"fuzeki: {WITHOUT}: フォルダー {beneath_a_file.parent} に"
-                                    "ファイルを作れません: ディレクトリではありません\n".encode())
+                                    "ファイルを作成できません: ディレクトリではありません\n".encode())
 
     def test_pages_of_the_same_name(self):
         (self.work / "a").mkdir()
@@ -353,7 +353,7 @@ class CommandLineTest(unittest.TestCase):
                 os.setuid(65534)
 
         for language, why in (("C.UTF-8", f"cannot create a file in folder ro: Permission denied"),
-                              ("ja_JP.UTF-8", "フォルダー ro にファイルを作れません: 許可がありません")):
+                              ("ja_JP.UTF-8", "フォルダー ro にファイルを作成できません: 許可がありません")):
             with self.subTest(language=language):
                 run = self.fuzeki("-n", "-o", "ro/r.kif", "page.html", cwd=top,
                                   language=language, preexec_fn=as_a_user)

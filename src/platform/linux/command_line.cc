@@ -52,25 +52,25 @@ Exit status:
 
 constexpr std::string_view kHelpJapaneseHead =
     R"(使い方: fuzeki [オプション] ページ...
-保存した将棋の対局ページから KIF 形式の棋譜を作ります。
+保存した将棋の対局ページから、KIF 形式の棋譜を作成します。
 
 ページは、ブラウザーで保存した対局ページの HTML ファイルです (Shift_JIS の
-まま、または UTF-8 で保存し直したもの)。-o を付けないときは、一つのページの
-棋譜をクリップボードにコピーし、そのことをメッセージで知らせます (プログラム
-のアイコンにページをドロップしたときと同じです)。-o を付けると、棋譜を
-ファイルか標準出力に書き出し、クリップボードには触れません。
+まま、または UTF-8 で保存し直したもの)。-o を指定しないときは、ページ一つの
+棋譜をクリップボードにコピーし、メッセージで知らせます (プログラムのアイコン
+にページをドロップしたときと同じ動作です)。-o を指定すると、棋譜をファイル
+か標準出力に書き出し、クリップボードは変更しません。
 
-ページを - とすると標準入力から読みます。棋譜の改行コードは CR LF です。
-ファイルは全部を書き終えたときだけ置き換わります。失敗したページは、すでに
-あるファイルをそのまま残します。すでにあるファイルは、同じ名前と同じ
-パーミッションの新しいファイルに置き換えます。そのため、ハードリンクの
-ほかの名前には前の棋譜が残ります。シンボリックリンクはそのまま残り、
-リンク先のファイルを置き換えます。読み込むページ自体は上書きしません。
+ページに - を指定すると、標準入力から読み込みます。棋譜の改行コードは
+CR LF です。ファイルは全体を書き終えたときにだけ置き換えます。変換に失敗
+したページでは、既存のファイルはそのまま残ります。既存のファイルは、同じ
+名前とパーミッションを持つ新しいファイルに置き換えるため、ハードリンクの
+ほかの名前には元の棋譜が残ります。シンボリックリンクはそのまま残し、
+リンク先のファイルを置き換えます。入力のページ自体は上書きしません。
 
-コメントのあるページで -c も -n も付けないときは、コメントを出力するかを
-一度だけ尋ねます。-o なしではメッセージで、-o ありでは端末で尋ねます (端末が
-なければ「いいえ」として扱います)。端末では y・yes・はい が「はい」、n・no・
-いいえ、空の行、そのほかの答えが「いいえ」です。
+コメントのあるページで -c も -n も指定しないときは、コメントを出力するか
+どうかを一度だけ確認します。-o なしではメッセージボックスで、-o ありでは
+端末で確認します (端末がなければ「いいえ」とみなします)。端末では y、yes、
+はい が「はい」、n、no、いいえ、空行、それ以外の入力が「いいえ」です。
 
 オプション:
 )";
@@ -78,9 +78,9 @@ constexpr std::string_view kHelpJapaneseHead =
 constexpr std::string_view kHelpJapaneseTail =
     R"(
 終了コード:
-  0  すべての棋譜をコピーするか、書き出しました
-  1  失敗したページがあります。-o ありでは、ページごとに
-     "fuzeki: ページ: 理由" の一行を標準エラー出力に書きます。-o なしでは
+  0  すべての棋譜のコピーまたは書き出しに成功しました
+  1  失敗したページがあります。-o ありではページごとに
+     "fuzeki: ページ: 理由" の一行を標準エラー出力に出力し、-o なしでは
      メッセージで知らせます
   2  コマンドラインに誤りがあります
 )";
@@ -112,24 +112,25 @@ constexpr Option kOptions[] = {
      "DIR/ with a slash is always taken as a directory)",
      "棋譜をクリップボードではなく次の場所に書き出します。\n"
      ".kif で終わる FILE には Shift_JIS (CP932) のまま、\n"
-     ".kifu で終わる FILE には UTF-8 で書きます。ほかの\n"
-     "名前の FILE には .kif と同じように書きます。- は\n"
-     "標準出力 (UTF-8) です。すでにあるフォルダー DIR\n"
-     "には、ページごとに DIR/名前.kif を書きます (名前は\n"
-     "ページのファイル名から .html か .htm を除いたもの)。\n"
-     "ページが二つ以上のときはフォルダーを指定します。\n"
-     "末尾に / を付けた DIR/ は、いつもフォルダーとして\n"
-     "扱います"},
+     ".kifu で終わる FILE には UTF-8 で書き出します。\n"
+     "それ以外の名前の FILE は .kif と同じ扱いです。\n"
+     "- は標準出力 (UTF-8) です。既存のフォルダー DIR\n"
+     "には、ページごとに DIR/名前.kif を書き出します\n"
+     "(名前はページのファイル名から .html または .htm\n"
+     "を除いたもの)。ページが二つ以上のときはフォルダー\n"
+     "を指定してください。末尾に / を付けた DIR/ は常に\n"
+     "フォルダーとして扱います"},
     {'c', "--comments", "", OptionAction::kComments, "include the page's comments without asking",
-     "コメントを尋ねずに出力します"},
+     "確認せずにコメントを出力します"},
     {'n', "--no-comments", "", OptionAction::kNoComments, "leave the comments out without asking",
-     "コメントを尋ねずに省きます"},
+     "確認せずにコメントを省きます"},
     {'h', "--help", "", OptionAction::kHelp, "show this help and exit",
-     "この説明を表示して終了します"},
+     "このヘルプを表示して終了します"},
     {'V', "--version", "", OptionAction::kVersion, "show the version and exit",
      "バージョンを表示して終了します"},
     {'\0', "--", "", OptionAction::kEndOfOptions, "end of the options (a page named -x is -- -x)",
-     "オプションの終わり (-x という名前のページは -- -x)"},
+     "オプションの終わりを示します (-x という名前の\n"
+     "ページは -- -x と指定します)"},
 };
 
 // Where the second column of the help's options begins.
@@ -375,36 +376,36 @@ std::string UsageErrorText(const UsageError& error, MessageLanguage language) {
           ja ? "オプション " + quoted + " には値が必要です" : "option " + quoted + " needs a value";
       break;
     case UsageProblem::kUnexpectedValue:
-      problem = ja ? "オプション " + quoted + " は値を取りません"
+      problem = ja ? "オプション " + quoted + " に値は指定できません"
                    : "option " + quoted + " takes no value";
       break;
     case UsageProblem::kCommentsConflict:
       problem = ja ? "-c と -n は同時に指定できません" : "-c and -n cannot be given together";
       break;
     case UsageProblem::kOutputTwice:
-      problem = ja ? "出力先 (-o) は一つだけ指定してください" : "-o can be given only once";
+      problem = ja ? "-o は一度だけ指定してください" : "-o can be given only once";
       break;
     case UsageProblem::kOutputWithoutPage:
-      problem = ja ? "-o にはページの指定が必要です" : "-o needs a page";
+      problem = ja ? "-o を使うときはページを指定してください" : "-o needs a page";
       break;
     case UsageProblem::kOutputNeedsDirectory:
-      problem = ja ? "ページが二つ以上のときは -o に既にあるディレクトリを指定してください (" +
-                         quoted + " はディレクトリではありません)"
+      problem = ja ? "ページが二つ以上のときは -o に既存のフォルダーを指定してください (" + quoted +
+                         " はフォルダーではありません)"
                    : "two or more pages need an existing directory for -o (" + quoted +
                          " is not a directory)";
       break;
     case UsageProblem::kNoSuchDirectory:
-      problem = ja ? "ディレクトリ " + quoted + " がありません"
+      problem = ja ? "フォルダー " + quoted + " が存在しません"
                    : "directory " + quoted + " does not exist";
       break;
     case UsageProblem::kStandardInputInDirectory:
-      problem = ja ? "標準入力のページ (-) には名前がないため、ディレクトリ " + quoted +
-                         " には書けません (-o FILE か -o - を使ってください)"
+      problem = ja ? "標準入力のページ (-) には名前がないため、フォルダー " + quoted +
+                         " には書き出せません (-o FILE か -o - を使ってください)"
                    : "a page read from standard input (-) has no name to write into directory " +
                          quoted + " (use -o FILE or -o -)";
       break;
   }
-  const std::string hint = ja ? "詳しくは 'fuzeki --help' を見てください。"
+  const std::string hint = ja ? "詳しくは 'fuzeki --help' を参照してください。"
                               : "Try 'fuzeki --help' for more information.";
   return "fuzeki: " + problem + "\n" + hint + "\n";
 }

@@ -31,8 +31,8 @@ constexpr std::string_view kStandardInputPage = "-";
 
 std::string NoTerminalNote(MessageLanguage language) {
   return language == MessageLanguage::kJapanese
-             ? "fuzeki: コメントの質問に答える端末がないため、コメントを省きます (-c か -n "
-               "で前もって答えられます)\n"
+             ? "fuzeki: 質問に答えられる端末がないため、コメントは出力しません (-c か -n "
+               "で事前に指定できます)\n"
              : "fuzeki: no terminal to answer the comment question: comments are left out "
                "(-c or -n answers it in advance)\n";
 }

@@ -42,7 +42,7 @@ void LinuxPlatform::ReportFailure(const FailureReason& reason) {
   // command line is explained.
   if (reason.kind == FailureKind::kNotOnePage) {
     text += session_.language == MessageLanguage::kJapanese
-                ? "fuzeki: 使い方は 'fuzeki --help' で表示されます\n"
+                ? "fuzeki: 使い方は 'fuzeki --help' で確認できます\n"
                 : "fuzeki: 'fuzeki --help' shows how to use it\n";
   }
   linux_platform::WriteAll(session_.errorFd, text);

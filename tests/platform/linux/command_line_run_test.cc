@@ -340,7 +340,7 @@ TEST(RunCommandLineTest, ReasonsFollowTheMessageLanguage) {
   EXPECT_EQ(streams.error(), "fuzeki: " + kNoMoves +
                                  ": ページに指し手が一つもありません\n"
                                  "fuzeki: 不明なオプション '--bogus' です\n"
-                                 "詳しくは 'fuzeki --help' を見てください。\n");
+                                 "詳しくは 'fuzeki --help' を参照してください。\n");
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(UsageErrorTextTest, OneLineNamingTheArgumentThenTheHint) {
   EXPECT_EQ(UsageErrorText(error, MessageLanguage::kEnglish),
             "fuzeki: unknown option '--bogus'\nTry 'fuzeki --help' for more information.\n");
   EXPECT_EQ(UsageErrorText(error, MessageLanguage::kJapanese),
-            "fuzeki: 不明なオプション '--bogus' です\n詳しくは 'fuzeki --help' を見てください。\n");
+            "fuzeki: 不明なオプション '--bogus' です\n詳しくは 'fuzeki --help' を参照してください。\n");
 }
 
 TEST(UsageErrorTextTest, EveryProblemHasItsOwnLineInBothLanguages) {

@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DeliveryFailureTextTest,
     ::testing::Values(
         TextCase{"NoDisplay", DeliveryReason(DeliveryFailure::kNoDisplay),
-                 "クリップボードのあるディスプレイがありません (DISPLAY も WAYLAND_DISPLAY "
-                 "もありません)"},
+                 "クリップボードを使えるディスプレイがありません (DISPLAY も WAYLAND_DISPLAY "
+                 "も設定されていません)"},
         TextCase{"NoTool", DeliveryReason(DeliveryFailure::kNoClipboardTool, "xclip, xsel"),
                  "クリップボードに書き込むプログラムが見つかりません (xclip, xsel)"},
         TextCase{"DisplayNotAnswering",
@@ -71,35 +71,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "Connection refused; ディスプレイ :0 に接続できません: No protocol specified"},
         TextCase{"EveryToolFailed", AllToolsFailed(),
                  "クリップボードに棋譜を書き込めませんでした: wl-copy が終了コード 1 "
-                 "で終わりました: Failed to connect to a Wayland server; xclip "
-                 "が時間内にクリップボードを取りませんでした; xsel がシグナル 9 で終わりました"},
+                 "で終了しました: Failed to connect to a Wayland server; xclip "
+                 "が時間内にクリップボードを取得しませんでした; xsel がシグナル 9 で終了しました"},
         TextCase{"NotStarted",
                  DeliveryReason(DeliveryFailure::kToolNotStarted, "xsel", "Permission denied"),
                  "xsel を起動できません: Permission denied"},
         TextCase{"TookNoInput", DeliveryReason(DeliveryFailure::kToolTookNoInput, "xclip"),
-                 "xclip が棋譜を受け取りませんでした"},
-        TextCase{"NotReadBack",
-                 DeliveryReason(DeliveryFailure::kRecordNotReadBack, "wl-copy", "No selection"),
-                 "wl-copy で書いた棋譜をクリップボードから読み戻せませんでした: No selection"},
+                 "xclip が棋譜を最後まで読み込みませんでした"},
+        TextCase{
+            "NotReadBack",
+            DeliveryReason(DeliveryFailure::kRecordNotReadBack, "wl-copy", "No selection"),
+            "wl-copy で書き込んだ棋譜をクリップボードから正しく読み出せませんでした: No selection"},
         TextCase{"NotKept", NotKept(),
-                 "クリップボードの今の内容を読めないため、書き込みませんでした: wl-paste "
-                 "が時間内に終わりませんでした"},
+                 "クリップボードの現在の内容を読み取れないため、書き込みを中止しました: wl-paste "
+                 "が時間内に終了しませんでした"},
         TextCase{"NotRestored", NotRestored(),
-                 "wl-copy がシグナル 9 で終わりました: クリップボードの元の内容を戻せませんでした: "
-                 "wl-copy が終了コード 1 で終わりました: no seat"},
+                 "wl-copy がシグナル 9 で終了しました: クリップボードを元の内容に戻せませんでした: "
+                 "wl-copy が終了コード 1 で終了しました: no seat"},
         TextCase{"SelectionRefused", DeliveryReason(DeliveryFailure::kSelectionRefused, ":0"),
-                 "ディスプレイ :0 がクリップボードを渡しませんでした"},
+                 "ディスプレイ :0 でクリップボードの所有権を取得できませんでした"},
         TextCase{"SelectionNotServed",
                  DeliveryReason(DeliveryFailure::kSelectionNotServed, "",
                                 "Resource temporarily unavailable"),
-                 "クリップボードを受け持つプロセスを起動できません: Resource temporarily "
+                 "クリップボードを提供するプロセスを起動できません: Resource temporarily "
                  "unavailable"},
         TextCase{
             "NotWritten",
             DeliveryReason(DeliveryFailure::kRecordNotWritten, "out/a.kif", "Permission denied"),
             "out/a.kif に書き込めません: Permission denied"},
         TextCase{"SameTarget", DeliveryReason(DeliveryFailure::kSameTarget, "out/a.kif"),
-                 "out/a.kif には同じ名前の前のページの棋譜を書いたので、上書きしません"},
+                 "out/a.kif には同じ名前のページの棋譜を書き出し済みのため、上書きしません"},
         TextCase{"APageFailureAsTheCoreSaysIt",
                  FailureReason(FailureKind::kPageNotOpened, "a.html", "Is a directory"),
                  "ページ「a.html」を開けません: Is a directory"}),

@@ -84,8 +84,8 @@ TEST(LinuxPlatformTest, TheReasonIsOneLineOnStandardErrorInTheSessionsLanguage) 
       {MessageLanguage::kEnglish, position,
        "fuzeki: line 42: a position text is empty or cut short\n"},
       {MessageLanguage::kJapanese, pages,
-       "fuzeki: ファイルは一度に一つずつ渡してください (渡されたファイルは 2 個です)\n"
-       "fuzeki: 使い方は 'fuzeki --help' で表示されます\n"},
+       "fuzeki: ファイルは一度に一つだけ指定してください (指定されたファイルは 2 個です)\n"
+       "fuzeki: 使い方は 'fuzeki --help' で確認できます\n"},
       {MessageLanguage::kEnglish, pages,
        "fuzeki: give one page at a time (2 files were given)\n"
        "fuzeki: 'fuzeki --help' shows how to use it\n"},

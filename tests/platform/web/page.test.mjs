@@ -268,7 +268,7 @@ const CASES = [
     name: 'two files dropped at once',
     files: [EXAMPLE, data('without_comments.html')],
     how: 'drop',
-    reason: /^ファイルは一度に一つずつ渡してください \(渡されたファイルは 2 個です\)$/,
+    reason: /^ファイルは一度に一つだけ指定してください \(指定されたファイルは 2 個です\)$/,
   },
   { name: 'file that cannot be read', files: [MISSING], how: 'drop', unreadable: [MISSING] },
   { name: 'page of 20 MB, answered はい', files: [LARGE], answer: 'yes' },

@@ -278,7 +278,7 @@ TEST(WebPlatformTest, PageThatCannotBeReadFailsWithTheHostsReason) {
   WebPlatform platform;
   EXPECT_EQ(RunMain(platform), 1);
   ASSERT_EQ(LogCount("reasons"), 1);
-  EXPECT_EQ(Logged("reasons", 0), u"ページを読めません: readPage failed on purpose");
+  EXPECT_EQ(Logged("reasons", 0), u"ページを読み込めません: readPage failed on purpose");
   ASSERT_EQ(LogCount("boxes"), 1);
   EXPECT_EQ(LogFlags(0), 0x30u);
   EXPECT_EQ(Logged("boxes", 0), platform.Converter().ToUtf16(kFailureText));

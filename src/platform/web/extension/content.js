@@ -49,8 +49,8 @@
       if (location.protocol === 'file:') {
         return {
           problem:
-            'ファイルとして開いたページは、このブラウザでは拡張機能から読めません。' +
-            'そのファイルを Fuzeki のブラウザ版 (fuzeki.html) かデスクトップ版にドロップしてください。',
+            'ファイルとして開いたページは、このブラウザーでは拡張機能から読めません。' +
+            'そのファイルを Fuzeki のブラウザー版 (fuzeki.html) かデスクトップ版にドロップしてください。',
         };
       }
       return { problem: `ページを取得できませんでした (${error && error.message ? error.message : error})。ネットワークにつながっているかを確かめて、${AGAIN}` };
@@ -103,7 +103,7 @@
     } finally {
       document.removeEventListener('copy', give, true);
     }
-    return Promise.resolve(done && given ? null : 'ブラウザがクリップボードへの書き込みを断りました。');
+    return Promise.resolve(done && given ? null : 'ブラウザーがクリップボードへの書き込みを断りました。');
   }
 
   // When the browser refuses the background's write: the record in a box
@@ -122,7 +122,7 @@
       buttons.append(copyButton, cancelButton);
       form.append(
         element('h2', { className: 'box-title' }, 'Fuzeki'),
-        element('p', { className: 'box-note' }, 'ブラウザがクリップボードへの書き込みを断りました。「コピー」を押すと、この棋譜をコピーします。'),
+        element('p', { className: 'box-note' }, 'ブラウザーがクリップボードへの書き込みを断りました。「コピー」を押すと、この棋譜をコピーします。'),
         area,
         buttons
       );

@@ -21,7 +21,7 @@ function copy(text) {
     document.removeEventListener('copy', give);
   }
   if (done && given) return null;
-  return 'ブラウザがクリップボードへの書き込みを断りました。';
+  return 'ブラウザーがクリップボードへの書き込みを断りました。';
 }
 
 chrome.runtime.onMessage.addListener(function (message, sender, sendResponse) {

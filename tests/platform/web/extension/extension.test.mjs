@@ -213,7 +213,7 @@ describe('the extension in chromium', () => {
       await clipboard(SENTINEL);
       assert.equal(await convert(tab), 'started');
       const [note] = await answerBoxes(tab, failed.boxes, 'no');
-      assert.match(note, /^ページを読めません: .*HTTP 404.*もう一度 Fuzeki のボタンを押してください。$/);
+      assert.match(note, /^ページを読み込めません: .*HTTP 404.*もう一度 Fuzeki のボタンを押してください。$/);
       await finish(tab, '/gone.html');
       assert.equal(await clipboard(), SENTINEL);
     } finally {
@@ -292,7 +292,7 @@ describe('the extension in chromium', () => {
       assert.deepEqual(await dialog.evaluate(seenBox), boxView(failed.boxes[0]));
       assert.match(
         await dialog.locator('.box-note').textContent(),
-        /^ページを読めません: .*対局ページのタブを開いてから、もう一度 Fuzeki のボタンを押してください。$/
+        /^ページを読み込めません: .*対局ページのタブを開いてから、もう一度 Fuzeki のボタンを押してください。$/
       );
       // The window goes with the box.
       const closed = window.waitForEvent('close', { timeout: TIMEOUT });
