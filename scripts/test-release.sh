@@ -21,7 +21,7 @@
 #
 # The Debian 12 base system is made once per machine with debootstrap and
 # kept in /var/cache/fuzeki-release (FUZEKI_BASE_CACHE); every run unpacks a
-# fresh copy. Installs what is missing first. Takes about 20-30 minutes on two
+# fresh copy. Installs what is missing first. Takes 6-7 minutes on two idle
 # cores, most of it building; each step's time is shown at the end.
 #
 # To try again after a failure without making everything anew:
