@@ -47,36 +47,39 @@ extra_pages() {
   return 0
 }
 
-failed=()
-for target in "${targets[@]}"; do
+# Replays a target's corpus, then fuzzes it; what it finds is written to
+# build/fuzz/<target>.summary, and its exit status says whether it found any.
+fuzz_target() {
+  local target=$1
   # The iconv variant shares seeds and dictionary with the plain one.
-  seeds=${target/_iconv/}
+  local seeds=${target/_iconv/}
+  local max_len
   case $seeds in
     read_integer_fuzz) max_len=64 ;;
     run_page_fuzz) max_len=32768 ;;
     *) max_len=4096 ;;
   esac
   mkdir -p "$work/$target"
-  pages=$work/$target-pages
+  local pages=$work/$target-pages
   rm -rf "$pages"
   mkdir -p "$pages"
   if [ "$seeds" = run_page_fuzz ]; then
+    local page
     while IFS= read -r page; do
       cp -- "$page" "$pages/page-$(sha1sum <"$page" | cut -c1-16)"
     done < <(extra_pages)
   fi
-  dict=()
+  local dict=()
   [ -f "fuzz/$seeds.dict" ] && dict=("-dict=fuzz/$seeds.dict")
+  echo "== $target: the corpus, then ${seconds}s"
   # Every input of the corpus once, whole (fuzzing reads inputs cut to
   # -max_len): a fault a seed once found stays found.
-  echo "== $target: the corpus, then ${seconds}s"
   if ! "$bin/$target" -runs=0 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/$target-" "fuzz/corpus/$seeds" "$pages" \
       >"build/fuzz/$target.replay.log" 2>&1; then
     echo "!! $target failed on its corpus; see build/fuzz/$target.replay.log and $findings/"
     grep -E -A15 'ERROR|must always hold|runtime error' "build/fuzz/$target.replay.log" | head -40 || true
-    failed+=("$target")
-    continue
+    return 1
   fi
   grep -E '^INFO: seed corpus' "build/fuzz/$target.replay.log" || true
   # New inputs go to the first corpus directory (in build/); the committed
@@ -89,8 +92,32 @@ for target in "${targets[@]}"; do
   else
     echo "!! $target found a problem; see build/fuzz/$target.log and $findings/"
     grep -E -A15 'ERROR|must always hold|runtime error' "build/fuzz/$target.log" | head -40 || true
-    failed+=("$target")
+    return 1
   fi
+}
+
+# Two targets at a time, one a core; each one's lines are shown together,
+# in the targets' order.
+declare -A running=()
+failed=()
+finish() {
+  local target=$1
+  wait "${running[$target]}" || failed+=("$target")
+  cat "build/fuzz/$target.summary"
+  unset "running[$target]"
+}
+order=()
+for target in "${targets[@]}"; do
+  fuzz_target "$target" >"build/fuzz/$target.summary" 2>&1 &
+  running[$target]=$!
+  order+=("$target")
+  if [ ${#running[@]} -ge 2 ]; then
+    finish "${order[0]}"
+    order=("${order[@]:1}")
+  fi
+done
+for target in "${order[@]}"; do
+  finish "$target"
 done
 
 if [ ${#failed[@]} -ne 0 ]; then
