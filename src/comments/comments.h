@@ -34,7 +34,8 @@ struct CommentState {
 
 // Asks the question on the first comment line of the run, then reads the
 // comment line's number and text and stores the unescaped text in the table. Throws
-// EConvertError for a bad number and ECommentError for an empty text.
+// EConvertError for a bad number and a Failure of kind kEmptyComment for an
+// empty text.
 void HandleCommentLine(std::string_view line, CommentState& state, MessageBoxes& boxes,
                        const CodePageConverter& converter);
 

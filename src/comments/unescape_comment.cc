@@ -6,7 +6,7 @@
 namespace fuzeki {
 
 std::string UnescapeComment(std::string_view text, const CodePageConverter& converter) {
-  if (text.empty()) throw ECommentError("empty comment text");
+  if (text.empty()) throw Failure(FailureKind::kEmptyComment, "empty comment text");
   const std::u16string units = converter.ToUtf16(text);
   const std::size_t count = units.size();
   const std::u16string_view all(units);

@@ -15,8 +15,8 @@ namespace fuzeki {
 // character after it ("a\xb" gives "*a\b"); a backslash at the very end is
 // kept. The walk goes by UTF-16 unit, so a 0x5C inside a double-byte
 // character is never taken for a backslash, and the character an unknown
-// escape drops may be a double-byte one. Throws ECommentError for an empty
-// text.
+// escape drops may be a double-byte one. Throws a Failure of kind
+// kEmptyComment for an empty text.
 std::string UnescapeComment(std::string_view text, const CodePageConverter& converter);
 
 }  // namespace fuzeki

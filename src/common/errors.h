@@ -54,6 +54,9 @@ class Failure : public std::runtime_error {
  public:
   Failure(FailureReason reason, const std::string& message)
       : std::runtime_error(message), reason_(std::move(reason)) {}
+  // A failure of `kind` that names nothing further: an empty position text,
+  // say, or an empty comment text.
+  Failure(FailureKind kind, const std::string& message) : Failure(FailureReason(kind), message) {}
 
   const FailureReason& Reason() const noexcept { return reason_; }
 
@@ -79,25 +82,12 @@ class EInOutError : public Failure {
             message) {}
 };
 
-// The run stops on purpose (a page without a single move line).
+// The page holds no move: not a single move line was found, so there is no
+// record to deliver.
 class EAbort : public Failure {
  public:
   explicit EAbort(const std::string& message)
       : Failure(FailureReason(FailureKind::kNoMove), message) {}
-};
-
-// A position text that cannot be decoded.
-class EPositionError : public Failure {
- public:
-  explicit EPositionError(const std::string& message)
-      : Failure(FailureReason(FailureKind::kBadPositionText), message) {}
-};
-
-// A comment text that cannot be unescaped.
-class ECommentError : public Failure {
- public:
-  explicit ECommentError(const std::string& message)
-      : Failure(FailureReason(FailureKind::kEmptyComment), message) {}
 };
 
 // The clipboard cannot be reached or could not be written.

@@ -21,14 +21,6 @@ constexpr std::array<Sentence, static_cast<std::size_t>(FailureKind::kCount)> kS
     {"the record could not be put on the clipboard", "クリップボードに棋譜を書き込めませんでした"},
 }};
 
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (const char c : text) {
-    line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
-  }
-  return line;
-}
-
 const Sentence& SentenceOf(const FailureReason& reason, PlatformSentences platform) {
   if (reason.kind == FailureKind::kNotDelivered && reason.platformReason > 0 &&
       static_cast<std::size_t>(reason.platformReason) <= platform.size()) {
@@ -59,6 +51,14 @@ std::string Fill(std::string_view words, const FailureReason& reason) {
 }
 
 }  // namespace
+
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (const char c : text) {
+    line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
+  }
+  return line;
+}
 
 std::string FailureText(const FailureReason& reason, MessageLanguage language,
                         PlatformSentences platform) {

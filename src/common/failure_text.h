@@ -23,6 +23,10 @@ struct Sentence {
 // FailureReason::platformReason i + 1.
 using PlatformSentences = std::span<const Sentence>;
 
+// `text` with every control byte (below 0x20, and 0x7F) shown as a blank, so
+// that a name or a message that came from outside stays on one line.
+std::string OneLine(std::string_view text);
+
 // A short sentence in UTF-8, in `language`, with the system's or the
 // program's own message after it as it came, and the attempts after that.
 // A failed delivery is said in the platform's sentence for its reason, when

@@ -6,9 +6,14 @@
 
 namespace fuzeki {
 
-// Message box flags and results, with the values the desktop uses.
+// Message box flags and results, with the values the desktop uses. The
+// browser page's scripts (platform/web/playback.js, library.js) use the same
+// values under their own names; tests/platform/web/box_flags.test.mjs holds
+// them to these.
 inline constexpr unsigned kMbOk = 0x00;
 inline constexpr unsigned kMbYesNo = 0x04;
+inline constexpr unsigned kMbButtonMask = 0x0F;  // the bits that choose the buttons
+inline constexpr unsigned kMbIconMask = 0xF0;    // the bits that choose the icon
 inline constexpr unsigned kMbIconQuestion = 0x20;
 inline constexpr unsigned kMbIconWarning = 0x30;
 inline constexpr unsigned kMbIconInformation = 0x40;

@@ -43,7 +43,7 @@ std::string RemovePlusBars(std::string_view text) {
 
 void DecodePosition(std::string_view text, Position& target) {
   const std::string cleaned = RemovePlusBars(text);
-  if (cleaned.empty()) throw EPositionError("empty position text");
+  if (cleaned.empty()) throw Failure(FailureKind::kBadPositionText, "empty position text");
   std::string_view rest = std::string_view(cleaned).substr(1);
   Position decoded;
   for (std::size_t k = 0; k < kPositionFields; ++k) {
@@ -51,8 +51,8 @@ void DecodePosition(std::string_view text, Position& target) {
     const std::string_view field = rest.substr(0, bar);
     FieldValue(decoded, k) = k < kBoardFields ? BoardFieldValue(field) : HandFieldValue(field);
     if (bar == std::string_view::npos) {
-      throw EPositionError("position text ends before field " + std::to_string(k + 1) +
-                           " is closed");
+      throw Failure(FailureKind::kBadPositionText,
+                    "position text ends before field " + std::to_string(k + 1) + " is closed");
     }
     rest.remove_prefix(bar + 1);
   }

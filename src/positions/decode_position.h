@@ -13,8 +13,8 @@ namespace fuzeki {
 // fields that follow, 1-81 are the board (rank 1-9, each from file 9 down to
 // file 1), valued by their digits alone; 82-161 are the hand slots, read
 // whole with ReadInteger (empty = 0). Bytes after the 161st "|" are ignored.
-// Throws EConvertError for a rejected number and EPositionError when the
-// text ends before its 161st field is closed (an empty text included),
+// Throws EConvertError for a rejected number and a Failure of kind
+// kBadPositionText when the text ends before its 161st field is closed (an empty text included),
 // whichever comes first in field order; `target` is left unchanged then.
 void DecodePosition(std::string_view text, Position& target);
 

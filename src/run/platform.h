@@ -31,15 +31,17 @@ class Platform : public MessageBoxes {
   // cannot be opened: missing, a directory, a name over 259 bytes, ...
   virtual std::unique_ptr<ByteSource> OpenPage(const std::string& path) = 0;
 
-  // Checks, without writing anything, that SetClipboardText can reach a
-  // clipboard at all, so that a run that cannot deliver ends before the user
-  // is asked anything. Throws a Failure with the reason when it cannot.
-  virtual void CheckDelivery() = 0;
+  // Checks, without writing anything, that DeliverRecord can reach where the
+  // record goes (a clipboard, normally) at all, so that a run that cannot
+  // deliver ends before the user is asked anything. Throws a Failure with the
+  // reason when it cannot.
+  virtual void CheckCanDeliverRecord() = 0;
 
-  // Replaces the clipboard's contents with `cp932` as text, and returns only
-  // once the clipboard holds it. Throws when that cannot be confirmed;
-  // nothing it started writes the clipboard after that.
-  virtual void SetClipboardText(std::string_view cp932) = 0;
+  // Delivers the record `cp932`: replaces the clipboard's contents with it as
+  // text (or puts it where the user directed it instead), and returns only
+  // once it is there. Throws when that cannot be confirmed; nothing it
+  // started writes the clipboard after that.
+  virtual void DeliverRecord(std::string_view cp932) = 0;
 
   // Told why the run failed, right before the warning box. Puts the reason
   // where the user can read it, if the system has such a place; never throws

@@ -43,7 +43,7 @@ int RunMain(Platform& platform) {
   std::optional<PageReader> reader;
   bool scanning = false;  // a failure while scanning is at the line handed out last
   try {
-    platform.CheckDelivery();
+    platform.CheckCanDeliverRecord();
     std::string record;
     {
       const CodePageConverter& converter = platform.Converter();
@@ -59,7 +59,7 @@ int RunMain(Platform& platform) {
     input.reset();
     // Everything the scan kept (comments, line buffers) is gone by now: the
     // record alone is held while the platform puts it on the clipboard.
-    platform.SetClipboardText(record);
+    platform.DeliverRecord(record);
     platform.ShowMessageBox(kRecordCopiedText, kMbOk | kMbIconInformation);
   } catch (...) {
     FailureReason reason = ReasonOfCurrentFailure();

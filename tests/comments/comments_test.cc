@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "support/failure_kind.h"
 #include "support/fake_platform.h"
 
 namespace fuzeki {
 namespace {
 
+using testing::FailureKindOf;
 using testing::FakePlatform;
 
 class CommentLineTest : public ::testing::Test {
@@ -85,7 +87,7 @@ TEST_F(CommentLineTest, EmptyTextsFailWhateverTheNumber) {
   state_.choice = CommentChoice::No;
   for (const char* line : {" comment[1]=\"\";", " comment[0]=\"\";", " comment[-1]=\"\";",
                            " comment[1]=\";", " comment[1]\";"}) {
-    EXPECT_THROW(Handle(line), ECommentError) << line;
+    EXPECT_EQ(FailureKindOf([&] { Handle(line); }), FailureKind::kEmptyComment) << line;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "support/failure_kind.h"
 #include "support/fake_platform.h"
 #include "support/random.h"
 #include "support/unescape_reference.h"
@@ -13,6 +14,7 @@
 namespace fuzeki {
 namespace {
 
+using testing::FailureKindOf;
 struct Case {
   std::string text;
   std::string record;
@@ -45,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Escapes, UnescapeCommentCases,
 
 TEST(UnescapeComment, EmptyTextFails) {
   const testing::FakeConverter converter;
-  EXPECT_THROW(UnescapeComment("", converter), ECommentError);
+  EXPECT_EQ(FailureKindOf([&] { UnescapeComment("", converter); }), FailureKind::kEmptyComment);
 }
 
 // Random texts of the pieces escapes are made of and that look like them

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "common/errors.h"
+#include "support/failure_kind.h"
 #include "support/position_text.h"
 
 namespace fuzeki {
 namespace {
 
+using testing::FailureKindOf;
 using testing::PositionTextFields;
 using testing::PositionTextFromFields;
 
@@ -117,7 +119,8 @@ TEST(DecodePosition, TextsEndingBeforeTheLastFieldFail) {
     Position target;
     target.hands[1][0] = 1;
     const Position before = target;
-    EXPECT_THROW(DecodePosition(text, target), EPositionError) << text;
+    EXPECT_EQ(FailureKindOf([&] { DecodePosition(text, target); }), FailureKind::kBadPositionText)
+        << text;
     EXPECT_EQ(target, before);
   }
 }
@@ -186,7 +189,8 @@ TEST(DecodePosition, PlusBarWalkTakesOnlyLeadBytesInPairs) {
   }
   // A lead byte that ends the text has nothing to pair with.
   Position target;
-  EXPECT_THROW(DecodePosition("+|" + Bars(40) + "\x81", target), EPositionError);
+  EXPECT_EQ(FailureKindOf([&] { DecodePosition("+|" + Bars(40) + "\x81", target); }),
+            FailureKind::kBadPositionText);
   // "+|" at the very start goes before the first byte is dropped.
   Position first;
   first.Cell(9, 1) = 7;

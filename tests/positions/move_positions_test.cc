@@ -10,12 +10,14 @@
 #include "common/errors.h"
 #include "positions/decode_position.h"
 #include "positions/find_move_origin.h"
+#include "support/failure_kind.h"
 #include "support/position_text.h"
 #include "support/random.h"
 
 namespace fuzeki {
 namespace {
 
+using testing::FailureKindOf;
 using testing::PositionText;
 using testing::PositionTextFields;
 using testing::PositionTextFromFields;
@@ -165,7 +167,8 @@ TEST(MovePositions, FailureChangesNothing) {
   const Position before = positions.Before();
   EXPECT_THROW(positions.Next(WithField(20, "99999999999")), EConvertError);
   EXPECT_THROW(positions.Start(WithField(90, "z")), EConvertError);
-  EXPECT_THROW(positions.Next(kBefore.substr(0, 40)), EPositionError);
+  EXPECT_EQ(FailureKindOf([&] { positions.Next(kBefore.substr(0, 40)); }),
+            FailureKind::kBadPositionText);
   EXPECT_TRUE(positions.Before() == before);
   // What it kept still describes the text before: the next one is read
   // against it.

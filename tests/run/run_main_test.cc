@@ -232,16 +232,18 @@ TEST_F(RunMainTest, PagesThatFailReportOnceWithTheirReasonAndLeaveTheClipboard) 
     FailureReason expected(c.kind);
     expected.line = c.line;
     EXPECT_THAT(platform.failures, ::testing::ElementsAre(expected)) << c.name;
-    EXPECT_THAT(platform.calls, ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery",
-                                                       "ReportFailure", "ShowMessageBox"))
+    EXPECT_THAT(platform.calls,
+                ::testing::ElementsAre("Arguments", "OpenPage", "CheckCanDeliverRecord",
+                                       "ReportFailure", "ShowMessageBox"))
         << c.name;
   }
 }
 
 TEST_F(RunMainTest, AGoodRunChecksTheWayOutFirstAndReportsNothing) {
   EXPECT_EQ(Run(ThreeMovePage()), 0);
-  EXPECT_THAT(platform_.calls, ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery",
-                                                      "SetClipboardText", "ShowMessageBox"));
+  EXPECT_THAT(platform_.calls,
+              ::testing::ElementsAre("Arguments", "OpenPage", "CheckCanDeliverRecord",
+                                     "DeliverRecord", "ShowMessageBox"));
   EXPECT_TRUE(platform_.failures.empty());
 }
 
@@ -253,8 +255,9 @@ TEST_F(RunMainTest, NoWayToTheClipboardEndsTheRunBeforeTheQuestion) {
   EXPECT_EQ(Run(ThreeMovePage(Comment(1, "a"))), 1);
   EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kFailureBox)) << "no question";
   EXPECT_THAT(platform_.failures, ::testing::ElementsAre(unreachable));
-  EXPECT_THAT(platform_.calls, ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery",
-                                                      "ReportFailure", "ShowMessageBox"));
+  EXPECT_THAT(platform_.calls,
+              ::testing::ElementsAre("Arguments", "OpenPage", "CheckCanDeliverRecord",
+                                     "ReportFailure", "ShowMessageBox"));
   EXPECT_EQ(platform_.clipboard, "sentinel");
 }
 
@@ -265,9 +268,10 @@ TEST_F(RunMainTest, ClipboardFailureIsReportedAfterTheQuestion) {
   EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kQuestionBox, kFailureBox));
   EXPECT_THAT(platform_.failures, ::testing::ElementsAre(FailureReason(FailureKind::kNotDelivered,
                                                                        "", "clipboard is busy")));
-  EXPECT_THAT(platform_.calls,
-              ::testing::ElementsAre("Arguments", "OpenPage", "CheckDelivery", "ShowMessageBox",
-                                     "SetClipboardText", "ReportFailure", "ShowMessageBox"));
+  EXPECT_THAT(
+      platform_.calls,
+      ::testing::ElementsAre("Arguments", "OpenPage", "CheckCanDeliverRecord", "ShowMessageBox",
+                             "DeliverRecord", "ReportFailure", "ShowMessageBox"));
 }
 
 TEST_F(RunMainTest, FailuresOfAnyKindHaveAReason) {
@@ -280,9 +284,9 @@ TEST_F(RunMainTest, FailuresOfAnyKindHaveAReason) {
       onOpen();
       return FakePlatform::OpenPage(path);
     }
-    void SetClipboardText(std::string_view cp932) override {
+    void DeliverRecord(std::string_view cp932) override {
       onWrite();
-      FakePlatform::SetClipboardText(cp932);
+      FakePlatform::DeliverRecord(cp932);
     }
   };
 

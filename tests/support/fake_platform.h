@@ -235,7 +235,7 @@ class FakePlatform : public Platform {
   std::optional<std::string> page;  // nullopt: the file cannot be opened
   std::size_t chunk = 1 << 20;
   std::deque<int> answers;                     // button ids for the questions, in order
-  std::optional<FailureReason> cannotDeliver;  // what CheckDelivery finds, if anything
+  std::optional<FailureReason> cannotDeliver;  // what CheckCanDeliverRecord finds, if anything
   bool clipboardFails = false;
   std::string clipboard = "sentinel";
 
@@ -262,8 +262,8 @@ class FakePlatform : public Platform {
     return std::make_unique<MemorySource>(*page, chunk, &pageClosed);
   }
 
-  void CheckDelivery() override {
-    calls.push_back("CheckDelivery");
+  void CheckCanDeliverRecord() override {
+    calls.push_back("CheckCanDeliverRecord");
     if (cannotDeliver) throw EClipboardError(*cannotDeliver, "cannot deliver");
   }
 
@@ -282,8 +282,8 @@ class FakePlatform : public Platform {
     return answer;
   }
 
-  void SetClipboardText(std::string_view cp932) override {
-    calls.push_back("SetClipboardText");
+  void DeliverRecord(std::string_view cp932) override {
+    calls.push_back("DeliverRecord");
     if (clipboardFails) throw EClipboardError("clipboard is busy");
     ++clipboardWrites;
     clipboard.assign(cp932);

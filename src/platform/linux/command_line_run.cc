@@ -122,17 +122,17 @@ class DirectedPlatform final : public Platform {
   }
 
   // A record target needs no clipboard.
-  void CheckDelivery() override {
+  void CheckCanDeliverRecord() override {
     if (target_ == nullptr) {
-      system_.CheckDelivery();
+      system_.CheckCanDeliverRecord();
     }
   }
 
-  void SetClipboardText(std::string_view cp932) override {
+  void DeliverRecord(std::string_view cp932) override {
     if (target_ != nullptr) {
       target_->Deliver(cp932);
     } else {
-      system_.SetClipboardText(cp932);
+      system_.DeliverRecord(cp932);
     }
   }
 

@@ -28,9 +28,9 @@ int LinuxPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
   return linux_platform::ShowMessageBox(session_, text, flags);
 }
 
-void LinuxPlatform::CheckDelivery() { clipboard_.Check(); }
+void LinuxPlatform::CheckCanDeliverRecord() { clipboard_.Check(); }
 
-void LinuxPlatform::SetClipboardText(std::string_view cp932) {
+void LinuxPlatform::DeliverRecord(std::string_view cp932) {
   // CR LF stays as it is: the clipboard gets the record's own line ends.
   clipboard_.Put(linux_platform::Cp932ToUtf8(cp932));
 }

@@ -24,8 +24,8 @@ class LinuxPlatform : public Platform {
   std::vector<std::string> Arguments() override;
   std::unique_ptr<ByteSource> OpenPage(const std::string& path) override;
   int ShowMessageBox(std::string_view text, unsigned flags) override;
-  void CheckDelivery() override;
-  void SetClipboardText(std::string_view cp932) override;
+  void CheckCanDeliverRecord() override;
+  void DeliverRecord(std::string_view cp932) override;
   // One line "fuzeki: <reason>" on standard error, where a launcher keeps it
   // in the user's journal.
   void ReportFailure(const FailureReason& reason) override;

@@ -9,9 +9,6 @@
 namespace fuzeki::linux_platform {
 namespace {
 
-constexpr unsigned kIconMask = 0xF0;
-constexpr unsigned kButtonMask = 0x0F;
-
 // The question's buttons, as the Windows program labels them, with the
 // same access keys (Alt+Y, Alt+N).
 constexpr std::string_view kYesLabel = "はい(_Y)";
@@ -30,7 +27,7 @@ std::string TextLine(std::string_view text) {
 // that `flags` asks for.
 std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view text,
                                        unsigned flags) {
-  const unsigned icon = flags & kIconMask;
+  const unsigned icon = flags & kMbIconMask;
   if (dialog.tool == DialogTool::kZenity) {
     std::string kind = "--info";
     if (IsQuestion(flags)) {
@@ -62,7 +59,7 @@ std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view te
 
 }  // namespace
 
-bool IsQuestion(unsigned flags) { return (flags & kButtonMask) == kMbYesNo; }
+bool IsQuestion(unsigned flags) { return (flags & kMbButtonMask) == kMbYesNo; }
 
 bool IsYesAnswer(std::string_view line) {
   while (!line.empty() && IsBlank(line.front())) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/failure_text.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/system_message.h"
 
@@ -421,9 +422,7 @@ std::string BackgroundTool::Complaint() const {
   std::string line;
   while (line.empty() && !text.empty()) {
     const std::size_t end = text.find('\n');
-    for (const char c : text.substr(0, end)) {
-      line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
-    }
+    line = OneLine(text.substr(0, end));
     while (!line.empty() && line.back() == ' ') {
       line.pop_back();
     }

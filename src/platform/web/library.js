@@ -6,6 +6,12 @@
 mergeInto(LibraryManager.library, {
   $FuzekiBridge__deps: ['malloc'],
   $FuzekiBridge: {
+    // The box flag and answers the host functions need themselves, with the
+    // values of common/message_box.h (box_flags.test.mjs compares them).
+    MB_YESNO: 0x04,
+    ID_OK: 1,
+    ID_NO: 7,
+
     decoders: [],
     readProblem: null, // why the last read gave nothing (see fuzeki_host_read_problem)
 
@@ -170,7 +176,7 @@ mergeInto(LibraryManager.library, {
     try {
       return FuzekiBridge.host()['showBox'](FuzekiBridge.units(text, units), flags) | 0;
     } catch (error) {
-      return (flags & 0x04) ? 7 : 1;
+      return (flags & FuzekiBridge.MB_YESNO) ? FuzekiBridge.ID_NO : FuzekiBridge.ID_OK;
     }
   },
 

@@ -16,6 +16,8 @@
 // (Asyncify) would make every run slower and the module larger, for the sake
 // of one question.
 var FuzekiPlayback = (function () {
+  // The box flags and answers, with the values of common/message_box.h
+  // (tests/platform/web/box_flags.test.mjs compares them).
   const MB_YESNO = 0x04;
   const MB_ICON_MASK = 0xf0;
   const MB_ICON_QUESTION = 0x20;

@@ -75,7 +75,7 @@ int WebPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
   return fuzeki_host_show_box(units.data(), units.size(), flags);
 }
 
-void WebPlatform::SetClipboardText(std::string_view cp932) {
+void WebPlatform::DeliverRecord(std::string_view cp932) {
   // CR LF stays as it is: the clipboard gets the record's own line ends.
   const std::u16string units = converter_.ToUtf16(cp932);
   if (const std::optional<std::string> refused =
@@ -84,7 +84,7 @@ void WebPlatform::SetClipboardText(std::string_view cp932) {
   }
 }
 
-void WebPlatform::CheckDelivery() {
+void WebPlatform::CheckCanDeliverRecord() {
   if (const std::optional<std::string> problem = TakeText(fuzeki_host_delivery_problem())) {
     throw EClipboardError(*problem);
   }

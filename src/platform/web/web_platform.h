@@ -27,10 +27,10 @@ class WebPlatform : public Platform {
   int ShowMessageBox(std::string_view text, unsigned flags) override;
   // Asks the host, without writing anything, whether the record can be
   // delivered at all; throws EClipboardError with the host's reason when not.
-  void CheckDelivery() override;
+  void CheckCanDeliverRecord() override;
   // Hands the record to the host, which writes the clipboard; throws
   // EClipboardError with the host's reason when it is refused.
-  void SetClipboardText(std::string_view cp932) override;
+  void DeliverRecord(std::string_view cp932) override;
   // Tells the host why the run failed, in a Japanese sentence, for it to
   // show beside the failure box.
   void ReportFailure(const FailureReason& reason) override;

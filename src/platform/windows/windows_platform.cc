@@ -27,11 +27,11 @@ int WindowsPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
   return windows_platform::ShowMessageBox(text, flags);
 }
 
-void WindowsPlatform::CheckDelivery() {
+void WindowsPlatform::CheckCanDeliverRecord() {
   if (clipboardOwner_.window() == nullptr) throw EClipboardError("no window to own the clipboard");
 }
 
-void WindowsPlatform::SetClipboardText(std::string_view cp932) {
+void WindowsPlatform::DeliverRecord(std::string_view cp932) {
   windows_platform::PutTextOnClipboard(clipboardOwner_.window(), cp932,
                                        windows_platform::DefaultClipboardRetry());
 }

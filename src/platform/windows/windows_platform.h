@@ -26,8 +26,8 @@ class WindowsPlatform : public Platform {
   int ShowMessageBox(std::string_view text, unsigned flags) override;
   // The session's clipboard is always there: delivery needs only the window
   // that owns it.
-  void CheckDelivery() override;
-  void SetClipboardText(std::string_view cp932) override;
+  void CheckCanDeliverRecord() override;
+  void DeliverRecord(std::string_view cp932) override;
   // A program without a window of its own has no place to show it: the
   // failure box says all there is.
   void ReportFailure(const FailureReason& reason) override;

@@ -52,8 +52,7 @@ TEST(LinuxPlatformTest, ClipboardGetsUtf8WithCrLfKept) {
   session.searchPath = tools.searchPath();
   const char* argv[] = {"fuzeki"};
   LinuxPlatform platform(1, argv, session);
-  platform.SetClipboardText(
-      "\x8A\xFB\x90\xED\r\n   1 \x81\xA3\x82\x56\x98\x5A\x95\xE0(77)\r\n\x80");
+  platform.DeliverRecord("\x8A\xFB\x90\xED\r\n   1 \x81\xA3\x82\x56\x98\x5A\x95\xE0(77)\r\n\x80");
   EXPECT_EQ(ReadFile(tools / "clipboard"), "棋戦\r\n   1 ▲７六歩(77)\r\n\xEF\xBF\xBD");
 }
 
@@ -61,7 +60,7 @@ TEST(LinuxPlatformTest, DeliveryIsCheckedAgainstTheSession) {
   const char* argv[] = {"fuzeki"};
   LinuxPlatform platform(1, argv, Session{});
   try {
-    platform.CheckDelivery();
+    platform.CheckCanDeliverRecord();
     ADD_FAILURE() << "no display, yet the check passed";
   } catch (const EClipboardError& error) {
     EXPECT_EQ(DeliveryFailureOf(error.Reason()), DeliveryFailure::kNoDisplay);

@@ -144,7 +144,7 @@ TEST(WebPlatformTest, DeliveryCheckFailsWithTheHostsReason) {
   host.Use();
   WebPlatform platform;
   try {
-    platform.CheckDelivery();
+    platform.CheckCanDeliverRecord();
     ADD_FAILURE() << "no failure";
   } catch (const EClipboardError& error) {
     EXPECT_EQ(error.Reason().kind, FailureKind::kNotDelivered);
@@ -180,7 +180,7 @@ TEST(WebPlatformTest, RecordGoesOverAsUtf16AndAsItsBytes) {
   host.Use();
   // CR LF, a NUL byte and a character whose second byte is 0x5C.
   const std::string record("\x95\x5C\r\n*a\0b\r\n", 9);
-  WebPlatform().SetClipboardText(record);
+  WebPlatform().DeliverRecord(record);
   ASSERT_EQ(LogCount("records"), 1);
   EXPECT_EQ(Logged("records", 0), std::u16string(u"\u8868\r\n*a\0b\r\n", 8));
   EXPECT_EQ(LoggedRecordBytes(0), record);
@@ -192,7 +192,7 @@ TEST(WebPlatformTest, RefusedRecordFailsWithTheHostsReason) {
   host.refusal = "no clipboard";
   host.Use();
   try {
-    WebPlatform().SetClipboardText("record");
+    WebPlatform().DeliverRecord("record");
     ADD_FAILURE() << "no failure";
   } catch (const EClipboardError& error) {
     EXPECT_EQ(error.Reason().kind, FailureKind::kNotDelivered);
@@ -213,8 +213,8 @@ TEST(WebPlatformTest, FailingHostGivesSafeAnswers) {
   EXPECT_THROW(platform.OpenPage("page.html"), EInOutError);
   EXPECT_EQ(platform.ShowMessageBox("?", kMbYesNo | kMbIconQuestion), kIdNo);
   EXPECT_EQ(platform.ShowMessageBox(".", kMbOk | kMbIconInformation), kIdOk);
-  EXPECT_THROW(platform.SetClipboardText("record"), EClipboardError);
-  EXPECT_THROW(platform.CheckDelivery(), EClipboardError);
+  EXPECT_THROW(platform.DeliverRecord("record"), EClipboardError);
+  EXPECT_THROW(platform.CheckCanDeliverRecord(), EClipboardError);
   EXPECT_EQ(LogCount("records"), 0);
 }
 

@@ -51,8 +51,8 @@ TEST(WindowsPlatformTest, ConvertsWithCodePage932) {
 TEST(WindowsPlatformTest, OwnsWhatItPutsOnTheClipboard) {
   WindowsPlatform platform({});
   ASSERT_NE(platform.ClipboardOwnerWindow(), nullptr);
-  EXPECT_NO_THROW(platform.CheckDelivery());
-  platform.SetClipboardText("\x95\x5C\r\n");
+  EXPECT_NO_THROW(platform.CheckCanDeliverRecord());
+  platform.DeliverRecord("\x95\x5C\r\n");
   ASSERT_TRUE(OpenClipboard(nullptr));
   EXPECT_EQ(GetClipboardOwner(), platform.ClipboardOwnerWindow());
   const HANDLE data = GetClipboardData(CF_TEXT);

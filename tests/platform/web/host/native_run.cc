@@ -50,9 +50,9 @@ class NativePlatform : public fuzeki::testing::FakePlatform {
   }
   // The record as the Linux program hands it to its clipboard tool: in UTF-8,
   // converted here too, so that both editions' times hold that work.
-  void SetClipboardText(std::string_view cp932) override {
+  void DeliverRecord(std::string_view cp932) override {
     handedOver = fuzeki::linux_platform::Cp932ToUtf8(cp932);
-    FakePlatform::SetClipboardText(cp932);
+    FakePlatform::DeliverRecord(cp932);
   }
 
   std::string handedOver;
