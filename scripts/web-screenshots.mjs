@@ -1,6 +1,7 @@
 // Screenshots of fuzeki.html in headless chromium, at a phone's and a
 // desktop's width, light and dark: the page as it opens, the question, the
-// record after a success, and a failure with its reason.
+// record after a success (its moves, ▲ and △ lined up), and a failure with
+// its reason (two files dropped at once).
 //   node scripts/web-screenshots.mjs [PAGE] [FOLDER]
 // (defaults: build/web/fuzeki.html, build/web/screenshots). Japanese text
 // needs a Japanese font on the machine (fonts-noto-cjk; web-screenshots.sh
@@ -16,6 +17,20 @@ const PAGE = path.resolve(process.argv[2] || path.join(SOURCE, 'build/web/fuzeki
 const FOLDER = path.resolve(process.argv[3] || path.join(SOURCE, 'build/web/screenshots'));
 const EXAMPLE = path.join(SOURCE, 'examples/game.html');
 const NO_MOVES = path.join(SOURCE, 'tests/e2e/data/no_moves.html');
+
+// Drops `files` on the page as a desktop would.
+async function drop(page, files) {
+  const given = files.map((file) => ({ name: path.basename(file), bytes: fs.readFileSync(file).toString('base64') }));
+  await page.evaluate((given) => {
+    const transfer = new DataTransfer();
+    for (const { name, bytes } of given) {
+      transfer.items.add(new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], name, { type: 'text/html' }));
+    }
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }
+  }, given);
+}
 
 const SIZES = [
   { name: 'phone', viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 },
@@ -48,9 +63,13 @@ try {
       await page.locator('dialog[open]').getByRole('button', { name: 'OK' }).click();
       await page.waitForSelector('body[data-state="ready"]');
       await shot('record', true);
-      await page.setInputFiles('#file', NO_MOVES);
+      await page.locator('#record').screenshot({ path: path.join(FOLDER, `${size.name}-${colorScheme}-moves.png`) });
+      await drop(page, [EXAMPLE, NO_MOVES]);
+      await page.locator('dialog[open]').getByRole('button', { name: 'OK' }).waitFor();
+      await shot('two-files');
       await page.locator('dialog[open]').getByRole('button', { name: 'OK' }).click();
       await page.waitForSelector('body[data-state="ready"]');
+      await shot('two-files-reason');
       await context.close();
     }
   }

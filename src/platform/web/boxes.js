@@ -88,5 +88,21 @@ var FuzekiBoxes = (function () {
     });
   }
 
-  return { element, showBox };
+  // A record's text for a <pre class="record">, with LF line ends. Fonts
+  // draw ▲ and △ with different widths (a monospace font that has ▲ but not
+  // △ gives it half the width of the fallback's △), so each mark gets a box
+  // of its own one em wide, and the moves line up.
+  function recordText(text) {
+    const parts = document.createDocumentFragment();
+    let start = 0;
+    for (const found of text.matchAll(/[▲△]/g)) {
+      if (found.index > start) parts.append(text.slice(start, found.index));
+      parts.append(element('span', { className: 'record-mark' }, found[0]));
+      start = found.index + 1;
+    }
+    parts.append(text.slice(start));
+    return parts;
+  }
+
+  return { element, recordText, showBox };
 })();

@@ -25,6 +25,16 @@ mergeInto(LibraryManager.library, {
       return FuzekiBridge.decoders[which];
     },
 
+    // CP932 or UTF-8 `bytes` as text. The CP932 decoder takes a lone byte
+    // 0x80 for U+0080, the only text it gives that character for: in CP932
+    // that byte is no character, and it is read as one that cannot be
+    // decoded, U+FFFD, as on Linux. After a lead byte, 0x80 is a second byte
+    // like any other (81 80 is U+00F7, ÷), which the decoder reads as such.
+    decode: function(which, bytes) {
+      var text = FuzekiBridge.decoder(which).decode(bytes);
+      return which === 0 ? text.replace(/\u0080/g, '\uFFFD') : text;
+    },
+
     host: function() {
       return Module['fuzekiHost'];
     },
@@ -57,7 +67,7 @@ mergeInto(LibraryManager.library, {
 
   fuzeki_decode__deps: ['$FuzekiBridge'],
   fuzeki_decode: function(which, bytes, size, out) {
-    var text = FuzekiBridge.decoder(which).decode(HEAPU8.subarray(bytes, bytes + size));
+    var text = FuzekiBridge.decode(which, HEAPU8.subarray(bytes, bytes + size));
     var first = out >> 1;
     var count = Math.min(text.length, size);
     for (var i = 0; i < count; ++i) HEAPU16[first + i] = text.charCodeAt(i);
@@ -65,13 +75,16 @@ mergeInto(LibraryManager.library, {
   },
 
   // Every single byte, and every lead byte with every trail byte, is decoded
-  // once; a code that decodes to one character other than U+FFFD codes that
-  // character. The pairs go through the decoder in one call, each followed by
+  // once, as fuzeki_decode decodes it; a code that decodes to one character
+  // other than U+FFFD codes that character (so no code gives U+0080, and
+  // U+0080 is written as '?'). The pairs go through the decoder in one call, each followed by
   // an LF: after a whole character or a refused pair the decoder starts
   // afresh, so the LFs cut its output into one piece per pair.
   fuzeki_fill_tables__deps: ['$FuzekiBridge'],
   fuzeki_fill_tables: function(decodedTable, encodedTable) {
-    var decoder = FuzekiBridge.decoder(0);
+    function decode(bytes) {
+      return FuzekiBridge.decode(0, bytes);
+    }
     var decoded = new Uint16Array(0x10000).fill(0xFFFF);
     var encoded = new Uint16Array(0x10000).fill(0xFFFF);
     // CP932 codes the NEC-selected IBM extensions (lead bytes ED and EE)
@@ -88,7 +101,7 @@ mergeInto(LibraryManager.library, {
       if (held === 0xFFFF || (isNecSelected(held) && !isNecSelected(code))) encoded[unit] = code;
     }
     for (var single = 0; single < 0x100; ++single) {
-      give(decoder.decode(new Uint8Array([single])), single);
+      give(decode(new Uint8Array([single])), single);
     }
     var pairs = [];
     for (var lead = 0x81; lead <= 0xFC; ++lead) {
@@ -103,7 +116,7 @@ mergeInto(LibraryManager.library, {
       bytes[3 * i + 1] = code & 0xFF;
       bytes[3 * i + 2] = 0x0A;
     });
-    var pieces = decoder.decode(bytes).split('\n');
+    var pieces = decode(bytes).split('\n');
     pairs.forEach(function(code, i) {
       give(pieces[i], code);
     });

@@ -3,7 +3,7 @@
 // on it and plays back what the run did (playback.js), with <dialog> boxes
 // (boxes.js) and the clipboard.
 (function () {
-  const { element, showBox } = FuzekiBoxes;
+  const { element, recordText, showBox } = FuzekiBoxes;
   const LARGE_PAGE = 4 << 20; // bytes
   // The most of a record the page shows: a text area of megabytes takes the
   // browser many seconds to lay out. Clipboard and download get it whole.
@@ -91,21 +91,6 @@
     'このブラウザーでは、ボタンを押したときにしかクリップボードに書き込めません。「コピー」を押してください。';
   const NOTE_NOT_COPIED = 'クリップボードには書き込めませんでした。棋譜はファイルとして保存できます。';
 
-  // The record's text in its box, with LF line ends. Fonts draw ▲ and △ with different
-  // widths (Chromium's monospace fallback makes ▲ narrow and △ wide), so
-  // each mark gets a box of its own one em wide, and the moves line up.
-  function showText(text) {
-    const parts = document.createDocumentFragment();
-    let start = 0;
-    for (const found of text.matchAll(/[▲△]/g)) {
-      if (found.index > start) parts.append(text.slice(start, found.index));
-      parts.append(element('span', { className: 'mark' }, found[0]));
-      start = found.index + 1;
-    }
-    parts.append(text.slice(start));
-    recordArea.replaceChildren(parts);
-  }
-
   // The record in the page: to read, to download as CP932 bytes, and, while
   // it waits for a click, with the コピー button.
   function showRecord(record, note) {
@@ -114,7 +99,7 @@
       shown = shown.slice(0, shown.lastIndexOf('\n', SHOWN_CHARACTERS) + 1);
       note += ' 長い棋譜のため、ここには初めの部分だけを表示しています。';
     }
-    showText(shown.replaceAll('\r\n', '\n'));
+    recordArea.replaceChildren(recordText(shown.replaceAll('\r\n', '\n')));
     const name = recordName(record.pageName);
     downloadButton.textContent = `${name} を保存`;
     downloadButton.onclick = function () {

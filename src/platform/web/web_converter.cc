@@ -15,10 +15,36 @@ struct Tables {
   std::array<std::uint16_t, 0x10000> encoded;  // by unit: its code
 };
 
+// Characters that CP932 has no code for and that are written with the code
+// of a character like them, as the Linux program (iconv) writes them: what
+// a page saved as UTF-8 on a Mac, say, has for the wave dash or the minus
+// sign. The decoder gives no character for these codes, so the derived
+// table cannot hold them.
+struct Alike {
+  char16_t unit;
+  char16_t writtenAs;
+};
+constexpr Alike kWrittenAsAlike[] = {
+    {u'\u00A2', u'\uFFE0'},  // cent sign as the fullwidth one
+    {u'\u00A3', u'\uFFE1'},  // pound sign as the fullwidth one
+    {u'\u00A5', u'\\'},      // yen sign as 0x5C
+    {u'\u00AC', u'\uFFE2'},  // not sign as the fullwidth one
+    {u'\u2014', u'\u2015'},  // em dash as the horizontal bar
+    {u'\u2016', u'\u2225'},  // double vertical line as parallel to
+    {u'\u203E', u'~'},       // overline as 0x7E
+    {u'\u2212', u'\uFF0D'},  // minus sign as the fullwidth hyphen-minus
+    {u'\u301C', u'\uFF5E'},  // wave dash as the fullwidth tilde
+};
+
 const Tables& TheTables() {
   static const Tables tables = [] {
     Tables filled;
     fuzeki_fill_tables(filled.decoded.data(), filled.encoded.data());
+    for (const Alike& alike : kWrittenAsAlike) {
+      if (filled.encoded[alike.unit] == kNone) {
+        filled.encoded[alike.unit] = filled.encoded[alike.writtenAs];
+      }
+    }
     return filled;
   }();
   return tables;

@@ -15,12 +15,15 @@ namespace fuzeki::web_platform {
 
 class WebConverter final : public CodePageConverter {
  public:
-  // TextDecoder('shift_jis'): what cannot be decoded gives U+FFFD.
+  // TextDecoder('shift_jis'): what cannot be decoded gives U+FFFD (a lone
+  // byte 0x80 too, which the decoder alone takes for U+0080).
   std::u16string ToUtf16(std::string_view cp932) const override;
 
   // Unit by unit through the table; a unit without a CP932 code (a lone
-  // surrogate, U+FFFD) gives '?'. Where CP932 codes a character twice (the
-  // NEC and IBM extensions), the code Windows writes.
+  // surrogate, U+FFFD, U+0080) gives '?'. Where CP932 codes a character
+  // twice (the NEC and IBM extensions), the code Windows writes; a few
+  // characters without a code of their own (the wave dash, the yen sign)
+  // are written as a character like them, as on Linux.
   std::string FromUtf16(std::u16string_view utf16) const override;
 
   // TextDecoder('utf-8'), for pages saved as UTF-8: a malformed sequence

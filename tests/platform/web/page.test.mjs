@@ -20,6 +20,7 @@ import { pathToFileURL } from 'node:url';
 
 import { launchChromium } from './chromium.mjs';
 import { EXAMPLE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } from './native_runs.mjs';
+import { expectMarksLineUp } from './record_marks.mjs';
 
 const PAGE = process.env.FUZEKI_PAGE;
 if (!PAGE) throw new Error('set FUZEKI_PAGE, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
@@ -28,7 +29,14 @@ const TIMEOUT = 30000;
 
 // Pages the test makes itself.
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-web-'));
-const { empty: EMPTY, cutShort: CUT_SHORT, large: LARGE, exampleUtf8: EXAMPLE_UTF8 } = await makePages(TEMP);
+const {
+  empty: EMPTY,
+  cutShort: CUT_SHORT,
+  large: LARGE,
+  exampleUtf8: EXAMPLE_UTF8,
+  byte80: BYTE80,
+  byte80Utf8: BYTE80_UTF8,
+} = await makePages(TEMP);
 // A name that names no file: the native program cannot open it either.
 const MISSING = path.join(TEMP, 'gone.html');
 
@@ -218,7 +226,7 @@ class Visit {
 }
 
 // The page shows the record whole, or a long one's first lines, with LF
-// line ends; ▲ and △ take the same width, whatever the font draws.
+// line ends; ▲ and △ line up, whatever the font draws.
 async function expectRecordShown(visit, record) {
   const lines = record.replaceAll('\r\n', '\n');
   const shown = await visit.page.locator('#record').textContent();
@@ -227,15 +235,7 @@ async function expectRecordShown(visit, record) {
   } else {
     assert.ok(shown.length > 100000 && shown.endsWith('\n') && lines.startsWith(shown), 'the first lines of the record');
   }
-  const widths = await visit.page.$$eval('#record .mark', (marks) => {
-    const byMark = { '▲': new Set(), '△': new Set() };
-    for (const mark of marks) byMark[mark.textContent].add(mark.getBoundingClientRect().width);
-    return { sente: [...byMark['▲']], gote: [...byMark['△']] };
-  });
-  if (shown.includes('△')) {
-    assert.equal(widths.sente.length, 1, 'every ▲ as wide');
-    assert.deepEqual(widths.gote, widths.sente, '△ as wide as ▲');
-  }
+  if (shown.includes('▲') && shown.includes('△')) await expectMarksLineUp(visit.page.locator('#record'));
 }
 
 // One case: the files, how they are given, how the question is answered
@@ -257,6 +257,11 @@ const CASES = [
     reason: /^\d+ 行目: 局面の文字列が空か、途中で切れています$/,
   },
   { name: 'example game saved as UTF-8, answered はい', files: [EXAMPLE_UTF8], answer: 'yes', sameAs: [EXAMPLE] },
+  // A byte 0x80 on its own is no character: the record keeps the byte, and
+  // its text has U+FFFD for it; 81 80 is ÷. U+0080 has no CP932 code: the
+  // record has '?' for it; the wave dash is written as the fullwidth tilde.
+  { name: 'byte 0x80 alone and as a second byte', files: [BYTE80], recordHolds: '先手：片\uFFFD側÷' },
+  { name: 'U+0080 and a wave dash in a page saved as UTF-8', files: [BYTE80_UTF8], recordHolds: '先手：片?側÷～' },
   { name: 'empty file', files: [EMPTY], everyOrigin: true },
   { name: 'empty file, failure box closed with Escape', files: [EMPTY], escape: true },
   {
@@ -304,6 +309,7 @@ for (const origin of ORIGINS) {
     for (const c of CASES) {
       test(c.name, { everyOrigin: c.everyOrigin }, async (before) => {
         const expected = await nativeRun(c.files, c.answer === 'yes' ? 'yes' : 'no');
+        if (c.recordHolds) assert.ok(expected.record.includes(c.recordHolds), expected.record);
         if (c.sameAs) {
           const original = await nativeRun(c.sameAs, c.answer === 'yes' ? 'yes' : 'no');
           assert.deepEqual([expected.boxes, expected.recordBytes], [original.boxes, original.recordBytes]);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/web/bridge.h"
@@ -15,16 +16,25 @@
 namespace fuzeki::web_platform {
 namespace {
 
-// The Linux (iconv) converter's table: every valid CP932 character, the unit
-// it decodes to and the code that unit is written back as.
+// What the Linux (iconv) converter makes of CP932 and UTF-16 (written by
+// host/iconv_table.cc): kIconvTable, every valid CP932 character, the unit it
+// decodes to and the code that unit is written back as; kIconvCodes, every
+// unit written as a code rather than '?'; kIconvTexts, texts with bytes that
+// start no character and their units.
 struct Row {
   unsigned code;
   char16_t unit;
   unsigned back;
 };
-constexpr Row kIconvTable[] = {
-#include "iconv_table.inc"
+struct Written {
+  char16_t unit;
+  unsigned code;
 };
+struct Read {
+  std::string_view cp932;
+  std::u16string_view utf16;
+};
+#include "iconv_table.inc"
 
 std::string Bytes(unsigned code) {
   if (code > 0xFF) return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
@@ -53,6 +63,43 @@ TEST(WebConverterTest, AgreesWithIconvOnEveryValidCharacter) {
   }
   EXPECT_THAT(decodedOtherwise, ::testing::IsEmpty());
   EXPECT_THAT(writtenOtherwise, ::testing::IsEmpty());
+}
+
+// Every unit, surrogates included, is written as the Linux program writes
+// it: U+0080, for one, as '?', for CP932 has no code for it.
+TEST(WebConverterTest, WritesEveryUnitAsIconvDoes) {
+  ASSERT_GT(std::size(kIconvCodes), 7000u);
+  const WebConverter converter;
+  std::vector<std::string> code(0x10000, "?");
+  for (const Written& written : kIconvCodes) code[written.unit] = Bytes(written.code);
+  std::vector<unsigned> writtenOtherwise;
+  for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+    if (converter.FromUtf16(std::u16string(1, static_cast<char16_t>(unit))) != code[unit]) {
+      writtenOtherwise.push_back(unit);
+    }
+  }
+  EXPECT_THAT(writtenOtherwise, ::testing::IsEmpty());
+}
+
+// Texts with bytes that start no character read as the Linux program reads
+// them: every byte alone and between blanks (a lone 0x80 is U+FFFD, not
+// U+0080), and 0x80 as the second byte of every lead byte.
+TEST(WebConverterTest, ReadsTextsWithNoCharacterAsIconvDoes) {
+  ASSERT_GT(std::size(kIconvTexts), 500u);
+  const WebConverter converter;
+  std::vector<std::string> readOtherwise;
+  for (const Read& read : kIconvTexts) {
+    if (converter.ToUtf16(read.cp932) != read.utf16) {
+      std::string text;
+      for (const char byte : read.cp932) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X ", static_cast<unsigned char>(byte));
+        text += hex;
+      }
+      readOtherwise.push_back(text);
+    }
+  }
+  EXPECT_THAT(readOtherwise, ::testing::IsEmpty());
 }
 
 // Where two texts first differ, for a short failure message: the index, or
@@ -85,8 +132,9 @@ TEST(WebConverterTest, WholeTextsConvertAsTheirCharacters) {
 // mixing characters with bytes that start none.
 TEST(WebConverterTest, DecodesEveryTextAsTheDecoderDoes) {
   const WebConverter converter;
-  static constexpr const char* kNoCharacter[] = {
-      "\x81", "\xA0", "\xFD", "\xFF", "\x85\x40", "\x85\x80", "\xEF\xBB", "\x81\x7F", "\x9F"};
+  static constexpr const char* kNoCharacter[] = {"\x81",     "\x80",     "\xA0",     "\xFD",
+                                                 "\xFF",     "\x85\x40", "\x85\x80", "\xEF\xBB",
+                                                 "\x81\x7F", "\x9F"};
   testing::Random random(12345);
   const auto next = [&random](std::size_t below) { return random.Below(below); };
   for (int round = 0; round < 3000; ++round) {
@@ -128,7 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"InvalidSingleBytes", "\xA0\xFD\xFE\xFF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
                       Case{"UnassignedCodeWithNonAsciiTrailIsOneCharacter", "\x85\x80z",
                            u"\uFFFDz"},
-                      Case{"UnassignedCodeWithAsciiTrailKeepsTheTrail", "\x85\x5C", u"\uFFFD\\"}),
+                      Case{"UnassignedCodeWithAsciiTrailKeepsTheTrail", "\x85\x5C", u"\uFFFD\\"},
+                      // 0x80 is no character on its own, as on Linux, but a
+                      // second byte after a lead byte.
+                      Case{"Byte80",
+                           "a\x80"
+                           "b",
+                           u"a\uFFFDb"},
+                      Case{"Byte80BesideAnotherNonCharacter", "\x80\xA0", u"\uFFFD\uFFFD"},
+                      Case{"Byte80AsSecondByte", "\x81\x80", u"\u00F7"},
+                      Case{"Byte80AfterACharacterEndingIn80", "\x81\x80\x80", u"\u00F7\uFFFD"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 class EncodeTest : public ::testing::TestWithParam<Case> {};
@@ -148,6 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
                            u"b\xDC00"},
                       Case{"SurrogatePairIsTwoUnits", "x??y", u"x\U0001F600y"},
                       Case{"NoCode", "???", u"\u00E9\u0100\uFFFD"},
+                      // No byte 0x80 for it, as on Linux.
+                      Case{"C1Control", "a?", u"a\u0080"},
+                      // Without a code of their own, as like characters, as
+                      // on Linux.
+                      Case{"WaveDashAsFullwidthTilde", "\x81\x60", u"\u301C"},
+                      Case{"YenSignAsBackslash", "\\", u"\u00A5"},
                       Case{"NecSelectedKanjiAsWindowsWritesIt", "\xFA\x5C", u"\u7E8A"},
                       Case{"NotSignOfJisX0208", "\x81\xCA", u"\uFFE2"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });

@@ -13,7 +13,7 @@
   globalThis.fuzekiRunOpen = true;
 
   const { MB_ICON_WARNING } = FuzekiPlayback;
-  const { element, showBox } = FuzekiBoxes;
+  const { element, recordText, showBox } = FuzekiBoxes;
   // The most of a record the copy box shows (see the browser page).
   const SHOWN_CHARACTERS = 200000;
 
@@ -113,8 +113,9 @@
     return new Promise(function (resolve) {
       const dialog = element('dialog', { className: 'box record-box' });
       const form = element('form', { method: 'dialog' });
-      const area = element('textarea', { className: 'record', readOnly: true, spellcheck: false });
-      area.value = text.length > SHOWN_CHARACTERS ? text.slice(0, text.lastIndexOf('\n', SHOWN_CHARACTERS) + 1) : text;
+      const area = element('pre', { className: 'record', tabIndex: 0 });
+      const shown = text.length > SHOWN_CHARACTERS ? text.slice(0, text.lastIndexOf('\n', SHOWN_CHARACTERS) + 1) : text;
+      area.append(recordText(shown.replaceAll('\r\n', '\n')));
       const copyButton = element('button', { className: 'button primary', type: 'button' }, 'コピー');
       const cancelButton = element('button', { className: 'button', type: 'submit', value: 'cancel' }, 'キャンセル');
       const buttons = element('div', { className: 'box-buttons' });

@@ -22,6 +22,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { launchChromiumWithExtension } from '../chromium.mjs';
 import { EXAMPLE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } from '../native_runs.mjs';
+import { expectMarksLineUp } from '../record_marks.mjs';
 
 const EXTENSION = process.env.FUZEKI_EXTENSION;
 if (!EXTENSION) throw new Error('set FUZEKI_EXTENSION, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
@@ -254,7 +255,9 @@ describe('the extension in chromium', () => {
       assert.equal(await convert(tab), 'started');
       const copy = tab.getByRole('button', { name: 'コピー', exact: true });
       await copy.waitFor({ timeout: TIMEOUT });
-      assert.equal(await tab.locator('textarea.record').inputValue(), expected.record.replaceAll('\r\n', '\n'));
+      const record = tab.locator('pre.record');
+      assert.equal(await record.textContent(), expected.record.replaceAll('\r\n', '\n'));
+      await expectMarksLineUp(record);
       assert.equal(await clipboard(), SENTINEL);
       await tab.bringToFront();
       await copy.click();
