@@ -54,6 +54,20 @@ Outcome Run(std::string_view page, unsigned choice) {
           platform.boxes, platform.failures,  platform.utf8Conversions};
 }
 
+// Whether `utf8` holds a character of the CJK ideographs' block
+// (U+4E00-U+9FFF), whose CP932 code the page's detection may ask for.
+bool HasKanji(std::string_view utf8) {
+  for (std::size_t i = 0; i + 2 < utf8.size(); ++i) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
+    const bool continued = (byte(i + 1) & 0xC0) == 0x80 && (byte(i + 2) & 0xC0) == 0x80;
+    if (continued && byte(i) >= 0xE4 && byte(i) <= 0xE9 &&
+        (byte(i) > 0xE4 || byte(i + 1) >= 0xB8)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether a reader must convert lines of the UTF-8 page `utf8`: it is read
 // as UTF-8 and a line it reads holds a byte >= 0x80.
 bool MustConvert(const std::string& utf8, bool byteOrderMark) {
@@ -94,8 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const Outcome original = Run(cp932, choice);
   const Outcome saved = Run(utf8, choice);
   const bool converted = MustConvert(utf8, byteOrderMark);
-  // A run that fails may stop before the line that settles the page.
-  FUZZ_CHECK(saved.utf8Conversions == 0 || converted);
+  // A run that fails may stop before the line that settles the page. Weighing
+  // a line that reads both ways asks the converter for its kanji's codes,
+  // which counts as a conversion too.
+  FUZZ_CHECK(saved.utf8Conversions == 0 || converted || HasKanji(utf8));
   if (saved.code == 0) FUZZ_CHECK(saved.utf8Conversions > 0 || !converted);
   if (converted && original.utf8Conversions == 0) FUZZ_CHECK(saved.SameRun(original));
   return 0;

@@ -19,8 +19,9 @@ inline void CheckUnescape(std::string_view text, const CodePageConverter& conver
     FUZZ_CHECK(!text.empty());
     FUZZ_CHECK(out.starts_with('*'));
     FUZZ_CHECK(out == testing::UnescapeUnitByUnit(text, converter));
-  } catch (const ECommentError&) {
+  } catch (const Failure& failure) {
     FUZZ_CHECK(text.empty());
+    FUZZ_CHECK(failure.Reason().kind == FailureKind::kEmptyComment);
   }
 }
 

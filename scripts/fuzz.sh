@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (fuzz preset, clang), replays each target's
+# Builds the libFuzzer targets (clang), replays each target's
 # whole corpus (the committed seeds and, for whole runs, the project's pages)
 # and then fuzzes it for a bounded time. Exits non-zero when any target finds
 # a crash, a sanitizer report, a broken check, a hang or runaway memory; the
-# input that did it is kept in build/fuzz/findings/.
+# input that did it is kept in build/<preset>/findings/.
 #
 #   FUZZ_SECONDS  seconds of fuzzing per target (default 60; the test command
 #                 gives 15)
 #   FUZZ_TARGETS  space-separated targets to run (default: all that were built)
+#   FUZZ_PRESET   the build to take them from: fuzz (default, optimised) or
+#                 asan (the sanitizer tests' build, which the test command
+#                 has built already)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,12 +23,14 @@ if [ -f "$root/scripts/lib/packages.sh" ]; then
   ensure_packages cmake make clang libclang-rt-14-dev
 fi
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j2
+preset=${FUZZ_PRESET:-fuzz}
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j2
 
-bin=build/fuzz/fuzz
-work=build/fuzz/corpus
-findings=build/fuzz/findings
+out=build/$preset
+bin=$out/fuzz
+work=$out/corpus
+findings=$out/findings
 mkdir -p "$work" "$findings"
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
@@ -47,50 +52,77 @@ extra_pages() {
   return 0
 }
 
-failed=()
-for target in "${targets[@]}"; do
+# Replays a target's corpus, then fuzzes it; what it finds is written to
+# build/<preset>/<target>.summary, and its exit status says whether it found any.
+fuzz_target() {
+  local target=$1
   # The iconv variant shares seeds and dictionary with the plain one.
-  seeds=${target/_iconv/}
+  local seeds=${target/_iconv/}
+  local max_len
   case $seeds in
     read_integer_fuzz) max_len=64 ;;
     run_page_fuzz) max_len=32768 ;;
     *) max_len=4096 ;;
   esac
   mkdir -p "$work/$target"
-  pages=$work/$target-pages
+  local pages=$work/$target-pages
   rm -rf "$pages"
   mkdir -p "$pages"
   if [ "$seeds" = run_page_fuzz ]; then
+    local page
     while IFS= read -r page; do
       cp -- "$page" "$pages/page-$(sha1sum <"$page" | cut -c1-16)"
     done < <(extra_pages)
   fi
-  dict=()
+  local dict=()
   [ -f "fuzz/$seeds.dict" ] && dict=("-dict=fuzz/$seeds.dict")
+  echo "== $target: the corpus, then ${seconds}s"
   # Every input of the corpus once, whole (fuzzing reads inputs cut to
   # -max_len): a fault a seed once found stays found.
-  echo "== $target: the corpus, then ${seconds}s"
   if ! "$bin/$target" -runs=0 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/$target-" "fuzz/corpus/$seeds" "$pages" \
-      >"build/fuzz/$target.replay.log" 2>&1; then
-    echo "!! $target failed on its corpus; see build/fuzz/$target.replay.log and $findings/"
-    grep -E -A15 'ERROR|must always hold|runtime error' "build/fuzz/$target.replay.log" | head -40 || true
-    failed+=("$target")
-    continue
+      >"$out/$target.replay.log" 2>&1; then
+    echo "!! $target failed on its corpus; see $out/$target.replay.log and $findings/"
+    grep -E -A15 'ERROR|must always hold|runtime error' "$out/$target.replay.log" | head -40 || true
+    return 1
   fi
-  grep -E '^INFO: seed corpus' "build/fuzz/$target.replay.log" || true
+  grep -E '^INFO: seed corpus' "$out/$target.replay.log" || true
   # New inputs go to the first corpus directory (in build/); the committed
   # seeds are only read.
   if "$bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix="$findings/$target-" "$work/$target" "fuzz/corpus/$seeds" "$pages" \
-      >"build/fuzz/$target.log" 2>&1; then
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done)' "build/fuzz/$target.log" || true
+      >"$out/$target.log" 2>&1; then
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done)' "$out/$target.log" || true
   else
-    echo "!! $target found a problem; see build/fuzz/$target.log and $findings/"
-    grep -E -A15 'ERROR|must always hold|runtime error' "build/fuzz/$target.log" | head -40 || true
-    failed+=("$target")
+    echo "!! $target found a problem; see $out/$target.log and $findings/"
+    grep -E -A15 'ERROR|must always hold|runtime error' "$out/$target.log" | head -40 || true
+    return 1
   fi
+}
+
+# Two targets at a time, one a core; each one's lines are shown together,
+# in the targets' order.
+declare -A running=()
+failed=()
+finish() {
+  local target=$1
+  wait "${running[$target]}" || failed+=("$target")
+  cat "$out/$target.summary"
+  unset "running[$target]"
+}
+order=()
+for target in "${targets[@]}"; do
+  fuzz_target "$target" >"$out/$target.summary" 2>&1 &
+  running[$target]=$!
+  order+=("$target")
+  if [ ${#running[@]} -ge 2 ]; then
+    finish "${order[0]}"
+    order=("${order[@]:1}")
+  fi
+done
+for target in "${order[@]}"; do
+  finish "$target"
 done
 
 if [ ${#failed[@]} -ne 0 ]; then

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test of the project: the native build (with the benchmarks) and
 # its unit, whole-run and end-to-end tests, the same suite under the
-# sanitizers, the Windows program under Wine, the browser edition in
-# chromium, and every fuzzer on its whole corpus and for a short while
-# (FUZZ_SECONDS, 15 by default; scripts/fuzz.sh alone fuzzes longer).
+# sanitizers, every fuzzer (built beside it) on its whole corpus and for a
+# short while (FUZZ_SECONDS, 15 by default; scripts/fuzz.sh alone fuzzes
+# longer), the Windows program under Wine and the browser edition in
+# chromium.
 # Installs what is missing on a Debian 12 machine first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,10 +28,15 @@ cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
 
-step "The same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+step "The same tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+# The fuzzers are built in the same tree.
+export FUZZ_SECONDS=${FUZZ_SECONDS:-15}
+step "Fuzzing: every corpus, then ${FUZZ_SECONDS} s a target"
+FUZZ_PRESET=asan bash scripts/fuzz.sh
 
 step "The Windows program under Wine"
 bash scripts/test-windows.sh
@@ -38,9 +44,5 @@ bash scripts/test-windows.sh
 step "The browser edition: its build, the tests under node and in chromium"
 # (Its native programs come from the build above.)
 bash scripts/test-web.sh
-
-export FUZZ_SECONDS=${FUZZ_SECONDS:-15}
-step "Fuzzing: every corpus, then ${FUZZ_SECONDS} s a target"
-bash scripts/fuzz.sh
 
 step "All tests passed"

@@ -56,7 +56,7 @@ const std::vector<LinesCase>& Cases() {
        "ab\r\ncd\nefg\r\n\r\nh\r\nij\nk\rl\nmnopq\r\nr\n",
        {"ab", "cd", "efg", "", "h", "ij", "kl", "mnopq", "r"}},
       {"long_line",
-       std::string(1000, 'x') + "\r\n" + std::string(999, 'y'),
+       std::string(1000, 'x').append("\r\n").append(999, 'y'),
        {std::string(1000, 'x'), std::string(999, 'y')}},
   };
   return cases;

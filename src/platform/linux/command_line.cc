@@ -211,7 +211,9 @@ CommandLine ResolveOutput(CommandLine line,
     return Failed(std::move(line), UsageProblem::kOutputWithoutPage, "");
   }
   const bool several = line.pages.size() > 1;
-  const std::string& path = line.outputPath;
+  // A copy: the failures below move `line`, and with it outputPath, in the
+  // same call that takes the path.
+  const std::string path = line.outputPath;
   if (path == "-") {
     if (several) {
       return Failed(std::move(line), UsageProblem::kOutputNeedsDirectory, path);

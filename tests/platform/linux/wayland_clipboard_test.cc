@@ -77,7 +77,7 @@ class PutThroughWaylandTest : public ::testing::Test {
             {tools_ / "wl-copy", "--type", "text/plain;charset=utf-8"},
             tools_ / "wl-paste"};
   }
-  std::optional<FailureReason> Put() { return PutThroughWayland(Tool(), record_, quick_); }
+  std::optional<FailureReason> Put() { return PutThroughWayland(Tool(), record_, times_); }
   std::string Types() const { return ReadFile(tools_ / "types"); }
   std::string Clipboard() const { return ReadFile(tools_ / "clipboard"); }
   std::string Calls() const { return ReadFile(tools_ / "calls"); }
@@ -126,12 +126,14 @@ class PutThroughWaylandTest : public ::testing::Test {
       "sleep 30 & echo $! > \"$d/$s\"";
 
   ScriptTools tools_;
-  ClipboardTimes quick_{.answer = 300ms,
-                        .handOver = 500ms,
-                        .claim = 500ms,
-                        .readBack = 500ms,
-                        .previous = 2000ms,
-                        .confirm = 500ms};
+  // Waits that the stand-ins meet even on a busy machine; a case that needs
+  // one of them to run out shortens it.
+  ClipboardTimes times_{.answer = 2000ms,
+                        .handOver = 5000ms,
+                        .claim = 2000ms,
+                        .readBack = 2000ms,
+                        .previous = 5000ms,
+                        .confirm = 5000ms};
   const std::string record_ = "棋戦：翠嶺杯争奪戦\r\n   1 ▲７六歩(77)\r\n";
   const std::string previous_ = "sentinel ☆ 前からあった内容";
 };
@@ -162,6 +164,10 @@ TEST_F(PutThroughWaylandTest, AHandOverThatFailsLeavesTheClipboardAsItWas) {
     std::string record;  // the body of the record's wl-copy
     FailureReason reason;
     bool putBack;
+    // The wait the case runs out: for all of the record to be read, for
+    // wl-copy to end.
+    std::chrono::milliseconds handOver = 5000ms;
+    std::chrono::milliseconds confirm = 5000ms;
   };
   const std::string takes = std::string(kTakes) + "\n";
   const std::vector<Case> cases = {
@@ -170,16 +176,19 @@ TEST_F(PutThroughWaylandTest, AHandOverThatFailsLeavesTheClipboardAsItWas) {
                       "Failed to connect to a Wayland server", 1),
        false},
       {"TakesNothing", "exec sleep 30",
-       DeliveryReason(DeliveryFailure::kToolTookNoInput, "wl-copy"), false},
+       DeliveryReason(DeliveryFailure::kToolTookNoInput, "wl-copy"), false, 500ms},
       {"KilledAfterTaking", takes + "kill -9 $$",
        DeliveryReason(DeliveryFailure::kToolKilled, "wl-copy", "", 9), true},
       {"FailsAfterTaking", takes + "echo 'wl-copy: lost the seat' >&2; exit 1",
        DeliveryReason(DeliveryFailure::kToolFailed, "wl-copy", "wl-copy: lost the seat", 1), true},
-      {"NeverEnds", takes + "wait", DeliveryReason(DeliveryFailure::kToolTimedOut, "wl-copy"),
-       true},
+      // The wait also bounds wl-copy putting the old content back.
+      {"NeverEnds", takes + "wait", DeliveryReason(DeliveryFailure::kToolTimedOut, "wl-copy"), true,
+       5000ms, 1500ms},
   };
   for (const Case& c : cases) {
     Reset();
+    times_.handOver = c.handOver;
+    times_.confirm = c.confirm;
     Previous("text/plain;charset=utf-8\ntext/plain\n", previous_);
     Copy(c.record);
     EXPECT_EQ(Put(), c.reason) << c.name;
@@ -263,7 +272,7 @@ TEST_F(PutThroughWaylandTest, AnOldContentThatCannotBeReadStopsTheWrite) {
        DeliveryReason(DeliveryFailure::kToolFailed, "wl-paste",
                       "No suitable type of content copied", 1)},
   };
-  quick_.previous = 300ms;
+  times_.previous = 1000ms;  // for the one that never ends
   for (const Case& c : cases) {
     tools_.Add("wl-paste", c.paste);
     EXPECT_EQ(Put(), With(DeliveryReason(DeliveryFailure::kClipboardNotKept), c.why)) << c.name;

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"RecordWithKanji",
                                "\x8A\xFB\x90\xED\x81\x46\x95\x5C\r\n*\x95\x5C\x8E\xA6\r\n"},
                       TextCase{"HalfWidthKana", "\xB1\xB2\xB3"},
-                      TextCase{"Long", std::string(200000, 'x') + "\x95\x5C"}),
+                      TextCase{"Long", std::string(200000, 'x').append("\x95\x5C")}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 TEST_F(ClipboardTest, ReplacesEveryFormatThatWasThere) {
