@@ -134,8 +134,9 @@ TEST(UsageErrorTextTest, OneLineNamingTheArgumentThenTheHint) {
   const UsageError error{UsageProblem::kUnknownOption, "--bogus"};
   EXPECT_EQ(UsageErrorText(error, MessageLanguage::kEnglish),
             "fuzeki: unknown option '--bogus'\nTry 'fuzeki --help' for more information.\n");
-  EXPECT_EQ(UsageErrorText(error, MessageLanguage::kJapanese),
-            "fuzeki: 不明なオプション '--bogus' です\n詳しくは 'fuzeki --help' を参照してください。\n");
+  EXPECT_EQ(
+      UsageErrorText(error, MessageLanguage::kJapanese),
+      "fuzeki: 不明なオプション '--bogus' です\n詳しくは 'fuzeki --help' を参照してください。\n");
 }
 
 TEST(UsageErrorTextTest, EveryProblemHasItsOwnLineInBothLanguages) {
