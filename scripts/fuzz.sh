@@ -103,27 +103,19 @@ fuzz_target() {
 
 # Two targets at a time, one a core; each one's lines are shown together,
 # in the targets' order.
-declare -A running=()
 failed=()
+pids=()
 finish() {
-  local target=$1
-  wait "${running[$target]}" || failed+=("$target")
-  cat "$out/$target.summary"
-  unset "running[$target]"
+  local i=$1
+  wait "${pids[$i]}" || failed+=("${targets[$i]}")
+  cat "$out/${targets[$i]}.summary"
 }
-order=()
-for target in "${targets[@]}"; do
-  fuzz_target "$target" >"$out/$target.summary" 2>&1 &
-  running[$target]=$!
-  order+=("$target")
-  if [ ${#running[@]} -ge 2 ]; then
-    finish "${order[0]}"
-    order=("${order[@]:1}")
-  fi
+for i in "${!targets[@]}"; do
+  fuzz_target "${targets[$i]}" >"$out/${targets[$i]}.summary" 2>&1 &
+  pids[i]=$!
+  [ "$i" -ge 1 ] && finish $((i - 1))
 done
-for target in "${order[@]}"; do
-  finish "$target"
-done
+[ ${#targets[@]} -eq 0 ] || finish $((${#targets[@]} - 1))
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzzing found problems in: ${failed[*]}"
