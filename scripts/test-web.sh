@@ -6,19 +6,25 @@
 # lint of the Firefox extension. The native programs the tests compare with
 # come from the ci preset's build (build/ci), made first when there is none.
 #
-#   scripts/test-web.sh [extra ctest arguments...]
+#   scripts/test-web.sh [--build-only | --tests-only] [extra ctest arguments...]
 #
+# --build-only stops after the build, --tests-only tests the build there is.
 # On a fresh Debian 12 it first installs what is missing (needs root or sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
 
-ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-ensure_commands node:nodejs npm:npm
+build() {
+  ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+  ensure_commands node:nodejs npm:npm
+  # playwright-core and web-ext, as package-lock.json pins them.
+  npm ls playwright-core web-ext >/dev/null 2>&1 || npm ci --no-audit --no-fund
+  cmake --preset web
+  cmake --build --preset web
+}
 
-# playwright-core and web-ext, as package-lock.json pins them.
-npm ls playwright-core web-ext >/dev/null 2>&1 || npm ci --no-audit --no-fund
-
-cmake --preset web
-cmake --build --preset web
-ctest --preset web "$@"
+case ${1:-} in
+  --build-only) build ;;
+  --tests-only) shift; ctest --preset web "$@" ;;
+  *) build; ctest --preset web "$@" ;;
+esac

@@ -95,44 +95,43 @@ function sentinel(name) {
 }
 
 // The clipboard is read and written through a page of the same browser with
-// the real clipboard (the one under test may have none).
-async function withClipboardPage(browser, use) {
-  const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
-  try {
+// the real clipboard (the one under test may have none): one page a browser,
+// open until the browser closes, for a new page costs a renderer's start.
+const clipboardPages = new WeakMap();
+async function clipboardPage(browser) {
+  if (!clipboardPages.has(browser)) {
+    const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
     const page = await context.newPage();
     await page.goto(pathToFileURL(PAGE).href);
-    return await use(page);
-  } finally {
-    await context.close();
+    clipboardPages.set(browser, page);
   }
+  return clipboardPages.get(browser);
 }
 
 // Puts `text` on the clipboard and goes on only once the clipboard gives it
-// back to the page that wrote it: chromium resolves a write before the
-// browser has committed it, and a write from a page closed right after it
-// has been seen never to arrive.
+// back: chromium resolves a write before the browser has committed it.
 async function setClipboard(browser, text) {
-  const held = await withClipboardPage(browser, (page) =>
-    page.evaluate(
-      async ({ text, timeout }) => {
-        const end = Date.now() + timeout;
-        let held;
-        do {
-          await navigator.clipboard.writeText(text);
-          held = await navigator.clipboard.readText();
-          if (held === text) break;
-          await new Promise((resolve) => setTimeout(resolve, 50));
-        } while (Date.now() < end);
-        return held;
-      },
-      { text, timeout: TIMEOUT }
-    )
+  const page = await clipboardPage(browser);
+  const held = await page.evaluate(
+    async ({ text, timeout }) => {
+      const end = Date.now() + timeout;
+      let held;
+      do {
+        await navigator.clipboard.writeText(text);
+        held = await navigator.clipboard.readText();
+        if (held === text) break;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      } while (Date.now() < end);
+      return held;
+    },
+    { text, timeout: TIMEOUT }
   );
   assert.equal(held, text, 'the clipboard did not take the text before the run');
 }
 
-function readClipboard(browser) {
-  return withClipboardPage(browser, (page) => page.evaluate(() => navigator.clipboard.readText()));
+async function readClipboard(browser) {
+  const page = await clipboardPage(browser);
+  return page.evaluate(() => navigator.clipboard.readText());
 }
 
 class Visit {
