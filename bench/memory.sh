@@ -27,7 +27,7 @@ esac
 if [ -f scripts/lib/packages.sh ]; then
   # shellcheck source=../scripts/lib/packages.sh
   source scripts/lib/packages.sh
-  ensure_packages cmake make g++ libbenchmark-dev time xvfb xauth xclip
+  ensure_packages cmake ninja-build g++ libbenchmark-dev time xvfb xauth xclip
 fi
 
 cmake --preset bench >/dev/null

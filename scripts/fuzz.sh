@@ -20,7 +20,7 @@ seconds=${FUZZ_SECONDS:-60}
 if [ -f "$root/scripts/lib/packages.sh" ]; then
   # shellcheck source=lib/packages.sh
   source "$root/scripts/lib/packages.sh"
-  ensure_packages cmake make clang libclang-rt-14-dev
+  ensure_packages cmake ninja-build clang libclang-rt-14-dev
 fi
 
 preset=${FUZZ_PRESET:-fuzz}

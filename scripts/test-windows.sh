@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 build() {
   ensure_packages \
-    cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
+    cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
     googletest libgtest-dev libgmock-dev python3 \
     wine wine64 libxrender1 libxcursor1 libxi6 libxrandr2 libxcomposite1 libxinerama1 \
     libxfixes3 libxxf86vm1 xvfb locales

@@ -15,7 +15,11 @@
 //   boxprobe session                  says "ready" and stays until its standard
 //                                     input ends: the clipboard lives as long as
 //                                     the Wine session, which ends with its last
-//                                     program
+//                                     program. Meanwhile it answers the commands
+//                                     acp, box, clip-get and clip-set given on
+//                                     its standard input, one a line, each with
+//                                     its lines and "end=STATUS" (a Wine start
+//                                     costs more than most looks)
 #include <windows.h>
 
 #include <algorithm>
@@ -364,28 +368,59 @@ int Hold(const std::wstring& file, const std::wstring& mode) {
   return 0;
 }
 
-}  // namespace
+// One command, as its words; `inSession` when the session asks (it has no
+// hold of its own, for that needs the session's standard input).
+int Command(const std::vector<std::wstring>& words, bool inSession);
 
-int wmain(int argc, wchar_t** argv) {
-  const std::wstring command = argc > 1 ? argv[1] : L"";
-  if (command == L"acp" && argc == 2) {
+// Answers the commands given on standard input until it ends.
+int Session() {
+  Line("session", "ready");
+  std::string pending;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+         got > 0) {
+    pending.append(buffer, got);
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;
+         pending.erase(0, end + 1)) {
+      std::vector<std::wstring> words(1);
+      for (const char c : pending.substr(0, end)) {
+        if (c == ' ') {
+          words.emplace_back();
+        } else if (c != '\r') {
+          words.back() += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        }
+      }
+      Line("end", std::to_string(Command(words, true)));
+    }
+  }
+  return 0;
+}
+
+int Command(const std::vector<std::wstring>& words, bool inSession) {
+  const std::wstring command = words.empty() ? L"" : words[0];
+  const std::size_t count = words.size();
+  if (command == L"acp" && count == 1) {
     Line("acp", std::to_string(GetACP()));
     Line("oemcp", std::to_string(GetOEMCP()));
     return 0;
   }
-  if (command == L"box" && argc == 4) {
-    return Box(std::wcstol(argv[2], nullptr, 10), std::wcstoul(argv[3], nullptr, 10));
+  if (command == L"box" && count == 3) {
+    return Box(std::wcstol(words[1].c_str(), nullptr, 10),
+               std::wcstoul(words[2].c_str(), nullptr, 10));
   }
-  if (command == L"clip-get" && argc == 2) return ClipGet();
-  if (command == L"clip-set" && argc == 3) return ClipSet(argv[2]);
-  if (command == L"hold" && argc == 4) return Hold(argv[2], argv[3]);
-  if (command == L"session" && argc == 2) {
-    Line("session", "ready");
-    WaitForEndOfInput();
-    return 0;
-  }
+  if (command == L"clip-get" && count == 1) return ClipGet();
+  if (command == L"clip-set" && count == 2) return ClipSet(words[1]);
+  if (!inSession && command == L"hold" && count == 3) return Hold(words[1], words[2]);
+  if (!inSession && command == L"session" && count == 1) return Session();
   std::fprintf(stderr,
                "usage: boxprobe acp | box PRESS TIMEOUT_MS | clip-get | clip-set HEX |"
                " hold FILE read|write | session\n");
   return 64;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  return Command(std::vector<std::wstring>(argv + std::min(argc, 1), argv + argc), false);
 }

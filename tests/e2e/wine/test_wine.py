@@ -21,10 +21,12 @@ Usage (CTest sets these):
 """
 
 import os
+import select
 import shutil
 import struct
 import subprocess
 import sys
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 from dataclasses import dataclass
@@ -140,11 +142,13 @@ class WineSessionTest(unittest.TestCase):
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         # The clipboard belongs to the session, which ends with its last
-        # program: this one keeps it going between the runs.
-        cls.session = subprocess.Popen(["wine", PROBE, "session"], env=env, text=True,
+        # program: this one keeps it going between the runs, and answers the
+        # test's looks at the boxes and the clipboard.
+        cls.session = subprocess.Popen(["wine", PROBE, "session"], env=env,
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                        stderr=subprocess.DEVNULL)
-        if cls.session.stdout.readline().strip() != "session=ready":
+        cls.session_output = b""
+        if cls.session_line(time.monotonic() + 600) != "session=ready":
             raise RuntimeError("the session keeper did not start")
         code_pages = parse(cls.probe_output("acp"))
         if code_pages.get("acp") != "932":
@@ -178,9 +182,30 @@ class WineSessionTest(unittest.TestCase):
     # The helper.
 
     @classmethod
+    def session_line(cls, deadline):
+        """The session keeper's next line, by `deadline` (time.monotonic())."""
+        fd = cls.session.stdout.fileno()
+        while b"\n" not in cls.session_output:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise RuntimeError("the session keeper did not answer in time")
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                raise RuntimeError("the session keeper ended")
+            cls.session_output += chunk
+        line, cls.session_output = cls.session_output.split(b"\n", 1)
+        return line.decode("ascii").strip()
+
+    @classmethod
     def probe_output(cls, *args):
-        return subprocess.run(["wine", PROBE, *args], env=cls.env, capture_output=True,
-                              text=True, timeout=TIMEOUT + BOX_TIMEOUT_MS / 1000).stdout
+        """boxprobe's answer to a command, asked of the session keeper."""
+        cls.session.stdin.write((" ".join(args) + "\n").encode("ascii"))
+        cls.session.stdin.flush()
+        deadline = time.monotonic() + TIMEOUT + BOX_TIMEOUT_MS / 1000
+        lines = []
+        while not (line := cls.session_line(deadline)).startswith("end="):
+            lines.append(line)
+        return "\n".join(lines)
 
     def probe(self, *args):
         return parse(self.probe_output(*args))
