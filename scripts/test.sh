@@ -18,10 +18,10 @@ export FUZEKI_SKK_DICTIONARY="$SKK_DICTIONARY"
 
 step() { printf '\n==== %s\n' "$*"; }
 
-# A tree's tests run while the next tree builds: most of their time goes to
-# waiting on X displays, Wine and browsers rather than to the cores. Each
-# report is shown whole once its tests have ended, and a failure stops the
-# command there, as a failing step does.
+# A tree's tests run while the next tree builds: much of their time goes to
+# waiting on X displays and Wine rather than to the cores. Each report is
+# shown whole once its tests have ended, and a failure stops the command
+# there, as a failing step does.
 logs=build/test-logs
 mkdir -p "$logs"
 declare -A running=() titles=()

@@ -170,7 +170,17 @@ class EndToEndTest(unittest.TestCase):
         subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=data, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        env=self.environment(), timeout=TIMEOUT)
-        self.assertEqual(self.clipboard_bytes(), data)
+        # xclip serves from a background process of its own, which may take
+        # the selection only after the command has returned.
+        self.assertTrue(self.wait_until_clipboard(data), "the clipboard did not take the text")
+
+    def wait_until_clipboard(self, data, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.clipboard_bytes() == data:
+                return True
+            time.sleep(0.1)
+        return False
 
     def clipboard_bytes(self):
         return subprocess.run(["xclip", "-selection", "clipboard", "-o"], check=True,
@@ -687,7 +697,8 @@ class WaylandRunTest(EndToEndTest):
         subprocess.run(["wl-copy"] + (["--type", mime_type] if mime_type else []), input=data,
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        env=self.environment(**self.wayland()), timeout=TIMEOUT)
-        self.assertEqual(self.clipboard_bytes(), data)
+        # wl-copy, too, serves from a background process.
+        self.assertTrue(self.wait_until_clipboard(data), "the clipboard did not take the text")
 
     def clipboard_bytes(self, socket=None):
         return subprocess.run(["wl-paste", "--no-newline"], check=True, capture_output=True,

@@ -51,14 +51,6 @@ class X11ClipboardTest(EndToEndTest):
         self.addCleanup(process.wait)  # stopped by tearDown, which runs first
         return process
 
-    def wait_until_clipboard(self, data, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.clipboard_bytes() == data:
-                return True
-            time.sleep(0.1)
-        return False
-
     def assert_copied_and_kept(self, run, record):
         self.assertEqual((run.code, run.stderr), (0, COPIED), run)
         self.assertEqual(self.clipboard_cp932(), record)
