@@ -167,9 +167,17 @@ class EndToEndTest(unittest.TestCase):
     # The clipboard, through xclip like a user's tools would.
 
     def set_clipboard(self, data):
-        subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=data, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       env=self.environment(), timeout=TIMEOUT)
+        # Once in many runs on a loaded machine, xclip -in has ended with 1
+        # at once (a display it could not reach, as it exits so only then);
+        # it is given a second try, and its own words when that fails too.
+        for _ in range(2):
+            done = subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=data,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  env=self.environment(), timeout=TIMEOUT)
+            if done.returncode == 0:
+                break
+            time.sleep(0.5)
+        self.assertEqual(done.returncode, 0, f"xclip -in failed: {done.stderr!r}")
         # xclip serves from a background process of its own, which may take
         # the selection only after the command has returned.
         self.assertTrue(self.wait_until_clipboard(data), "the clipboard did not take the text")
