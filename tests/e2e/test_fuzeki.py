@@ -170,14 +170,20 @@ class EndToEndTest(unittest.TestCase):
         # Once in many runs on a loaded machine, xclip -in has ended with 1
         # at once (a display it could not reach, as it exits so only then);
         # it is given a second try, and its own words when that fails too.
-        for _ in range(2):
-            done = subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=data,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                  env=self.environment(), timeout=TIMEOUT)
-            if done.returncode == 0:
-                break
-            time.sleep(0.5)
-        self.assertEqual(done.returncode, 0, f"xclip -in failed: {done.stderr!r}")
+        # (Its words go to a file: the background half that serves the
+        # clipboard keeps its standard error open.)
+        with tempfile.TemporaryFile() as errors:
+            for _ in range(2):
+                errors.seek(0)
+                errors.truncate()
+                done = subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=data,
+                                      stdout=subprocess.DEVNULL, stderr=errors,
+                                      env=self.environment(), timeout=TIMEOUT)
+                if done.returncode == 0:
+                    break
+                time.sleep(0.5)
+            errors.seek(0)
+            self.assertEqual(done.returncode, 0, f"xclip -in failed: {errors.read()!r}")
         # xclip serves from a background process of its own, which may take
         # the selection only after the command has returned.
         self.assertTrue(self.wait_until_clipboard(data), "the clipboard did not take the text")
