@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "platform/linux/test_support.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/fd_io.h"
+#include "platform/linux/system/fd_io.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 

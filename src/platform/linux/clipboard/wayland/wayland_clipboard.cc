@@ -1,0 +1,192 @@
+#include "platform/linux/clipboard/wayland/wayland_clipboard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "platform/linux/failure/delivery_failure.h"
+#include "platform/linux/system/interrupt_watch.h"
+#include "platform/linux/system/spawn.h"
+
+namespace fuzeki::linux_platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Reach = InterruptWatch::Reach;
+
+// What a program that reads the clipboard printed, or how it failed.
+struct Reading {
+  std::optional<FailureReason> failed;
+  std::string output;
+  std::string complaint;  // the first line of its standard error
+};
+
+Reading Read(const std::vector<std::string>& argv, Deadline deadline, InterruptWatch& watch) {
+  const std::string name = "wl-paste";
+  Reading reading;
+  BackgroundTool reader(argv, BackgroundTool::Output::kPipe);
+  if (!reader.started()) {
+    reading.failed = DeliveryReason(DeliveryFailure::kToolNotStarted, name, reader.startError());
+    return reading;
+  }
+  watch.Guard(reader.pid(), Reach::kGroup);
+  const bool read =
+      reader.Feed({}, deadline) &&
+      reader.ReadOutput([&](std::string_view piece) { reading.output.append(piece); }, deadline);
+  const std::optional<ToolResult> ending = reader.WaitForEnding(read ? deadline : Clock::now());
+  watch.Release();
+  reading.complaint = reader.Complaint();
+  if (ending && !ending->ExitedWith(0)) {
+    reading.failed = ToolEnded(name, *ending, reading.complaint);
+  } else if (!read || !ending) {
+    reading.failed = DeliveryReason(DeliveryFailure::kToolNotFinished, name);
+  }
+  return reading;
+}
+
+// Whether wl-paste failed only because nothing is on the clipboard.
+bool NoSelection(const Reading& reading) {
+  return reading.failed && DeliveryFailureOf(*reading.failed) == DeliveryFailure::kToolFailed &&
+         (reading.complaint == "No selection" || reading.complaint == "Nothing is copied");
+}
+
+// Reads what the clipboard holds into `content`; nothing when it could, else
+// why not. The UTF-8 text is asked for first: most often it is there, and
+// one program is then enough.
+std::optional<FailureReason> ReadPrevious(const ClipboardTool& tool, const ClipboardTimes& times,
+                                          InterruptWatch& watch, WaylandContent& content) {
+  const auto notKept = [](FailureReason why) {
+    FailureReason reason = DeliveryReason(DeliveryFailure::kClipboardNotKept);
+    reason.attempts = {std::move(why)};
+    return reason;
+  };
+  const auto read = [&](const std::string& type) {
+    return Read({tool.reader, "--no-newline", "--type", type}, Clock::now() + times.previous,
+                watch);
+  };
+  content = {};
+  Reading text = read(std::string(kWaylandTextType));
+  if (!text.failed) {
+    content = {std::string(kWaylandTextType), std::move(text.output)};
+    return std::nullopt;
+  }
+  if (NoSelection(text)) return std::nullopt;
+  // Not offered, most likely: which types are?
+  Reading listed = Read({tool.reader, "--list-types"}, Clock::now() + times.previous, watch);
+  if (NoSelection(listed)) return std::nullopt;
+  if (listed.failed) return notKept(std::move(*listed.failed));
+  std::vector<std::string> types;
+  std::string_view rest = listed.output;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    if (end > 0) types.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  if (types.empty()) return std::nullopt;  // a selection that offers nothing pastes as none
+  const std::string type = TypeToKeep(types);
+  if (type == kWaylandTextType) return notKept(std::move(*text.failed));
+  Reading data = read(type);
+  if (data.failed) return notKept(std::move(*data.failed));
+  content = {type, std::move(data.output)};
+  return std::nullopt;
+}
+
+// Replaces the clipboard through wl-copy with `args`, handing it `input`;
+// nothing when that is confirmed, else how it failed. Without the parent's
+// end: should we go meanwhile, what it puts back still comes.
+std::optional<FailureReason> Copy(const ClipboardTool& tool, std::vector<std::string> args,
+                                  std::string_view input, const ClipboardTimes& times) {
+  args.insert(args.begin(), tool.write.front());
+  BackgroundTool writer(args, BackgroundTool::Output::kDiscard);
+  if (!writer.started()) {
+    return DeliveryReason(DeliveryFailure::kToolNotStarted, tool.name, writer.startError());
+  }
+  const bool fed = writer.Feed(input, Clock::now() + times.handOver);
+  const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.confirm);
+  if (fed && ending && ending->ExitedWith(0)) {
+    writer.Keep();
+    return std::nullopt;
+  }
+  if (!ending) return DeliveryReason(DeliveryFailure::kToolTimedOut, tool.name);
+  if (!ending->ExitedWith(0)) return ToolEnded(tool.name, *ending, writer.Complaint());
+  return DeliveryReason(DeliveryFailure::kToolTookNoInput, tool.name, writer.Complaint());
+}
+
+// Puts `content` back on the clipboard; nothing when that is confirmed, else
+// how it failed.
+std::optional<FailureReason> PutBack(const ClipboardTool& tool, const WaylandContent& content,
+                                     const ClipboardTimes& times, InterruptWatch& watch) {
+  if (content.type) return Copy(tool, {"--type", *content.type}, content.bytes, times);
+  if (std::optional<FailureReason> failed = Copy(tool, {"--clear"}, {}, times)) return failed;
+  // A compositor may keep the selection whatever a client asks (weston, whose
+  // own copy of it stays when the client that offered it goes): an empty
+  // text is then the nearest to no selection at all.
+  Reading listed = Read({tool.reader, "--list-types"}, Clock::now() + times.previous, watch);
+  if (NoSelection(listed)) return std::nullopt;
+  return Copy(tool, {"--type", std::string(kWaylandTextType)}, {}, times);
+}
+
+}  // namespace
+
+std::string TypeToKeep(const std::vector<std::string>& offered) {
+  if (std::find(offered.begin(), offered.end(), kWaylandTextType) != offered.end()) {
+    return std::string(kWaylandTextType);
+  }
+  return offered.empty() ? std::string(kWaylandTextType) : offered.front();
+}
+
+std::optional<FailureReason> PutThroughWayland(const ClipboardTool& tool, std::string_view text,
+                                               const ClipboardTimes& times) {
+  // Declared first, so that a signal caught takes its course only once the
+  // clipboard is as it was, or holds the record.
+  InterruptWatch watch;
+  WaylandContent previous;
+  if (std::optional<FailureReason> failed = ReadPrevious(tool, times, watch, previous)) {
+    return failed;
+  }
+  bool fed = false;
+  std::optional<ToolResult> ending;
+  std::string complaint;
+  {
+    // Should we be killed before it has confirmed, it goes too, before it
+    // could take the clipboard: the record is not on the clipboard then,
+    // whatever else is.
+    BackgroundTool writer(tool.write, BackgroundTool::Output::kDiscard, /*endsWithUs=*/true);
+    if (!writer.started()) {
+      return DeliveryReason(DeliveryFailure::kToolNotStarted, tool.name, writer.startError());
+    }
+    watch.Guard(writer.pid(), Reach::kGroup);
+    fed = writer.Feed(text, Clock::now() + times.handOver);
+    if (fed) {
+      // From here on it may offer the record, and once the compositor has
+      // taken it, end well and leave a process of its own to serve it.
+      watch.Guard(writer.pid(), Reach::kLeader);
+    }
+    ending = writer.WaitForEnding(Clock::now() + (fed ? times.confirm : times.claim / 4));
+    watch.Release();
+    if (fed && ending && ending->ExitedWith(0)) {
+      writer.Keep();
+      return std::nullopt;
+    }
+    complaint = writer.Complaint();
+  }  // what it started is ended here, before anything is put back
+  FailureReason reason;
+  if (ending && !ending->ExitedWith(0)) {
+    reason = ToolEnded(tool.name, *ending, std::move(complaint));
+  } else if (!fed) {
+    reason = DeliveryReason(DeliveryFailure::kToolTookNoInput, tool.name, std::move(complaint));
+  } else {
+    reason = DeliveryReason(DeliveryFailure::kToolTimedOut, tool.name);
+  }
+  // wl-copy offers only what it has read to its end.
+  if (fed) {
+    if (std::optional<FailureReason> notBack = PutBack(tool, previous, times, watch)) {
+      FailureReason notRestored = DeliveryReason(DeliveryFailure::kClipboardNotRestored);
+      notRestored.attempts = {std::move(*notBack)};
+      reason.attempts.push_back(std::move(notRestored));
+    }
+  }
+  return reason;
+}
+
+}  // namespace fuzeki::linux_platform

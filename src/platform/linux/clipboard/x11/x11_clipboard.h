@@ -1,0 +1,68 @@
+// The CLIPBOARD of an X11 display, written by owning it ourselves and left to
+// a child process that serves it until another client takes it over. The
+// child runs in a session of its own, so that the record stays on the
+// clipboard after we, our terminal and our session have gone.
+//
+// Signals are held from the moment we ask for the selection until the child
+// serves it: an interrupt before that finds nothing sent (the clipboard
+// holds what it held), one after it lets the hand-over complete first.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/linux/clipboard/x11/clipboard_owner.h"
+
+namespace fuzeki::linux_platform::x11 {
+
+class XcbDisplay;
+
+// Why a write did not happen.
+struct X11Failure {
+  enum class Kind {
+    kNotAnswering,      // the display cannot be reached, refuses us or does not answer
+    kSelectionRefused,  // the display gave the selection to someone else
+    kServerNotStarted,  // the process to serve the selection could not be started
+  };
+  Kind kind;
+  std::string detail;  // the system's or the server's words; may be empty
+};
+
+class X11Clipboard {
+ public:
+  // How long the display may take to answer a request (connecting
+  // included), and the serving process to start.
+  explicit X11Clipboard(std::string display, std::string authorityFile,
+                        std::chrono::milliseconds answer = std::chrono::milliseconds(2000));
+  X11Clipboard(const X11Clipboard&) = delete;
+  X11Clipboard& operator=(const X11Clipboard&) = delete;
+  ~X11Clipboard();
+
+  // Connects, without writing anything; the connection is kept for Put (an
+  // X server whose last client goes resets itself). Nothing when the display
+  // answers.
+  std::optional<X11Failure> Open();
+
+  // Puts the UTF-8 `text` on the clipboard: our window is the confirmed
+  // owner and a child process serves it. Nothing when it is there.
+  std::optional<X11Failure> Put(std::string_view text);
+
+  // The process that serves the selection after a Put; -1 before.
+  pid_t server() const { return server_; }
+
+ private:
+  std::string display_;
+  std::string authorityFile_;
+  std::chrono::milliseconds answer_;
+  std::unique_ptr<XcbDisplay> link_;
+  SelectionAtoms atoms_;
+  XId window_ = kNone;
+  pid_t server_ = -1;
+};
+
+}  // namespace fuzeki::linux_platform::x11
