@@ -4,37 +4,35 @@
 #include <utility>
 
 #include "common/errors.h"
-#include "platform/linux/clipboard/wayland/wayland_clipboard.h"
 #include "platform/linux/clipboard/wayland/wayland_probe.h"
 #include "platform/linux/failure/delivery_failure.h"
-#include "platform/linux/system/spawn.h"
 
 namespace fuzeki::linux_platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The programs for the Wayland clipboard, or the reason there is no way to
-// a clipboard at all.
-std::vector<ClipboardTool> ToolsOrFail(const Session& session) {
+// wl-copy and wl-paste where the Wayland clipboard can be written with them;
+// throws the reason there is no way to a clipboard at all.
+std::optional<WaylandTools> ToolsOrFail(const Session& session) {
   if (!session.HasDisplay()) {
     throw EClipboardError(DeliveryReason(DeliveryFailure::kNoDisplay), "no display");
   }
-  std::vector<ClipboardTool> tools = ClipboardTools(session);
-  if (tools.empty() && !session.HasX11()) {
+  std::optional<WaylandTools> tools = FindWaylandTools(session);
+  if (!tools && !session.HasX11()) {
     throw EClipboardError(DeliveryReason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"),
                           "no clipboard program");
   }
   return tools;
 }
 
-FailureReason X11Reason(const Session& session, const x11::X11Failure& failure) {
+FailureReason X11Reason(const Session& session, const X11Failure& failure) {
   switch (failure.kind) {
-    case x11::X11Failure::Kind::kSelectionRefused:
+    case X11Failure::Kind::kSelectionRefused:
       return DeliveryReason(DeliveryFailure::kSelectionRefused, session.x11Display, failure.detail);
-    case x11::X11Failure::Kind::kServerNotStarted:
+    case X11Failure::Kind::kServingNotStarted:
       return DeliveryReason(DeliveryFailure::kSelectionNotServed, {}, failure.detail);
-    case x11::X11Failure::Kind::kNotAnswering:
+    case X11Failure::Kind::kNotAnswering:
       break;
   }
   return DeliveryReason(DeliveryFailure::kDisplayNotAnswering, session.x11Display, failure.detail);
@@ -42,42 +40,17 @@ FailureReason X11Reason(const Session& session, const x11::X11Failure& failure) 
 
 }  // namespace
 
-FailureReason ToolEnded(const std::string& tool, const ToolResult& ending, std::string complaint) {
-  if (ending.ending == ToolResult::Ending::kNotStarted) {
-    return DeliveryReason(DeliveryFailure::kToolNotStarted, tool, std::move(complaint));
-  }
-  return DeliveryReason(ending.ending == ToolResult::Ending::kSignaled
-                            ? DeliveryFailure::kToolKilled
-                            : DeliveryFailure::kToolFailed,
-                        tool, std::move(complaint), ending.code);
-}
-
-std::vector<ClipboardTool> ClipboardTools(const Session& session) {
-  std::vector<ClipboardTool> tools;
-  if (session.HasWayland()) {
-    const std::optional<std::string> copy = FindProgram("wl-copy", session.searchPath);
-    const std::optional<std::string> paste = FindProgram("wl-paste", session.searchPath);
-    if (copy && paste) {
-      tools.push_back({"wl-copy",
-                       ClipboardDisplay::kWayland,
-                       {*copy, "--type", std::string(kWaylandTextType)},
-                       *paste});
-    }
-  }
-  return tools;
-}
-
-Clipboard::Clipboard(Session session, ClipboardTimes times)
-    : session_(std::move(session)), times_(times) {}
+Clipboard::Clipboard(Session session, ClipboardTimeouts timeouts)
+    : session_(std::move(session)), timeouts_(timeouts) {}
 
 Clipboard::~Clipboard() = default;
 
 void Clipboard::Check() {
-  const std::vector<ClipboardTool> tools = ToolsOrFail(session_);
+  const std::optional<WaylandTools> tools = ToolsOrFail(session_);
   std::vector<FailureReason> silent;
-  if (!tools.empty()) {
+  if (tools) {
     const std::optional<std::string> why =
-        WaylandNotAnswering(session_, Clock::now() + times_.answer);
+        WaylandNotAnswering(session_, Clock::now() + timeouts_.answer);
     if (!why) return;
     silent.push_back(
         DeliveryReason(DeliveryFailure::kDisplayNotAnswering, session_.waylandDisplay, *why));
@@ -97,8 +70,8 @@ void Clipboard::Check() {
 
 void Clipboard::Put(std::string_view text) {
   FailureReason reason(FailureKind::kNotDelivered);
-  for (const ClipboardTool& tool : ToolsOrFail(session_)) {
-    std::optional<FailureReason> failed = PutThroughWayland(tool, text, times_);
+  if (const std::optional<WaylandTools> tools = ToolsOrFail(session_)) {
+    std::optional<FailureReason> failed = PutThroughWayland(*tools, text, timeouts_.wayland);
     if (!failed) return;
     reason.attempts.push_back(std::move(*failed));
   }
@@ -107,7 +80,7 @@ void Clipboard::Put(std::string_view text) {
     std::optional<FailureReason> failed;
     if (!x11_) failed = OpenX11();
     if (!failed) {
-      const std::optional<x11::X11Failure> put = x11_->Put(text);
+      const std::optional<X11Failure> put = x11_->Put(text);
       if (!put) return;
       failed = X11Reason(session_, *put);
     }
@@ -117,9 +90,8 @@ void Clipboard::Put(std::string_view text) {
 }
 
 std::optional<FailureReason> Clipboard::OpenX11() {
-  x11_ =
-      std::make_unique<x11::X11Clipboard>(session_.x11Display, session_.xauthority, times_.answer);
-  const std::optional<x11::X11Failure> failed = x11_->Open();
+  x11_ = std::make_unique<X11Clipboard>(session_.x11Display, session_.xauthority, timeouts_.answer);
+  const std::optional<X11Failure> failed = x11_->Open();
   if (!failed) return std::nullopt;
   x11_.reset();
   return X11Reason(session_, *failed);

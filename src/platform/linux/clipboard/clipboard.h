@@ -14,60 +14,27 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/errors.h"
+#include "platform/linux/clipboard/wayland/wayland_clipboard.h"
 #include "platform/linux/clipboard/x11/x11_clipboard.h"
 #include "platform/linux/system/session.h"
-#include "platform/linux/system/spawn.h"
 
 namespace fuzeki::linux_platform {
 
-enum class ClipboardDisplay { kWayland, kX11 };
-
-struct ClipboardTool {
-  std::string name;
-  ClipboardDisplay display;
-  // Replaces the clipboard with its standard input and stays to serve it.
-  std::vector<std::string> write;
-  // Reads the clipboard (wl-paste); empty where we read it ourselves (X11).
-  std::string reader;
-};
-
-// The programs that write the clipboard of `session`: wl-copy when the
-// Wayland display is set and its programs are on the search path. They are
-// tried before the X11 display, which needs none.
-std::vector<ClipboardTool> ClipboardTools(const Session& session);
-
-// How long each step may take.
-struct ClipboardTimes {
-  // A display, to answer a request.
+// How long each step may take before it is given up.
+struct ClipboardTimeouts {
+  // A display, to answer a request; the process that serves the X11
+  // selection, to start.
   std::chrono::milliseconds answer{2000};
-  // A program, to read the whole record: it may be slow to start.
-  std::chrono::milliseconds handOver{10000};
-  // A program, to take the clipboard once it has the whole record.
-  std::chrono::milliseconds claim{2000};
-  // The clipboard, to give the record back.
-  std::chrono::milliseconds readBack{2000};
-  // A program, to read what the clipboard holds before it is written: it may
-  // be slow to start.
-  std::chrono::milliseconds previous{10000};
-  // wl-copy, to end once it has the whole record, which it does only once
-  // the compositor has taken its selection: a busy compositor takes seconds
-  // to give a new client the keyboard focus that needs.
-  std::chrono::milliseconds confirm{10000};
+  WaylandTimeouts wayland;
 };
-
-// How the clipboard program `tool` failed, from how it ended and the first
-// line it wrote to standard error.
-FailureReason ToolEnded(const std::string& tool, const ToolResult& ending, std::string complaint);
 
 // The clipboard of a session, checked first and written later.
 class Clipboard {
  public:
-  explicit Clipboard(Session session, ClipboardTimes times = {});
+  explicit Clipboard(Session session, ClipboardTimeouts timeouts = {});
   Clipboard(const Clipboard&) = delete;
   Clipboard& operator=(const Clipboard&) = delete;
   ~Clipboard();
@@ -90,8 +57,8 @@ class Clipboard {
   std::optional<FailureReason> OpenX11();
 
   Session session_;
-  ClipboardTimes times_;
-  std::unique_ptr<x11::X11Clipboard> x11_;
+  ClipboardTimeouts timeouts_;
+  std::unique_ptr<X11Clipboard> x11_;
 };
 
 }  // namespace fuzeki::linux_platform

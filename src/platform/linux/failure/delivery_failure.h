@@ -23,13 +23,12 @@ enum class DeliveryFailure {
   kSelectionNotServed,    // the process to serve the clipboard could not be started
   // How one way of writing the clipboard failed (only in `attempts`, whose
   // `subject` is the program).
-  kToolNotStarted,     // it could not be started
-  kToolFailed,         // it ended with exit status `code`
-  kToolKilled,         // it was ended by signal `code`
-  kToolTookNoInput,    // it did not read the whole record
-  kToolTimedOut,       // the clipboard did not pass to it in time
-  kToolNotFinished,    // it did not finish in time
-  kRecordNotReadBack,  // what the clipboard gave back was not the record
+  kToolNotStarted,   // it could not be started
+  kToolFailed,       // it ended with exit status `code`
+  kToolKilled,       // it was ended by signal `code`
+  kToolTookNoInput,  // it did not read the whole record
+  kToolTimedOut,     // the clipboard did not pass to it in time
+  kToolNotFinished,  // it did not finish in time
   // A file or standard output (`subject` the target).
   kRecordNotWritten,  // the record could not be written
   kFolderNotWritten,  // no file could be made in the folder `subject` to hold the record

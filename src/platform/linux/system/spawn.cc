@@ -233,41 +233,19 @@ StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& 
   return child;
 }
 
-ToolResult RunTool(const std::vector<std::string>& argv, std::optional<std::string_view> input) {
+ToolResult RunTool(const std::vector<std::string>& argv) {
   ToolResult result;
-  Pipe pipe;
-  if (input) {
-    pipe = Pipe::Open();
-    if (!pipe.read.valid()) {
-      return result;
-    }
-  }
-  const pid_t pid = StartChild(argv, {.input = pipe.read.get()}).pid;
+  const pid_t pid = StartChild(argv, {}).pid;
   if (pid <= 0) {
     return result;
   }
-  pipe.read.Reset();
-  if (input) {
-    result.inputDelivered = WriteAll(pipe.write.get(), *input);
-    pipe.write.Reset();
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED) != 0) {
+    if (errno != EINTR) {
+      return result;
+    }
   }
-
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = ::waitpid(pid, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited != pid) {
-    return result;
-  }
-  if (WIFEXITED(status)) {
-    result.ending = ToolResult::Ending::kExited;
-    result.code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.ending = ToolResult::Ending::kSignaled;
-    result.code = WTERMSIG(status);
-  }
-  return result;
+  return ResultOf(info).value_or(result);
 }
 
 BackgroundTool::BackgroundTool(const std::vector<std::string>& argv, Output output,

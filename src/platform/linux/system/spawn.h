@@ -54,19 +54,13 @@ struct ToolResult {
   };
   Ending ending = Ending::kNotStarted;
   int code = 0;
-  // False when `input` could not be written completely (the program closed
-  // its standard input early, ...).
-  bool inputDelivered = true;
 
   bool ExitedWith(int status) const { return ending == Ending::kExited && code == status; }
 };
 
 // Runs argv[0] (looked up on PATH when it holds no slash) with `argv` and
-// waits for it. With `input`, the program's standard input is a pipe that
-// receives all of `input` and is then closed; without, it is /dev/null.
-// Its standard output and error are /dev/null.
-ToolResult RunTool(const std::vector<std::string>& argv,
-                   std::optional<std::string_view> input = std::nullopt);
+// waits for it; its standard streams are /dev/null.
+ToolResult RunTool(const std::vector<std::string>& argv);
 
 // A clipboard program, which may have to outlive us: it runs in a session
 // of its own (no terminal's hang-up reaches it, and whatever it starts is in

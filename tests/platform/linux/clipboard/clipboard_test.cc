@@ -40,40 +40,7 @@ FailureReason Reason(DeliveryFailure kind, std::string subject = {}, std::string
   return DeliveryReason(kind, std::move(subject), std::move(detail), code);
 }
 
-struct ChoiceCase {
-  const char* name;
-  std::vector<std::string> installed;
-  bool x11;
-  bool wayland;
-  std::vector<std::string> tried;  // in order
-};
-
-class ClipboardToolsTest : public ::testing::TestWithParam<ChoiceCase> {};
-
-TEST_P(ClipboardToolsTest, WlCopyWhenTheWaylandDisplayIsSetAndItsProgramsAreThere) {
-  const ChoiceCase& c = GetParam();
-  FakeTools tools(c.installed);
-  Session session;
-  session.x11Display = c.x11 ? ":99" : "";
-  session.waylandDisplay = c.wayland ? "wayland-99" : "";
-  session.searchPath = tools.searchPath();
-  std::vector<std::string> tried;
-  for (const ClipboardTool& tool : ClipboardTools(session)) tried.push_back(tool.name);
-  EXPECT_EQ(tried, c.tried);
-}
-
-const std::vector<std::string> kAll = {"wl-copy", "wl-paste", "xclip", "xsel"};
-
-// X11 needs no program: xclip and xsel are never used.
-INSTANTIATE_TEST_SUITE_P(
-    Table, ClipboardToolsTest,
-    ::testing::Values(ChoiceCase{"BothDisplays", kAll, true, true, {"wl-copy"}},
-                      ChoiceCase{"WaylandOnly", kAll, false, true, {"wl-copy"}},
-                      ChoiceCase{"X11Only", kAll, true, false, {}},
-                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy", "xclip"}, true, true, {}},
-                      ChoiceCase{"NoDisplay", kAll, false, false, {}},
-                      ChoiceCase{"NoTool", {"xmessage"}, true, true, {}}),
-    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+const std::vector<std::string> kAll = {"wl-copy", "wl-paste"};
 
 // Sessions for the check; short waits where a display is meant to be silent.
 class ClipboardCheckTest : public ::testing::Test {
@@ -86,7 +53,7 @@ class ClipboardCheckTest : public ::testing::Test {
     return session;
   }
   FakeTools tools_{kAll};
-  ClipboardTimes quick_{.answer = 300ms};
+  ClipboardTimeouts quick_{.answer = 300ms, .wayland = {}};
 };
 
 TEST_F(ClipboardCheckTest, NoDisplayOrNoToolIsSaidWithoutAsking) {
@@ -160,18 +127,16 @@ class ClipboardPutTest : public ::testing::Test {
     session_.searchPath = tools_.searchPath();
     tools_.Add("wl-copy", "echo 'no seat' >&2; exit 1");
     tools_.Add("wl-paste", "echo 'No selection' >&2; exit 1");
-    tools_.Add("xclip", "touch \"$(dirname \"$0\")/xclip-ran\"");
-    tools_.Add("xsel", "touch \"$(dirname \"$0\")/xsel-ran\"");
   }
 
   ScriptTools tools_;
   Session session_;
-  ClipboardTimes quick_{.answer = 300ms, .handOver = 500ms, .claim = 500ms, .readBack = 500ms};
+  ClipboardTimeouts quick_{.answer = 300ms, .wayland = {.handOver = 500ms}};
   const std::string record_ = "棋戦：翠嶺杯争奪戦\r\n   1 ▲７六歩(77)\r\n";
 };
 
 TEST_F(ClipboardPutTest, AFailingWayHandsOnToTheNext) {
-  // X11 next, on a display where nothing answers; no X11 program is started.
+  // X11 next, on a display where nothing answers.
   session_.x11Display = ":" + std::to_string(testing::UnusedDisplayNumber());
   const FailureReason reason = ReasonOf([&] { Clipboard(session_, quick_).Put(record_); });
   EXPECT_EQ(reason.kind, FailureKind::kNotDelivered);
@@ -181,8 +146,6 @@ TEST_F(ClipboardPutTest, AFailingWayHandsOnToTheNext) {
   EXPECT_EQ(DeliveryFailureOf(reason.attempts[1]), DeliveryFailure::kDisplayNotAnswering);
   EXPECT_EQ(reason.attempts[1].subject, session_.x11Display);
   EXPECT_THAT(reason.attempts[1].detail, ::testing::EndsWith("No such file or directory"));
-  EXPECT_FALSE(std::filesystem::exists(tools_ / "xclip-ran"));
-  EXPECT_FALSE(std::filesystem::exists(tools_ / "xsel-ran"));
 }
 
 TEST_F(ClipboardPutTest, NoDisplayOrNoToolIsSaidAsByTheCheck) {

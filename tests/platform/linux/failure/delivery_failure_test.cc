@@ -21,12 +21,12 @@ TEST_P(DeliveryFailureTextTest, SaysWhyInOneLine) {
   EXPECT_EQ(LinuxFailureText(GetParam().reason, MessageLanguage::kJapanese), GetParam().text);
 }
 
-FailureReason AllToolsFailed() {
+// wl-copy failed, then the X11 display.
+FailureReason EveryWayFailed() {
   FailureReason reason(FailureKind::kNotDelivered);
   reason.attempts = {DeliveryReason(DeliveryFailure::kToolFailed, "wl-copy",
                                     "Failed to connect to a Wayland server", 1),
-                     DeliveryReason(DeliveryFailure::kToolTimedOut, "xclip"),
-                     DeliveryReason(DeliveryFailure::kToolKilled, "xsel", "", 9)};
+                     DeliveryReason(DeliveryFailure::kSelectionRefused, ":0")};
   return reason;
 }
 
@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NoDisplay", DeliveryReason(DeliveryFailure::kNoDisplay),
                  "クリップボードを使えるディスプレイがありません (DISPLAY も WAYLAND_DISPLAY "
                  "も設定されていません)"},
-        TextCase{"NoTool", DeliveryReason(DeliveryFailure::kNoClipboardTool, "xclip, xsel"),
-                 "クリップボードに書き込むプログラムが見つかりません (xclip, xsel)"},
+        TextCase{"NoTool", DeliveryReason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"),
+                 "クリップボードに書き込むプログラムが見つかりません (wl-copy, wl-paste)"},
         TextCase{"DisplayNotAnswering",
                  DeliveryReason(DeliveryFailure::kDisplayNotAnswering, ":1",
                                 "connect: Connection refused"),
@@ -69,19 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NoDisplayAnswers", NoDisplayAnswers(),
                  "どのディスプレイにも接続できません: ディスプレイ wayland-1 に接続できません: "
                  "Connection refused; ディスプレイ :0 に接続できません: No protocol specified"},
-        TextCase{"EveryToolFailed", AllToolsFailed(),
+        TextCase{"EveryWayFailed", EveryWayFailed(),
                  "クリップボードに棋譜を書き込めませんでした: wl-copy が終了コード 1 "
-                 "で終了しました: Failed to connect to a Wayland server; xclip "
-                 "が時間内にクリップボードを取得しませんでした; xsel がシグナル 9 で終了しました"},
+                 "で終了しました: Failed to connect to a Wayland server; ディスプレイ :0 "
+                 "でクリップボードの所有権を取得できませんでした"},
         TextCase{"NotStarted",
-                 DeliveryReason(DeliveryFailure::kToolNotStarted, "xsel", "Permission denied"),
-                 "xsel を起動できません: Permission denied"},
-        TextCase{"TookNoInput", DeliveryReason(DeliveryFailure::kToolTookNoInput, "xclip"),
-                 "xclip が棋譜を最後まで読み込みませんでした"},
-        TextCase{
-            "NotReadBack",
-            DeliveryReason(DeliveryFailure::kRecordNotReadBack, "wl-copy", "No selection"),
-            "wl-copy で書き込んだ棋譜をクリップボードから正しく読み出せませんでした: No selection"},
+                 DeliveryReason(DeliveryFailure::kToolNotStarted, "wl-copy", "Permission denied"),
+                 "wl-copy を起動できません: Permission denied"},
+        TextCase{"TookNoInput", DeliveryReason(DeliveryFailure::kToolTookNoInput, "wl-copy"),
+                 "wl-copy が棋譜を最後まで読み込みませんでした"},
+        TextCase{"Killed", DeliveryReason(DeliveryFailure::kToolKilled, "wl-copy", "", 9),
+                 "wl-copy がシグナル 9 で終了しました"},
+        TextCase{"TimedOut", DeliveryReason(DeliveryFailure::kToolTimedOut, "wl-copy"),
+                 "wl-copy が時間内にクリップボードを取得しませんでした"},
         TextCase{"NotKept", NotKept(),
                  "クリップボードの現在の内容を読み取れないため、書き込みを中止しました: wl-paste "
                  "が時間内に終了しませんでした"},
@@ -112,10 +112,9 @@ TEST(DeliveryFailureTextTest, EnglishSaysTheSameParts) {
                                             "Permission denied"),
                              MessageLanguage::kEnglish),
             "cannot write out/a.kif: Permission denied");
-  EXPECT_EQ(LinuxFailureText(AllToolsFailed(), MessageLanguage::kEnglish),
+  EXPECT_EQ(LinuxFailureText(EveryWayFailed(), MessageLanguage::kEnglish),
             "the record could not be put on the clipboard: wl-copy ended with exit status 1: "
-            "Failed to connect to a Wayland server; xclip did not take the clipboard in time; "
-            "xsel was ended by signal 9");
+            "Failed to connect to a Wayland server; display :0 refused the clipboard");
 }
 
 TEST(DeliveryFailureTextTest, EveryReasonSaysSomethingOfItsOwn) {

@@ -33,18 +33,6 @@ TEST(RunToolTest, PassesArgumentsUntouchedWithoutAShell) {
   EXPECT_EQ(tools.args(), argv);
 }
 
-TEST(RunToolTest, FeedsInputThroughAPipeAndClosesIt) {
-  FakeTools tools({"tool"});
-  std::string input = "\x8A\xFB\r\n";
-  for (int i = 0; i < 200000; ++i) {
-    input += static_cast<char>(i % 251);  // more than a pipe holds, NUL bytes included
-  }
-  const ToolResult result = RunTool({tools.program("tool")}, input);
-  EXPECT_TRUE(result.ExitedWith(0));
-  EXPECT_TRUE(result.inputDelivered);
-  EXPECT_EQ(tools.input(), input);
-}
-
 TEST(RunToolTest, WithoutInputTheToolReadsNothing) {
   FakeTools tools({"tool"});
   EXPECT_TRUE(RunTool({tools.program("tool")}).ExitedWith(0));
@@ -56,7 +44,7 @@ TEST(RunToolTest, OutputGoesToDevNullAndSigpipeIsDefault) {
   // This test program ignores SIGPIPE like fuzeki does; the tool must not
   // inherit that.
   ASSERT_EQ(::signal(SIGPIPE, SIG_IGN), SIG_IGN);
-  RunTool({tools.program("tool")}, std::string("x"));
+  RunTool({tools.program("tool")});
   EXPECT_EQ(tools.outputs(), (std::vector<std::string>{"/dev/null", "/dev/null"}));
   EXPECT_EQ(tools.sigpipe(), "default");
 }
@@ -82,19 +70,9 @@ TEST(RunToolTest, ReportsASignal) {
   EXPECT_FALSE(result.ExitedWith(0));
 }
 
-TEST(RunToolTest, ToolClosingItsInputEarlyIsAWriteFailure) {
-  FakeTools tools({"tool"});
-  ScopedEnv noRead("FAKE_TOOL_NO_READ", "1");
-  const ToolResult result = RunTool({tools.program("tool")}, std::string(1 << 20, 'x'));
-  EXPECT_FALSE(result.inputDelivered);
-  EXPECT_TRUE(result.ExitedWith(0));
-}
-
 TEST(RunToolTest, MissingProgramIsNotStarted) {
   TempDir dir;
   EXPECT_EQ(RunTool({dir / "no-such-tool"}).ending, ToolResult::Ending::kNotStarted);
-  EXPECT_EQ(RunTool({dir / "no-such-tool"}, std::string("x")).ending,
-            ToolResult::Ending::kNotStarted);
   EXPECT_EQ(RunTool({}).ending, ToolResult::Ending::kNotStarted);
 }
 
@@ -186,11 +164,11 @@ TEST(BackgroundToolTest, TellsHowItEndedAndWhatItSaid) {
 }
 
 // A program that must not act for a run that has gone ends with it, while
-// what it has started (the server wl-copy forks once confirmed) stays.
+// what it has started (the serving process wl-copy forks once confirmed) stays.
 TEST(BackgroundToolTest, OneThatEndsWithUsIsKilledWhenWeEndButNotWhatItStarted) {
   ScriptTools tools;
   tools.Add("tool", R"sh(d=$(dirname "$0")
-sleep 30 & echo $! > "$d/server"
+sleep 30 & echo $! > "$d/serving"
 echo $$ > "$d/leader"
 exec sleep 30)sh");
   const pid_t run = ::fork();
@@ -212,8 +190,8 @@ exec sleep 30)sh");
   };
   for (int i = 0; i < 200 && runs("leader"); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(runs("leader"));
-  EXPECT_TRUE(runs("server"));
-  ::kill(std::atoi(testing::ReadFile(tools / "server").c_str()), SIGKILL);
+  EXPECT_TRUE(runs("serving"));
+  ::kill(std::atoi(testing::ReadFile(tools / "serving").c_str()), SIGKILL);
 }
 
 TEST(BackgroundToolTest, OneThatEndsWithUsIsSetUpAsAnyOther) {

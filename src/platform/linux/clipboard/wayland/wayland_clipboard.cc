@@ -14,6 +14,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Reach = InterruptWatch::Reach;
 
+constexpr const char* kCopy = "wl-copy";
+constexpr const char* kPaste = "wl-paste";
+// How long wl-copy, once it has stopped reading the record, has to end and
+// say why before it is ended.
+constexpr std::chrono::milliseconds kEndAfterRefusal{500};
+
+// How the program `tool` failed, from how it ended and the first line it
+// wrote to standard error.
+FailureReason ToolEnded(const std::string& tool, const ToolResult& ending, std::string complaint) {
+  if (ending.ending == ToolResult::Ending::kNotStarted) {
+    return DeliveryReason(DeliveryFailure::kToolNotStarted, tool, std::move(complaint));
+  }
+  return DeliveryReason(ending.ending == ToolResult::Ending::kSignaled
+                            ? DeliveryFailure::kToolKilled
+                            : DeliveryFailure::kToolFailed,
+                        tool, std::move(complaint), ending.code);
+}
+
 // What a program that reads the clipboard printed, or how it failed.
 struct Reading {
   std::optional<FailureReason> failed;
@@ -22,7 +40,7 @@ struct Reading {
 };
 
 Reading Read(const std::vector<std::string>& argv, Deadline deadline, InterruptWatch& watch) {
-  const std::string name = "wl-paste";
+  const std::string name = kPaste;
   Reading reading;
   BackgroundTool reader(argv, BackgroundTool::Output::kPipe);
   if (!reader.started()) {
@@ -53,15 +71,16 @@ bool NoSelection(const Reading& reading) {
 // Reads what the clipboard holds into `content`; nothing when it could, else
 // why not. The UTF-8 text is asked for first: most often it is there, and
 // one program is then enough.
-std::optional<FailureReason> ReadPrevious(const ClipboardTool& tool, const ClipboardTimes& times,
-                                          InterruptWatch& watch, WaylandContent& content) {
+std::optional<FailureReason> ReadPrevious(const WaylandTools& tools,
+                                          const WaylandTimeouts& timeouts, InterruptWatch& watch,
+                                          WaylandContent& content) {
   const auto notKept = [](FailureReason why) {
     FailureReason reason = DeliveryReason(DeliveryFailure::kClipboardNotKept);
     reason.attempts = {std::move(why)};
     return reason;
   };
   const auto read = [&](const std::string& type) {
-    return Read({tool.reader, "--no-newline", "--type", type}, Clock::now() + times.previous,
+    return Read({tools.paste, "--no-newline", "--type", type}, Clock::now() + timeouts.readPrevious,
                 watch);
   };
   content = {};
@@ -72,7 +91,7 @@ std::optional<FailureReason> ReadPrevious(const ClipboardTool& tool, const Clipb
   }
   if (NoSelection(text)) return std::nullopt;
   // Not offered, most likely: which types are?
-  Reading listed = Read({tool.reader, "--list-types"}, Clock::now() + times.previous, watch);
+  Reading listed = Read({tools.paste, "--list-types"}, Clock::now() + timeouts.readPrevious, watch);
   if (NoSelection(listed)) return std::nullopt;
   if (listed.failed) return notKept(std::move(*listed.failed));
   std::vector<std::string> types;
@@ -94,39 +113,47 @@ std::optional<FailureReason> ReadPrevious(const ClipboardTool& tool, const Clipb
 // Replaces the clipboard through wl-copy with `args`, handing it `input`;
 // nothing when that is confirmed, else how it failed. Without the parent's
 // end: should we go meanwhile, what it puts back still comes.
-std::optional<FailureReason> Copy(const ClipboardTool& tool, std::vector<std::string> args,
-                                  std::string_view input, const ClipboardTimes& times) {
-  args.insert(args.begin(), tool.write.front());
+std::optional<FailureReason> Copy(const WaylandTools& tools, std::vector<std::string> args,
+                                  std::string_view input, const WaylandTimeouts& timeouts) {
+  args.insert(args.begin(), tools.copy);
   BackgroundTool writer(args, BackgroundTool::Output::kDiscard);
   if (!writer.started()) {
-    return DeliveryReason(DeliveryFailure::kToolNotStarted, tool.name, writer.startError());
+    return DeliveryReason(DeliveryFailure::kToolNotStarted, kCopy, writer.startError());
   }
-  const bool fed = writer.Feed(input, Clock::now() + times.handOver);
-  const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + times.confirm);
+  const bool fed = writer.Feed(input, Clock::now() + timeouts.handOver);
+  const std::optional<ToolResult> ending = writer.WaitForEnding(Clock::now() + timeouts.confirm);
   if (fed && ending && ending->ExitedWith(0)) {
     writer.Keep();
     return std::nullopt;
   }
-  if (!ending) return DeliveryReason(DeliveryFailure::kToolTimedOut, tool.name);
-  if (!ending->ExitedWith(0)) return ToolEnded(tool.name, *ending, writer.Complaint());
-  return DeliveryReason(DeliveryFailure::kToolTookNoInput, tool.name, writer.Complaint());
+  if (!ending) return DeliveryReason(DeliveryFailure::kToolTimedOut, kCopy);
+  if (!ending->ExitedWith(0)) return ToolEnded(kCopy, *ending, writer.Complaint());
+  return DeliveryReason(DeliveryFailure::kToolTookNoInput, kCopy, writer.Complaint());
 }
 
 // Puts `content` back on the clipboard; nothing when that is confirmed, else
 // how it failed.
-std::optional<FailureReason> PutBack(const ClipboardTool& tool, const WaylandContent& content,
-                                     const ClipboardTimes& times, InterruptWatch& watch) {
-  if (content.type) return Copy(tool, {"--type", *content.type}, content.bytes, times);
-  if (std::optional<FailureReason> failed = Copy(tool, {"--clear"}, {}, times)) return failed;
+std::optional<FailureReason> PutBack(const WaylandTools& tools, const WaylandContent& content,
+                                     const WaylandTimeouts& timeouts, InterruptWatch& watch) {
+  if (content.type) return Copy(tools, {"--type", *content.type}, content.bytes, timeouts);
+  if (std::optional<FailureReason> failed = Copy(tools, {"--clear"}, {}, timeouts)) return failed;
   // A compositor may keep the selection whatever a client asks (weston, whose
   // own copy of it stays when the client that offered it goes): an empty
   // text is then the nearest to no selection at all.
-  Reading listed = Read({tool.reader, "--list-types"}, Clock::now() + times.previous, watch);
+  Reading listed = Read({tools.paste, "--list-types"}, Clock::now() + timeouts.readPrevious, watch);
   if (NoSelection(listed)) return std::nullopt;
-  return Copy(tool, {"--type", std::string(kWaylandTextType)}, {}, times);
+  return Copy(tools, {"--type", std::string(kWaylandTextType)}, {}, timeouts);
 }
 
 }  // namespace
+
+std::optional<WaylandTools> FindWaylandTools(const Session& session) {
+  if (!session.HasWayland()) return std::nullopt;
+  std::optional<std::string> copy = FindProgram(kCopy, session.searchPath);
+  std::optional<std::string> paste = FindProgram(kPaste, session.searchPath);
+  if (!copy || !paste) return std::nullopt;
+  return WaylandTools{std::move(*copy), std::move(*paste)};
+}
 
 std::string TypeToKeep(const std::vector<std::string>& offered) {
   if (std::find(offered.begin(), offered.end(), kWaylandTextType) != offered.end()) {
@@ -135,13 +162,13 @@ std::string TypeToKeep(const std::vector<std::string>& offered) {
   return offered.empty() ? std::string(kWaylandTextType) : offered.front();
 }
 
-std::optional<FailureReason> PutThroughWayland(const ClipboardTool& tool, std::string_view text,
-                                               const ClipboardTimes& times) {
+std::optional<FailureReason> PutThroughWayland(const WaylandTools& tools, std::string_view text,
+                                               const WaylandTimeouts& timeouts) {
   // Declared first, so that a signal caught takes its course only once the
   // clipboard is as it was, or holds the record.
   InterruptWatch watch;
   WaylandContent previous;
-  if (std::optional<FailureReason> failed = ReadPrevious(tool, times, watch, previous)) {
+  if (std::optional<FailureReason> failed = ReadPrevious(tools, timeouts, watch, previous)) {
     return failed;
   }
   bool fed = false;
@@ -151,18 +178,19 @@ std::optional<FailureReason> PutThroughWayland(const ClipboardTool& tool, std::s
     // Should we be killed before it has confirmed, it goes too, before it
     // could take the clipboard: the record is not on the clipboard then,
     // whatever else is.
-    BackgroundTool writer(tool.write, BackgroundTool::Output::kDiscard, /*endsWithUs=*/true);
+    BackgroundTool writer({tools.copy, "--type", std::string(kWaylandTextType)},
+                          BackgroundTool::Output::kDiscard, /*endsWithUs=*/true);
     if (!writer.started()) {
-      return DeliveryReason(DeliveryFailure::kToolNotStarted, tool.name, writer.startError());
+      return DeliveryReason(DeliveryFailure::kToolNotStarted, kCopy, writer.startError());
     }
     watch.Guard(writer.pid(), Reach::kGroup);
-    fed = writer.Feed(text, Clock::now() + times.handOver);
+    fed = writer.Feed(text, Clock::now() + timeouts.handOver);
     if (fed) {
       // From here on it may offer the record, and once the compositor has
       // taken it, end well and leave a process of its own to serve it.
       watch.Guard(writer.pid(), Reach::kLeader);
     }
-    ending = writer.WaitForEnding(Clock::now() + (fed ? times.confirm : times.claim / 4));
+    ending = writer.WaitForEnding(Clock::now() + (fed ? timeouts.confirm : kEndAfterRefusal));
     watch.Release();
     if (fed && ending && ending->ExitedWith(0)) {
       writer.Keep();
@@ -172,15 +200,15 @@ std::optional<FailureReason> PutThroughWayland(const ClipboardTool& tool, std::s
   }  // what it started is ended here, before anything is put back
   FailureReason reason;
   if (ending && !ending->ExitedWith(0)) {
-    reason = ToolEnded(tool.name, *ending, std::move(complaint));
+    reason = ToolEnded(kCopy, *ending, std::move(complaint));
   } else if (!fed) {
-    reason = DeliveryReason(DeliveryFailure::kToolTookNoInput, tool.name, std::move(complaint));
+    reason = DeliveryReason(DeliveryFailure::kToolTookNoInput, kCopy, std::move(complaint));
   } else {
-    reason = DeliveryReason(DeliveryFailure::kToolTimedOut, tool.name);
+    reason = DeliveryReason(DeliveryFailure::kToolTimedOut, kCopy);
   }
   // wl-copy offers only what it has read to its end.
   if (fed) {
-    if (std::optional<FailureReason> notBack = PutBack(tool, previous, times, watch)) {
+    if (std::optional<FailureReason> notBack = PutBack(tools, previous, timeouts, watch)) {
       FailureReason notRestored = DeliveryReason(DeliveryFailure::kClipboardNotRestored);
       notRestored.attempts = {std::move(*notBack)};
       reason.attempts.push_back(std::move(notRestored));

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace fuzeki::linux_platform::x11 {
+namespace fuzeki::linux_platform {
 namespace {
 
 // Items of 32 bits as a property holds them.
@@ -126,30 +126,31 @@ void ClipboardOwner::Answer(const XEvent& request, Clock::time_point now) {
   const XId property = request.property != kNone ? request.property : request.target;
   const bool ours = owned_ && request.owner == window_ && request.selection == atoms_.clipboard &&
                     (request.time == kCurrentTime || request.time >= since_);
-  bool answered = false;
-  if (ours && request.target == atoms_.targets) {
+  bool answered = ours;
+  if (!ours) {
+  } else if (request.target == atoms_.targets) {
     std::vector<std::uint32_t> targets = {atoms_.targets, atoms_.timestamp, atoms_.utf8String,
                                           atoms_.text};
     if (ascii_) targets.push_back(atoms_.string);
     link_.ChangeProperty(request.requestor, property, atoms_.atom, 32, Items(targets));
-    answered = true;
-  } else if (ours && request.target == atoms_.timestamp) {
+  } else if (request.target == atoms_.timestamp) {
     link_.ChangeProperty(request.requestor, property, atoms_.integer, 32, Items({since_}));
-    answered = true;
-  } else if (ours && (request.target == atoms_.utf8String || request.target == atoms_.text)) {
-    answered = Offer(request, property, atoms_.utf8String, now);
-  } else if (ours && request.target == atoms_.string && ascii_) {
+  } else if (request.target == atoms_.utf8String || request.target == atoms_.text) {
+    Offer(request, property, atoms_.utf8String, now);
+  } else if (request.target == atoms_.string && ascii_) {
     // STRING is Latin-1: only a text of ASCII alone reads the same in it.
-    answered = Offer(request, property, atoms_.string, now);
+    Offer(request, property, atoms_.string, now);
+  } else {
+    answered = false;  // a target not offered
   }
   link_.SendSelectionNotify(request.requestor, request.selection, request.target,
                             answered ? property : kNone, request.time);
 }
 
-bool ClipboardOwner::Offer(const XEvent& request, XId property, XId type, Clock::time_point now) {
+void ClipboardOwner::Offer(const XEvent& request, XId property, XId type, Clock::time_point now) {
   if (text_.size() <= piece_) {
     link_.ChangeProperty(request.requestor, property, type, 8, text_);
-    return true;
+    return;
   }
   // In pieces: the property says INCR with the whole length, and each time
   // the requestor deletes it the next piece takes its place, the last one
@@ -158,7 +159,6 @@ bool ClipboardOwner::Offer(const XEvent& request, XId property, XId type, Clock:
   link_.ChangeProperty(request.requestor, property, atoms_.incr, 32,
                        Items({static_cast<std::uint32_t>(text_.size())}));
   transfers_[{request.requestor, property}] = Transfer{type, 0, now + stall_};
-  return true;
 }
 
 void ClipboardOwner::SendPiece(const TransferKey& key, Transfer& transfer, Clock::time_point now) {
@@ -170,4 +170,4 @@ void ClipboardOwner::SendPiece(const TransferKey& key, Transfer& transfer, Clock
   if (piece.empty()) transfers_.erase(key);
 }
 
-}  // namespace fuzeki::linux_platform::x11
+}  // namespace fuzeki::linux_platform

@@ -15,7 +15,7 @@
 
 #include "platform/linux/clipboard/x11/xcb_link.h"
 
-namespace fuzeki::linux_platform::x11 {
+namespace fuzeki::linux_platform {
 
 // The atoms the owner speaks in.
 struct SelectionAtoms {
@@ -87,8 +87,8 @@ class ClipboardOwner {
   using TransferKey = std::pair<XId, XId>;  // requestor, property
 
   void Answer(const XEvent& request, Clock::time_point now);
-  // Answers with the text as `type`; false when the target is not offered.
-  bool Offer(const XEvent& request, XId property, XId type, Clock::time_point now);
+  // Answers with the text as `type`, in pieces when it is long.
+  void Offer(const XEvent& request, XId property, XId type, Clock::time_point now);
   void SendPiece(const TransferKey& key, Transfer& transfer, Clock::time_point now);
 
   XcbLink& link_;
@@ -103,4 +103,4 @@ class ClipboardOwner {
   std::map<TransferKey, Transfer> transfers_;
 };
 
-}  // namespace fuzeki::linux_platform::x11
+}  // namespace fuzeki::linux_platform

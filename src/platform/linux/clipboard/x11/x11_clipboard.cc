@@ -13,7 +13,7 @@
 #include "platform/linux/clipboard/x11/xcb_display.h"
 #include "platform/linux/system/system_message.h"
 
-namespace fuzeki::linux_platform::x11 {
+namespace fuzeki::linux_platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -41,7 +41,7 @@ class HeldSignals {
   sigset_t before_;
 };
 
-// In the serving child: standard input, output and error on /dev/null (it
+// In the serving process: standard input, output and error on /dev/null (it
 // holds no terminal or pipe of anyone), and no descriptor but `keep` (above
 // those three) and `other` (moved above them when among them).
 void DetachDescriptors(int keep, int& other) {
@@ -57,10 +57,10 @@ void DetachDescriptors(int keep, int& other) {
   ::close_range(high + 1, ~0U, 0);
 }
 
-// Starts the child that serves the selection; its process id once it runs,
-// -1 (with `why`) when it does not by `deadline`.
-pid_t StartServer(ClipboardOwner& owner, XcbDisplay& link, const sigset_t& signals,
-                  Deadline deadline, std::string& why) {
+// Starts the serving process; true once it runs, false (with `why`) when it
+// does not by `deadline`.
+bool StartServingProcess(ClipboardOwner& owner, XcbDisplay& link, const sigset_t& signals,
+                         Deadline deadline, std::string& why) {
   Pipe ready = Pipe::Open();
   if (!ready.read.valid()) {
     why = SystemMessage(errno);
@@ -86,9 +86,8 @@ pid_t StartServer(ClipboardOwner& owner, XcbDisplay& link, const sigset_t& signa
   if (!runs) {
     why = pid < 0 ? SystemMessage(error) : "it did not start in time";
     if (pid > 0) ::kill(pid, SIGKILL);
-    return -1;
   }
-  return pid;
+  return runs;
 }
 
 }  // namespace
@@ -132,11 +131,11 @@ std::optional<X11Failure> X11Clipboard::Put(std::string_view text) {
       break;
   }
   std::string why;
-  server_ = StartServer(owner, *link_, held.before(), Clock::now() + answer_, why);
-  if (server_ < 0) return X11Failure{X11Failure::Kind::kServerNotStarted, why};
+  if (!StartServingProcess(owner, *link_, held.before(), Clock::now() + answer_, why))
+    return X11Failure{X11Failure::Kind::kServingNotStarted, why};
   link_->LeaveToOtherProcess();
   link_.reset();
   return std::nullopt;
 }
 
-}  // namespace fuzeki::linux_platform::x11
+}  // namespace fuzeki::linux_platform

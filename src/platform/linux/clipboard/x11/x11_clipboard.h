@@ -1,14 +1,14 @@
 // The CLIPBOARD of an X11 display, written by owning it ourselves and left to
-// a child process that serves it until another client takes it over. The
-// child runs in a session of its own, so that the record stays on the
-// clipboard after we, our terminal and our session have gone.
+// the serving process, forked for it, which serves it until another client
+// takes it over. The serving process runs in a session of its own, so that
+// the record stays on the clipboard after we, our terminal and our session
+// have gone.
 //
-// Signals are held from the moment we ask for the selection until the child
-// serves it: an interrupt before that finds nothing sent (the clipboard
-// holds what it held), one after it lets the hand-over complete first.
+// Signals are held from the moment we ask for the selection until the
+// serving process serves it: an interrupt before that finds nothing sent
+// (the clipboard holds what it held), one after it lets the hand-over
+// complete first.
 #pragma once
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <memory>
@@ -18,16 +18,16 @@
 
 #include "platform/linux/clipboard/x11/clipboard_owner.h"
 
-namespace fuzeki::linux_platform::x11 {
+namespace fuzeki::linux_platform {
 
 class XcbDisplay;
 
 // Why a write did not happen.
 struct X11Failure {
   enum class Kind {
-    kNotAnswering,      // the display cannot be reached, refuses us or does not answer
-    kSelectionRefused,  // the display gave the selection to someone else
-    kServerNotStarted,  // the process to serve the selection could not be started
+    kNotAnswering,       // the display cannot be reached, refuses us or does not answer
+    kSelectionRefused,   // the display gave the selection to someone else
+    kServingNotStarted,  // the serving process could not be started
   };
   Kind kind;
   std::string detail;  // the system's or the server's words; may be empty
@@ -49,11 +49,8 @@ class X11Clipboard {
   std::optional<X11Failure> Open();
 
   // Puts the UTF-8 `text` on the clipboard: our window is the confirmed
-  // owner and a child process serves it. Nothing when it is there.
+  // owner and the serving process serves it. Nothing when it is there.
   std::optional<X11Failure> Put(std::string_view text);
-
-  // The process that serves the selection after a Put; -1 before.
-  pid_t server() const { return server_; }
 
  private:
   std::string display_;
@@ -62,7 +59,6 @@ class X11Clipboard {
   std::unique_ptr<XcbDisplay> link_;
   SelectionAtoms atoms_;
   XId window_ = kNone;
-  pid_t server_ = -1;
 };
 
-}  // namespace fuzeki::linux_platform::x11
+}  // namespace fuzeki::linux_platform

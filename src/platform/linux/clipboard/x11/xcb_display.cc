@@ -25,7 +25,7 @@
 
 #include "platform/linux/system/system_message.h"
 
-namespace fuzeki::linux_platform::x11 {
+namespace fuzeki::linux_platform {
 namespace {
 
 constexpr std::string_view kCookieName = "MIT-MAGIC-COOKIE-1";
@@ -417,4 +417,4 @@ std::optional<XEvent> XcbDisplay::NextEvent(Deadline deadline) {
 
 bool XcbDisplay::Broken() { return ::xcb_connection_has_error(connection_) != 0; }
 
-}  // namespace fuzeki::linux_platform::x11
+}  // namespace fuzeki::linux_platform

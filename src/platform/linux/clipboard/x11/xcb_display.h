@@ -12,7 +12,7 @@
 
 struct xcb_connection_t;
 
-namespace fuzeki::linux_platform::x11 {
+namespace fuzeki::linux_platform {
 
 class XcbDisplay : public XcbLink {
  public:
@@ -59,4 +59,4 @@ class XcbDisplay : public XcbLink {
   XId root_ = kNone;
 };
 
-}  // namespace fuzeki::linux_platform::x11
+}  // namespace fuzeki::linux_platform

@@ -9,7 +9,7 @@
 
 #include "platform/linux/system/fd_io.h"
 
-namespace fuzeki::linux_platform::x11 {
+namespace fuzeki::linux_platform {
 
 using XId = std::uint32_t;  // a window or an atom
 using XTime = std::uint32_t;
@@ -76,4 +76,4 @@ class XcbLink {
   virtual bool Broken() = 0;
 };
 
-}  // namespace fuzeki::linux_platform::x11
+}  // namespace fuzeki::linux_platform

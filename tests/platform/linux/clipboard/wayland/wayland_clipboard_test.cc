@@ -27,6 +27,43 @@ FailureReason With(FailureReason reason, FailureReason attempt) {
   return reason;
 }
 
+struct ChoiceCase {
+  const char* name;
+  std::vector<std::string> installed;
+  bool x11;
+  bool wayland;
+  bool found;
+};
+
+class FindWaylandToolsTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(FindWaylandToolsTest, BothProgramsWhenTheWaylandDisplayIsSetAndTheyAreThere) {
+  const ChoiceCase& c = GetParam();
+  testing::FakeTools tools(c.installed);
+  Session session;
+  session.x11Display = c.x11 ? ":99" : "";
+  session.waylandDisplay = c.wayland ? "wayland-99" : "";
+  session.searchPath = tools.searchPath();
+  const std::optional<WaylandTools> found = FindWaylandTools(session);
+  ASSERT_EQ(found.has_value(), c.found);
+  if (found) {
+    EXPECT_EQ(found->copy, tools.program("wl-copy"));
+    EXPECT_EQ(found->paste, tools.program("wl-paste"));
+  }
+}
+
+const std::vector<std::string> kBoth = {"wl-copy", "wl-paste"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindWaylandToolsTest,
+    ::testing::Values(ChoiceCase{"BothDisplays", kBoth, true, true, true},
+                      ChoiceCase{"WaylandOnly", kBoth, false, true, true},
+                      ChoiceCase{"X11Only", kBoth, true, false, false},
+                      ChoiceCase{"WlCopyNeedsWlPaste", {"wl-copy"}, true, true, false},
+                      ChoiceCase{"NoDisplay", kBoth, false, false, false},
+                      ChoiceCase{"NoTool", {"xmessage"}, true, true, false}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
 TEST(TypeToKeepTest, TheUtf8TextWhereThereIsOneElseTheFirst) {
   using Types = std::vector<std::string>;
   EXPECT_EQ(TypeToKeep(Types{"text/html", "text/plain", "text/plain;charset=utf-8"}),
@@ -40,7 +77,7 @@ TEST(TypeToKeepTest, TheUtf8TextWhereThereIsOneElseTheFirst) {
 // type, of those listed); with a file "keeps", wl-copy --clear does nothing, as under weston. Every
 // call is logged in "calls". The first wl-copy is the record's and does what the test says; later
 // ones put back and work. A wl-copy that takes the clipboard leaves a program in the background
-// that stays, as the real one does, and writes its process id into "server" (the record's) or
+// that stays, as the real one does, and writes its process id into "serving" (the record's) or
 // "restorer" (one that puts back).
 class PutThroughWaylandTest : public ::testing::Test {
  protected:
@@ -62,7 +99,7 @@ class PutThroughWaylandTest : public ::testing::Test {
                "if [ \"$1\" = --clear ]; then\n"
                "  [ -f \"$d/keeps\" ] || rm -f \"$d/types\" \"$d/clipboard\"; exit 0\nfi\n"
                "echo >> \"$d/copies\"\n"
-               "if [ $(wc -l < \"$d/copies\") = 1 ]; then\ns=server\n" +
+               "if [ $(wc -l < \"$d/copies\") = 1 ]; then\ns=serving\n" +
                    record + "\nexit 0\nfi\ns=restorer\n" + kTakes);
   }
   // What the clipboard holds before the write; no types is no selection.
@@ -71,13 +108,9 @@ class PutThroughWaylandTest : public ::testing::Test {
     if (!types.empty()) WriteFile(tools_ / "types", types);
     WriteFile(tools_ / "clipboard", bytes);
   }
-  ClipboardTool Tool() const {
-    return {"wl-copy",
-            ClipboardDisplay::kWayland,
-            {tools_ / "wl-copy", "--type", "text/plain;charset=utf-8"},
-            tools_ / "wl-paste"};
+  std::optional<FailureReason> Put() {
+    return PutThroughWayland({tools_ / "wl-copy", tools_ / "wl-paste"}, record_, timeouts_);
   }
-  std::optional<FailureReason> Put() { return PutThroughWayland(Tool(), record_, times_); }
   std::string Types() const { return ReadFile(tools_ / "types"); }
   std::string Clipboard() const { return ReadFile(tools_ / "clipboard"); }
   std::string Calls() const { return ReadFile(tools_ / "calls"); }
@@ -104,7 +137,7 @@ class PutThroughWaylandTest : public ::testing::Test {
   }
   // Ends what the stand-ins left running.
   void EndBackground() {
-    for (const char* file : {"server", "restorer", "wrapper"}) {
+    for (const char* file : {"serving", "restorer", "wrapper"}) {
       const std::string pid = ReadFile(tools_ / file);
       if (!pid.empty()) ::kill(std::atoi(pid.c_str()), SIGKILL);
       std::filesystem::remove(tools_ / file);
@@ -128,24 +161,19 @@ class PutThroughWaylandTest : public ::testing::Test {
   ScriptTools tools_;
   // Waits that the stand-ins meet even on a busy machine; a case that needs
   // one of them to run out shortens it.
-  ClipboardTimes times_{.answer = 2000ms,
-                        .handOver = 5000ms,
-                        .claim = 2000ms,
-                        .readBack = 2000ms,
-                        .previous = 5000ms,
-                        .confirm = 5000ms};
+  WaylandTimeouts timeouts_{.handOver = 5000ms, .confirm = 5000ms, .readPrevious = 5000ms};
   const std::string record_ = "棋戦：翠嶺杯争奪戦\r\n   1 ▲７六歩(77)\r\n";
   const std::string previous_ = "sentinel ☆ 前からあった内容";
 };
 
-TEST_F(PutThroughWaylandTest, AConfirmedWriteLeavesItsServerAndPutsNothingBack) {
+TEST_F(PutThroughWaylandTest, AConfirmedWriteLeavesItsServingProcessAndPutsNothingBack) {
   EXPECT_EQ(Put(), std::nullopt);
   EXPECT_EQ(Clipboard(), record_);
   EXPECT_EQ(Types(), "text/plain;charset=utf-8\n");
   EXPECT_EQ(Calls(),
             "wl-paste --no-newline --type text/plain;charset=utf-8\n"
             "wl-copy --type text/plain;charset=utf-8\n");
-  EXPECT_FALSE(Ends("server"));
+  EXPECT_FALSE(Ends("serving"));
 }
 
 TEST_F(PutThroughWaylandTest, ASlowReaderOfTheOldContentIsWaitedFor) {
@@ -187,12 +215,12 @@ TEST_F(PutThroughWaylandTest, AHandOverThatFailsLeavesTheClipboardAsItWas) {
   };
   for (const Case& c : cases) {
     Reset();
-    times_.handOver = c.handOver;
-    times_.confirm = c.confirm;
+    timeouts_.handOver = c.handOver;
+    timeouts_.confirm = c.confirm;
     Previous("text/plain;charset=utf-8\ntext/plain\n", previous_);
     Copy(c.record);
     EXPECT_EQ(Put(), c.reason) << c.name;
-    EXPECT_TRUE(Ends("server")) << c.name << ": nothing it started may take the clipboard later";
+    EXPECT_TRUE(Ends("serving")) << c.name << ": nothing it started may take the clipboard later";
     EXPECT_EQ(Clipboard(), previous_) << c.name;
     EXPECT_EQ(Types(),
               c.putBack ? "text/plain;charset=utf-8\n" : "text/plain;charset=utf-8\ntext/plain\n")
@@ -240,7 +268,7 @@ TEST_F(PutThroughWaylandTest, AnOldContentThatCannotBePutBackIsSaid) {
   tools_.Add("wl-copy",
              "d=$(dirname \"$0\")\n"
              "if [ -f \"$d/copied\" ]; then echo 'wl-copy: no seat' >&2; exit 1; fi\n"
-             "touch \"$d/copied\"; s=server\n" +
+             "touch \"$d/copied\"; s=serving\n" +
                  std::string(kTakes) + "\nkill -9 $$");
   EXPECT_EQ(
       Put(),
@@ -272,7 +300,7 @@ TEST_F(PutThroughWaylandTest, AnOldContentThatCannotBeReadStopsTheWrite) {
        DeliveryReason(DeliveryFailure::kToolFailed, "wl-paste",
                       "No suitable type of content copied", 1)},
   };
-  times_.previous = 1000ms;  // for the one that never ends
+  timeouts_.readPrevious = 1000ms;  // for the one that never ends
   for (const Case& c : cases) {
     tools_.Add("wl-paste", c.paste);
     EXPECT_EQ(Put(), With(DeliveryReason(DeliveryFailure::kClipboardNotKept), c.why)) << c.name;
@@ -296,7 +324,7 @@ TEST_F(PutThroughWaylandDeathTest, ASignalBeforeTheRecordIsTakenEndsTheProgramSt
 TEST_F(PutThroughWaylandDeathTest, ASignalAfterTheRecordIsTakenPutsTheOldContentBack) {
   Copy(std::string(kTakes) + "\nkill -INT $PPID; sleep 5");
   EXPECT_EXIT(Put(), ::testing::KilledBySignal(SIGINT), "");
-  EXPECT_TRUE(Ends("server"));
+  EXPECT_TRUE(Ends("serving"));
   EXPECT_EQ(Clipboard(), previous_);
   EXPECT_EQ(Types(), "text/plain;charset=utf-8\n");
 }

@@ -8,7 +8,7 @@
 
 #include "platform/linux/clipboard/x11/fake_xcb_link.h"
 
-namespace fuzeki::linux_platform::x11 {
+namespace fuzeki::linux_platform {
 namespace {
 
 using ::testing::ElementsAre;
@@ -341,4 +341,4 @@ TEST_F(ClipboardOwnerTest, ServesUntilAnotherClientOwnsTheSelection) {
 }
 
 }  // namespace
-}  // namespace fuzeki::linux_platform::x11
+}  // namespace fuzeki::linux_platform

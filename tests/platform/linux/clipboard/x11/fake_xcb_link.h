@@ -10,7 +10,7 @@
 
 #include "platform/linux/clipboard/x11/xcb_link.h"
 
-namespace fuzeki::linux_platform::x11::testing {
+namespace fuzeki::linux_platform::testing {
 
 struct PropertyChange {
   XId window;
@@ -103,4 +103,4 @@ class FakeXcbLink : public XcbLink {
   std::map<XId, XId> owners_;
 };
 
-}  // namespace fuzeki::linux_platform::x11::testing
+}  // namespace fuzeki::linux_platform::testing

@@ -16,10 +16,15 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,7 +35,7 @@
 
 extern char** environ;
 
-namespace fuzeki::linux_platform::x11 {
+namespace fuzeki::linux_platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -204,6 +209,16 @@ class Requestor {
   xcb_atom_t incr_ = XCB_NONE;
 };
 
+// The processes this one has started and not reaped yet.
+std::set<pid_t> Children() {
+  std::set<pid_t> children;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::istringstream list(testing::ReadFile(task.path() / "children"));
+    for (pid_t pid = 0; list >> pid;) children.insert(pid);
+  }
+  return children;
+}
+
 // Whether `pid` ends by `deadline`; it is reaped.
 bool EndsBy(pid_t pid, Clock::time_point deadline) {
   while (Clock::now() < deadline) {
@@ -223,24 +238,28 @@ class X11ClipboardTest : public ::testing::Test {
 
   void TearDown() override {
     // Whatever serves the clipboard still is ended by a new owner.
-    if (server_ > 0) {
+    if (serving_ > 0) {
       Requestor(xvfb_->name()).TakeOver();
-      EXPECT_TRUE(EndsBy(server_, Clock::now() + 10s));
+      EXPECT_TRUE(EndsBy(serving_, Clock::now() + 10s));
     }
   }
 
-  // Puts `text` on the clipboard with a clipboard object that is gone again.
+  // Puts `text` on the clipboard with a clipboard object that is gone again;
+  // serving_ is the serving process it started.
   void Put(const std::string& text) {
+    const std::set<pid_t> before = Children();
     X11Clipboard clipboard(xvfb_->name(), "");
     ASSERT_EQ(clipboard.Open(), std::nullopt);
     const std::optional<X11Failure> failed = clipboard.Put(text);
     ASSERT_FALSE(failed.has_value()) << failed->detail;
-    server_ = clipboard.server();
-    ASSERT_GT(server_, 0);
+    std::vector<pid_t> started;
+    std::ranges::set_difference(Children(), before, std::back_inserter(started));
+    ASSERT_EQ(started.size(), 1u);
+    serving_ = started.front();
   }
 
   static PrivateXvfb* xvfb_;
-  pid_t server_ = -1;
+  pid_t serving_ = -1;
 };
 
 PrivateXvfb* X11ClipboardTest::xvfb_ = nullptr;
@@ -280,15 +299,15 @@ TEST_F(X11ClipboardTest, ALongRecordGoesInPiecesAndArrivesWhole) {
 
 TEST_F(X11ClipboardTest, TheServingEndsWhenAnotherClientTakesTheClipboard) {
   Put(kRecord);
-  ASSERT_FALSE(EndsBy(server_, Clock::now() + 200ms));
+  ASSERT_FALSE(EndsBy(serving_, Clock::now() + 200ms));
   Requestor(xvfb_->name()).TakeOver();
-  EXPECT_TRUE(EndsBy(server_, Clock::now() + 10s));
-  server_ = -1;
+  EXPECT_TRUE(EndsBy(serving_, Clock::now() + 10s));
+  serving_ = -1;
 }
 
 TEST_F(X11ClipboardTest, ALaterRecordTakesThePlaceOfAnEarlierOne) {
   Put("first");
-  const pid_t first = server_;
+  const pid_t first = serving_;
   Put("second");
   EXPECT_TRUE(EndsBy(first, Clock::now() + 10s));
   EXPECT_EQ(Requestor(xvfb_->name()).Ask("STRING").data, "second");
@@ -325,8 +344,8 @@ TEST(X11ClipboardDisplayTest, ADisplayThatRefusesUsIsReportedInOurOwnWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int number = linux_platform::testing::UnusedDisplayNumber();
-    linux_platform::testing::RefusingXServer server(number, c.reason, c.furtherAuthentication);
+    const int number = testing::UnusedDisplayNumber();
+    testing::RefusingXServer server(number, c.reason, c.furtherAuthentication);
     X11Clipboard clipboard(":" + std::to_string(number), "");
     std::optional<X11Failure> failed;
     EXPECT_EQ(StandardError([&] { failed = clipboard.Open(); }), "");
@@ -355,9 +374,9 @@ std::string AuthorityEntry(std::uint16_t family, const std::string& address,
 
 TEST(X11ClipboardDisplayTest, TheCookieForTheDisplayIsFoundInTheAuthorityFile) {
   const std::string cookie = "0123456789abcdef";
-  linux_platform::testing::TempDir dir;
+  testing::TempDir dir;
   const std::string serverFile = dir / "server";
-  linux_platform::testing::WriteFile(serverFile, AuthorityEntry(0xFFFF, "", "", cookie));
+  testing::WriteFile(serverFile, AuthorityEntry(0xFFFF, "", "", cookie));
   PrivateXvfb xvfb(serverFile);
   const std::string number = xvfb.name().substr(1);
   char host[256] = {};
@@ -382,7 +401,7 @@ TEST(X11ClipboardDisplayTest, TheCookieForTheDisplayIsFoundInTheAuthorityFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = dir / "client";
-    linux_platform::testing::WriteFile(file, c.file);
+    testing::WriteFile(file, c.file);
     X11Clipboard clipboard(xvfb.name(), file);
     const std::optional<X11Failure> failed = clipboard.Open();
     EXPECT_EQ(failed.has_value(), !c.letIn);
@@ -397,7 +416,7 @@ TEST(X11ClipboardDisplayTest, TheCookieForTheDisplayIsFoundInTheAuthorityFile) {
 
 TEST(X11ClipboardDisplayTest, ADisplayThatNeverAnswersIsGivenUpInTime) {
   // Connections are taken into the backlog and never answered.
-  const int number = linux_platform::testing::UnusedDisplayNumber();
+  const int number = testing::UnusedDisplayNumber();
   const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
   const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un name{};
@@ -416,7 +435,7 @@ TEST(X11ClipboardDisplayTest, ADisplayThatNeverAnswersIsGivenUpInTime) {
 }
 
 TEST(X11ClipboardDisplayTest, ADisplayNobodyServesCannotBeReached) {
-  const std::string number = std::to_string(linux_platform::testing::UnusedDisplayNumber());
+  const std::string number = std::to_string(testing::UnusedDisplayNumber());
   X11Clipboard clipboard(":" + number, "");
   const std::optional<X11Failure> failed = clipboard.Open();
   ASSERT_TRUE(failed.has_value());
@@ -426,4 +445,4 @@ TEST(X11ClipboardDisplayTest, ADisplayNobodyServesCannotBeReached) {
 }
 
 }  // namespace
-}  // namespace fuzeki::linux_platform::x11
+}  // namespace fuzeki::linux_platform
