@@ -264,11 +264,11 @@ TEST(BackgroundToolTest, EndsEverythingItStartedUnlessKept) {
 
 TEST(FindProgramTest, FindsExecutablesInPathOrder) {
   FakeTools first({"zenity"});
-  FakeTools second({"zenity", "xclip"});
+  FakeTools second({"zenity", "kdialog"});
   const std::string path = first.searchPath() + ":" + second.searchPath();
   EXPECT_EQ(FindProgram("zenity", path), first.program("zenity"));
-  EXPECT_EQ(FindProgram("xclip", path), second.program("xclip"));
-  EXPECT_EQ(FindProgram("xsel", path), std::nullopt);
+  EXPECT_EQ(FindProgram("kdialog", path), second.program("kdialog"));
+  EXPECT_EQ(FindProgram("wl-copy", path), std::nullopt);
 }
 
 TEST(FindProgramTest, SkipsWhatCannotBeRun) {
