@@ -90,7 +90,7 @@ void Clipboard::Put(std::string_view text) {
 }
 
 std::optional<FailureReason> Clipboard::OpenX11() {
-  x11_ = std::make_unique<X11Clipboard>(session_.x11Display, session_.xauthority, timeouts_.answer);
+  x11_ = std::make_unique<X11Clipboard>(session_.x11Display, timeouts_.answer);
   const std::optional<X11Failure> failed = x11_->Open();
   if (!failed) return std::nullopt;
   x11_.reset();

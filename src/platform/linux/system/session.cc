@@ -38,10 +38,6 @@ Session Session::OfThisProcess() {
   session.x11Display = Variable("DISPLAY");
   session.waylandDisplay = Variable("WAYLAND_DISPLAY");
   session.runtimeDir = Variable("XDG_RUNTIME_DIR");
-  session.xauthority = Variable("XAUTHORITY");
-  if (session.xauthority.empty() && !Variable("HOME").empty()) {
-    session.xauthority = Variable("HOME") + "/.Xauthority";
-  }
   const char* path = std::getenv("PATH");
   // The same default search path the C library uses when PATH is unset.
   session.searchPath = path != nullptr ? path : "/bin:/usr/bin";

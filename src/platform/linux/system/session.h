@@ -26,7 +26,6 @@ struct Session {
   std::string x11Display;                                // DISPLAY
   std::string waylandDisplay;                            // WAYLAND_DISPLAY
   std::string runtimeDir;  // XDG_RUNTIME_DIR, where Wayland sockets are
-  std::string xauthority;  // the X authority file: XAUTHORITY, else ~/.Xauthority
   std::string searchPath;  // PATH, where helper programs are looked for
 
   bool HasX11() const { return !x11Display.empty(); }

@@ -92,16 +92,15 @@ bool StartServingProcess(ClipboardOwner& owner, XcbDisplay& link, const sigset_t
 
 }  // namespace
 
-X11Clipboard::X11Clipboard(std::string display, std::string authorityFile,
-                           std::chrono::milliseconds answer)
-    : display_(std::move(display)), authorityFile_(std::move(authorityFile)), answer_(answer) {}
+X11Clipboard::X11Clipboard(std::string display, std::chrono::milliseconds answer)
+    : display_(std::move(display)), answer_(answer) {}
 
 X11Clipboard::~X11Clipboard() = default;
 
 std::optional<X11Failure> X11Clipboard::Open() {
   const Deadline deadline = Clock::now() + answer_;
   std::string why;
-  link_ = XcbDisplay::Open(display_, authorityFile_, deadline, why);
+  link_ = XcbDisplay::Open(display_, deadline, why);
   if (!link_) return X11Failure{X11Failure::Kind::kNotAnswering, why};
   const std::optional<SelectionAtoms> atoms = SelectionAtoms::Intern(*link_, deadline);
   if (!atoms) {

@@ -37,7 +37,7 @@ class X11Clipboard {
  public:
   // How long the display may take to answer a request (connecting
   // included), and the serving process to start.
-  explicit X11Clipboard(std::string display, std::string authorityFile,
+  explicit X11Clipboard(std::string display,
                         std::chrono::milliseconds answer = std::chrono::milliseconds(2000));
   X11Clipboard(const X11Clipboard&) = delete;
   X11Clipboard& operator=(const X11Clipboard&) = delete;
@@ -54,7 +54,6 @@ class X11Clipboard {
 
  private:
   std::string display_;
-  std::string authorityFile_;
   std::chrono::milliseconds answer_;
   std::unique_ptr<XcbDisplay> link_;
   SelectionAtoms atoms_;

@@ -1,7 +1,7 @@
 #include "platform/linux/clipboard/x11/xcb_display.h"
 
+#include <X11/X.h>
 #include <X11/Xauth.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -13,144 +13,101 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
-#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <utility>
 
+#include "common/failure_text.h"
 #include "platform/linux/system/system_message.h"
 
 namespace fuzeki::linux_platform {
 namespace {
 
-constexpr std::string_view kCookieName = "MIT-MAGIC-COOKIE-1";
-
-// Connects a new socket to `address` by `deadline`; -1 when it fails, with
-// `why` the system's word for it.
-int ConnectSocket(int domain, const sockaddr* address, socklen_t length, Deadline deadline,
-                  std::string& why) {
-  int raw = ::socket(domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (raw >= 0 && raw <= STDERR_FILENO) {
-    // Started with standard input, output or error closed: the connection
-    // must not take their place, which the serving process fills with
-    // /dev/null.
-    const int moved = ::fcntl(raw, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    ::close(raw);
-    raw = moved;
+// A socket connected to `address` by `deadline`, above the standard streams
+// (started with one closed, the connection must not take its place, which
+// the serving process fills with /dev/null); `why` says why not.
+UniqueFd ConnectSocket(const sockaddr* address, socklen_t length, Deadline deadline,
+                       std::string& why) {
+  UniqueFd fd(::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.valid() && fd.get() <= STDERR_FILENO) {
+    fd = UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
   }
-  UniqueFd fd(raw);
-  if (fd.get() < 0) {
-    why = SystemMessage(errno);
-    return -1;
-  }
-  if (::connect(fd.get(), address, length) != 0) {
-    if (errno != EINPROGRESS && errno != EAGAIN) {
-      why = SystemMessage(errno);
-      return -1;
-    }
-    if (!WaitUntilReady(fd.get(), POLLOUT, deadline)) {
-      why = "no answer in time";
-      return -1;
-    }
-    int error = 0;
+  int error = fd.valid() ? 0 : errno;
+  if (error == 0 && ::connect(fd.get(), address, length) != 0) {
+    error = errno;
     socklen_t size = sizeof error;
-    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-      why = SystemMessage(error != 0 ? error : errno);
-      return -1;
+    if ((error == EINPROGRESS || error == EAGAIN) && !WaitUntilReady(fd.get(), POLLOUT, deadline)) {
+      why = "no answer in time";
+      return {};
+    }
+    if (error == EINPROGRESS || error == EAGAIN) {
+      ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size);
     }
   }
-  return fd.Release();
+  if (error == 0) return fd;
+  why = SystemMessage(error);
+  return {};
 }
 
-// Where we reach a display and how the X authority file names that place.
+// Where we reach a display, and how the X authority file names that place.
 struct Endpoint {
-  int fd = -1;
+  UniqueFd fd;
   std::uint16_t family = FamilyLocal;
   std::string address;  // FamilyLocal: the host name; else the address's bytes
 };
 
+// The local display `number`: its abstract name first, as the X libraries
+// do, then the file.
 Endpoint ConnectLocal(int number, Deadline deadline, std::string& why) {
   Endpoint endpoint;
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  endpoint.address = host;
   const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-  // The abstract name first, as the X libraries do, then the file.
   for (const bool abstract : {true, false}) {
     sockaddr_un name{};
     name.sun_family = AF_UNIX;
     std::memcpy(name.sun_path + (abstract ? 1 : 0), path.data(), path.size());
     // The abstract name's leading NUL, or the file name's closing one.
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-    endpoint.fd = ConnectSocket(AF_UNIX, reinterpret_cast<sockaddr*>(&name), length, deadline, why);
-    if (endpoint.fd >= 0) break;
+    endpoint.fd = ConnectSocket(reinterpret_cast<sockaddr*>(&name), length, deadline, why);
+    if (endpoint.fd.valid()) return endpoint;
   }
-  if (endpoint.fd < 0) why = path + ": connect: " + why;
+  why = path + ": connect: " + why;
   return endpoint;
 }
 
 Endpoint ConnectTcp(const std::string& host, int number, Deadline deadline, std::string& why) {
   Endpoint endpoint;
   addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  const std::string port = std::to_string(6000 + number);
-  if (const int error = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); error != 0) {
+  if (const int error =
+          ::getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found)) {
     why = ::gai_strerror(error);
     return endpoint;
   }
-  for (const addrinfo* entry = found; entry != nullptr && endpoint.fd < 0; entry = entry->ai_next) {
-    endpoint.fd = ConnectSocket(entry->ai_family, entry->ai_addr, entry->ai_addrlen, deadline, why);
-    if (endpoint.fd < 0) continue;
-    if (entry->ai_family == AF_INET) {
-      const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-      endpoint.family = 0;  // FamilyInternet
-      endpoint.address.assign(reinterpret_cast<const char*>(&in->sin_addr), 4);
-    } else {
-      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
-      endpoint.family = 6;  // FamilyInternet6
+  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    endpoint.fd = ConnectSocket(entry->ai_addr, entry->ai_addrlen, deadline, why);
+    if (!endpoint.fd.valid()) continue;
+    const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
+    if (entry->ai_family == AF_INET6) {
+      endpoint.family = FamilyInternet6;
       endpoint.address.assign(reinterpret_cast<const char*>(&in6->sin6_addr), 16);
+    } else if (in->sin_addr.s_addr != htonl(INADDR_LOOPBACK)) {
+      endpoint.family = FamilyInternet;
+      endpoint.address.assign(reinterpret_cast<const char*>(&in->sin_addr), 4);
     }
+    // The loopback address stays FamilyLocal, as libxcb has it: its cookie
+    // is the one stored for unix:N, as sshd stores it for a forwarded display.
+    break;
   }
   ::freeaddrinfo(found);
   return endpoint;
 }
 
-// The cookie for display `number` at `endpoint` in the authority file: the
-// first entry for its address, or for any address, whose display number is
-// this one or unset. Empty when there is none.
-std::string FindCookie(const std::string& authorityFile, const Endpoint& endpoint, int number) {
-  if (authorityFile.empty()) return {};
-  std::FILE* file = std::fopen(authorityFile.c_str(), "rbe");
-  if (file == nullptr) return {};
-  const std::string display = std::to_string(number);
-  std::string cookie;
-  while (Xauth* entry = ::XauReadAuth(file)) {
-    const auto field = [](const char* data, unsigned short length) {
-      return std::string_view(data, length);
-    };
-    const bool place = entry->family == FamilyWild ||
-                       (entry->family == endpoint.family &&
-                        field(entry->address, entry->address_length) == endpoint.address);
-    const bool matches =
-        place &&
-        (entry->number_length == 0 || field(entry->number, entry->number_length) == display) &&
-        field(entry->name, entry->name_length) == kCookieName;
-    if (matches) cookie.assign(entry->data, entry->data_length);
-    ::XauDisposeAuth(entry);
-    if (matches) break;
-  }
-  std::fclose(file);
-  return cookie;
-}
-
-// What libxcb writes to standard error while it runs: it prints a refusing
+// What libxcb writes to standard error while it lives: it prints a refusing
 // server's reason there itself, and we want it for our own sentence.
 class CapturedErrors {
  public:
@@ -168,18 +125,14 @@ class CapturedErrors {
     Restore();
     std::string text(512, '\0');
     const ssize_t size = memory_.valid() ? ::pread(memory_.get(), text.data(), text.size(), 0) : -1;
-    text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    for (char& c : text) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    }
+    text = OneLine(std::string_view(text).substr(0, size > 0 ? static_cast<std::size_t>(size) : 0));
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }
 
  private:
   void Restore() {
-    if (!memory_.valid() || restored_) return;
-    restored_ = true;
+    if (!memory_.valid() || std::exchange(restored_, true)) return;
     if (saved_.valid()) {
       ::dup2(saved_.get(), STDERR_FILENO);
     } else {
@@ -196,7 +149,8 @@ class CapturedErrors {
 // shut down at `deadline` if the server has not answered by then, which
 // ends the wait inside libxcb.
 xcb_connection_t* SetUp(int fd, xcb_auth_info_t* auth, Deadline deadline, bool& late) {
-  UniqueFd spare(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  // libxcb closes `fd` itself when the set-up fails: a copy keeps its number.
+  const UniqueFd spare(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   std::mutex mutex;
   std::condition_variable answered;
   bool done = false;
@@ -262,8 +216,7 @@ XEvent Convert(const xcb_generic_event_t& generic) {
 
 }  // namespace
 
-std::unique_ptr<XcbDisplay> XcbDisplay::Open(std::string_view display,
-                                             const std::string& authorityFile, Deadline deadline,
+std::unique_ptr<XcbDisplay> XcbDisplay::Open(std::string_view display, Deadline deadline,
                                              std::string& why) {
   char* host = nullptr;
   int number = 0;
@@ -274,19 +227,35 @@ std::unique_ptr<XcbDisplay> XcbDisplay::Open(std::string_view display,
   }
   const std::string hostName = host;
   std::free(host);
-  const Endpoint endpoint = hostName.empty() || hostName == "unix"
-                                ? ConnectLocal(number, deadline, why)
-                                : ConnectTcp(hostName, number, deadline, why);
-  if (endpoint.fd < 0) return nullptr;
+  Endpoint endpoint = hostName.empty() || hostName == "unix"
+                          ? ConnectLocal(number, deadline, why)
+                          : ConnectTcp(hostName, number, deadline, why);
+  if (!endpoint.fd.valid()) return nullptr;
+  if (endpoint.family == FamilyLocal) {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    endpoint.address = name;
+  }
 
-  std::string cookie = FindCookie(authorityFile, endpoint, number);
-  std::string name(kCookieName);
-  xcb_auth_info_t auth{static_cast<int>(name.size()), name.data(), static_cast<int>(cookie.size()),
-                       cookie.data()};
+  // The cookie libXau finds for this place and display in the X authority
+  // file (XAUTHORITY, else ~/.Xauthority).
+  const std::string displayNumber = std::to_string(number);
+  char cookieName[] = "MIT-MAGIC-COOKIE-1";
+  char* types[] = {cookieName};
+  const int typeLengths[] = {sizeof cookieName - 1};
+  const std::unique_ptr<Xauth, decltype(&::XauDisposeAuth)> cookie(
+      ::XauGetBestAuthByAddr(endpoint.family, static_cast<unsigned short>(endpoint.address.size()),
+                             endpoint.address.data(),
+                             static_cast<unsigned short>(displayNumber.size()),
+                             displayNumber.data(), 1, types, typeLengths),
+      &::XauDisposeAuth);
+  xcb_auth_info_t auth{};
+  if (cookie) auth = {cookie->name_length, cookie->name, cookie->data_length, cookie->data};
+
   CapturedErrors errors;
   bool late = false;
-  xcb_connection_t* connection =
-      SetUp(endpoint.fd, cookie.empty() ? nullptr : &auth, deadline, late);
+  const int fd = endpoint.fd.Release();
+  xcb_connection_t* connection = SetUp(fd, cookie ? &auth : nullptr, deadline, late);
   const std::string said = errors.Take();
   // A set-up that ends just as the socket is shut down is lost all the same.
   if (late || ::xcb_connection_has_error(connection) != 0) {

@@ -17,11 +17,10 @@ namespace fuzeki::linux_platform {
 class XcbDisplay : public XcbLink {
  public:
   // Connects to `display` with the cookie for it in the X authority file
-  // `authorityFile` (none when it has none). Nothing when the display cannot
-  // be reached, refuses us or does not answer by `deadline`: `why` then says
-  // why, in the system's or the server's words.
-  static std::unique_ptr<XcbDisplay> Open(std::string_view display,
-                                          const std::string& authorityFile, Deadline deadline,
+  // (none when it has none). Nothing when the display cannot be reached,
+  // refuses us or does not answer by `deadline`: `why` then says why, in the
+  // system's or the server's words.
+  static std::unique_ptr<XcbDisplay> Open(std::string_view display, Deadline deadline,
                                           std::string& why);
 
   XcbDisplay(const XcbDisplay&) = delete;

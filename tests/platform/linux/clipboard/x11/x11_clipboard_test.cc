@@ -45,15 +45,15 @@ using namespace std::chrono_literals;
 class PrivateXvfb {
  public:
   // With `authorityFile`, the server lets in only clients with a cookie from
-  // it.
-  explicit PrivateXvfb(const std::string& authorityFile = "") {
+  // it; with `tcp`, it also listens on its TCP port.
+  explicit PrivateXvfb(const std::string& authorityFile = "", bool tcp = false) {
     int report[2];
     if (::pipe(report) != 0) throw std::runtime_error("pipe");
     const std::string fd = std::to_string(report[1]);
     // Without -noreset the server starts afresh whenever its last client
     // goes, and drops whoever connects meanwhile.
-    std::vector<const char*> argv = {"Xvfb",      "-displayfd", fd.c_str(),
-                                     "-nolisten", "tcp",        "-noreset"};
+    std::vector<const char*> argv = {
+        "Xvfb", "-displayfd", fd.c_str(), "-noreset", tcp ? "-listen" : "-nolisten", "tcp"};
     if (!authorityFile.empty()) argv.insert(argv.end(), {"-auth", authorityFile.c_str()});
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -248,7 +248,7 @@ class X11ClipboardTest : public ::testing::Test {
   // serving_ is the serving process it started.
   void Put(const std::string& text) {
     const std::set<pid_t> before = Children();
-    X11Clipboard clipboard(xvfb_->name(), "");
+    X11Clipboard clipboard(xvfb_->name());
     ASSERT_EQ(clipboard.Open(), std::nullopt);
     const std::optional<X11Failure> failed = clipboard.Put(text);
     ASSERT_FALSE(failed.has_value()) << failed->detail;
@@ -259,6 +259,7 @@ class X11ClipboardTest : public ::testing::Test {
   }
 
   static PrivateXvfb* xvfb_;
+  testing::ScopedEnv noCookie_{"XAUTHORITY", ""};
   pid_t serving_ = -1;
 };
 
@@ -346,7 +347,8 @@ TEST(X11ClipboardDisplayTest, ADisplayThatRefusesUsIsReportedInOurOwnWords) {
     SCOPED_TRACE(c.name);
     const int number = testing::UnusedDisplayNumber();
     testing::RefusingXServer server(number, c.reason, c.furtherAuthentication);
-    X11Clipboard clipboard(":" + std::to_string(number), "");
+    const testing::ScopedEnv noCookie("XAUTHORITY", "");
+    X11Clipboard clipboard(":" + std::to_string(number));
     std::optional<X11Failure> failed;
     EXPECT_EQ(StandardError([&] { failed = clipboard.Open(); }), "");
     ASSERT_TRUE(failed.has_value());
@@ -377,34 +379,42 @@ TEST(X11ClipboardDisplayTest, TheCookieForTheDisplayIsFoundInTheAuthorityFile) {
   testing::TempDir dir;
   const std::string serverFile = dir / "server";
   testing::WriteFile(serverFile, AuthorityEntry(0xFFFF, "", "", cookie));
-  PrivateXvfb xvfb(serverFile);
+  PrivateXvfb xvfb(serverFile, /*tcp=*/true);
   const std::string number = xvfb.name().substr(1);
   char host[256] = {};
   ::gethostname(host, sizeof host - 1);
   struct Case {
     const char* name;
+    std::string display;
     std::string file;
     bool letIn;
   };
   const std::vector<Case> cases = {
-      {"this host and display", AuthorityEntry(256, host, number, cookie), true},
+      {"this host and display", xvfb.name(), AuthorityEntry(256, host, number, cookie), true},
       // Entries for other displays and hosts come first and are passed over.
-      {"after others",
+      {"after others", xvfb.name(),
        AuthorityEntry(256, host, number + "1", "wrong cookie 123") +
            AuthorityEntry(256, "elsewhere", number, "wrong cookie 456") +
            AuthorityEntry(256, host, "", cookie),
        true},
-      {"any address", AuthorityEntry(0xFFFF, "", number, cookie), true},
-      {"a wrong cookie", AuthorityEntry(256, host, number, "fedcba9876543210"), false},
-      {"none", "", false},
+      {"any address", xvfb.name(), AuthorityEntry(0xFFFF, "", number, cookie), true},
+      {"a wrong cookie", xvfb.name(), AuthorityEntry(256, host, number, "fedcba9876543210"), false},
+      {"none", xvfb.name(), "", false},
+      // The loopback address is this host, as a forwarded display (ssh -X)
+      // has it: the cookie stored for unix:N serves localhost:N.
+      {"localhost", "localhost:" + number, AuthorityEntry(256, host, number, cookie), true},
+      {"127.0.0.1", "127.0.0.1:" + number, AuthorityEntry(256, host, number, cookie), true},
+      {"another address's cookie", "127.0.0.1:" + number,
+       AuthorityEntry(0, std::string("\x7f\x00\x00\x02", 4), number, cookie), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = dir / "client";
     testing::WriteFile(file, c.file);
-    X11Clipboard clipboard(xvfb.name(), file);
+    const testing::ScopedEnv authority("XAUTHORITY", file);
+    X11Clipboard clipboard(c.display);
     const std::optional<X11Failure> failed = clipboard.Open();
-    EXPECT_EQ(failed.has_value(), !c.letIn);
+    EXPECT_EQ(failed.has_value(), !c.letIn) << (failed ? failed->detail : "");
     if (failed) {
       EXPECT_EQ(failed->kind, X11Failure::Kind::kNotAnswering);
       // The server's own words ("Invalid MIT-MAGIC-COOKIE-1 key", ...).
@@ -426,7 +436,7 @@ TEST(X11ClipboardDisplayTest, ADisplayThatNeverAnswersIsGivenUpInTime) {
                    static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())),
             0);
   ASSERT_EQ(::listen(listener, 8), 0);
-  X11Clipboard clipboard(":" + std::to_string(number), "", 300ms);
+  X11Clipboard clipboard(":" + std::to_string(number), 300ms);
   const std::optional<X11Failure> failed = clipboard.Open();
   ::close(listener);
   ASSERT_TRUE(failed.has_value());
@@ -436,7 +446,7 @@ TEST(X11ClipboardDisplayTest, ADisplayThatNeverAnswersIsGivenUpInTime) {
 
 TEST(X11ClipboardDisplayTest, ADisplayNobodyServesCannotBeReached) {
   const std::string number = std::to_string(testing::UnusedDisplayNumber());
-  X11Clipboard clipboard(":" + number, "");
+  X11Clipboard clipboard(":" + number);
   const std::optional<X11Failure> failed = clipboard.Open();
   ASSERT_TRUE(failed.has_value());
   EXPECT_EQ(failed->kind, X11Failure::Kind::kNotAnswering);
