@@ -55,9 +55,7 @@ void FakeServer::Listen(const std::string& address) {
     throw std::runtime_error("cannot listen on " + address);
   }
   thread_ = std::thread([this] {
-    while (!stopping_) {
-      pollfd entry{listener_, POLLIN, 0};
-      if (::poll(&entry, 1, 20) <= 0) continue;
+    while (WaitFor(listener_)) {
       const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
       Serve(client);
@@ -66,8 +64,15 @@ void FakeServer::Listen(const std::string& address) {
   });
 }
 
+bool FakeServer::WaitFor(int fd) {
+  pollfd entries[] = {{fd, POLLIN, 0}, {stop_.read.get(), POLLIN, 0}};
+  while (::poll(entries, 2, -1) < 0) {
+  }
+  return entries[1].revents == 0;
+}
+
 void FakeServer::Stop() {
-  stopping_ = true;
+  stop_.write.Reset();
   if (thread_.joinable()) thread_.join();
   if (listener_ >= 0) {
     ::close(listener_);
@@ -84,8 +89,7 @@ void FakeCompositor::Serve(int fd) {
   if (!ReadExactly(fd, sync, sizeof sync)) return;
   if (mode_ == Mode::kHangsUp) return;
   if (mode_ == Mode::kSilent) {
-    pollfd entry{fd, POLLIN, 0};
-    ::poll(&entry, 1, 5000);  // until the client gives up
+    WaitFor(fd);  // until the client gives up
     return;
   }
   // The display's delete_id event first, as compositors send it, then the

@@ -2,7 +2,6 @@
 // that answer a client's first request the way a test wants.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <thread>
 
@@ -27,10 +26,13 @@ class FakeServer {
   void Stop();
   // Talks to one client; `fd` is closed afterwards.
   virtual void Serve(int fd) = 0;
+  // Waits until `fd` has something to read or the serving ends; false for
+  // the end.
+  bool WaitFor(int fd);
 
  private:
   int listener_ = -1;
-  std::atomic<bool> stopping_{false};
+  Pipe stop_ = Pipe::Open();  // its end, written to or closed, ends the serving
   std::thread thread_;
 };
 

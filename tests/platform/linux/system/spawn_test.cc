@@ -79,19 +79,9 @@ TEST(RunToolTest, MissingProgramIsNotStarted) {
 using Clock = std::chrono::steady_clock;
 using std::chrono_literals::operator""ms;
 
-// A process that is gone, or is a zombie no one has reaped yet.
-bool Ended(pid_t pid) {
-  const std::string stat = testing::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t state = stat.rfind(')');
-  return stat.empty() || (state != std::string::npos && stat.substr(state + 2, 1) == "Z");
-}
-
-pid_t PidIn(const std::string& file) {
-  for (int i = 0; i < 500 && testing::ReadFile(file).empty(); ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
-  return static_cast<pid_t>(std::atoi(testing::ReadFile(file).c_str()));
-}
+using testing::EndsBy;
+using testing::PidIn;
+using testing::Runs;
 
 TEST(BackgroundToolTest, RunsInASessionOfItsOwnHoldingNothingOfOurs) {
   ScriptTools tools;
@@ -124,11 +114,16 @@ printf '%b' "$fds" > "$d/fds")sh");
 
 TEST(BackgroundToolTest, FeedWaitsUntilTheProgramHasReadEverything) {
   ScriptTools tools;
-  tools.Add("late", "sleep 0.2; cat > \"$(dirname \"$0\")/input\"");
+  tools.Add("late", "d=$(dirname \"$0\"); read go < \"$d/gate\"; cat > \"$d/input\"");
   tools.Add("deaf", "exec sleep 10");
   tools.Add("quitter", "exit 0");
+  // The late one reads only once the gate lets it on.
+  testing::Gate gate(tools / "gate");
   BackgroundTool late({tools / "late"}, BackgroundTool::Output::kDiscard);
+  gate.Release();
   EXPECT_TRUE(late.Feed("abc", Clock::now() + 5000ms));
+  EXPECT_TRUE(late.WaitForEnding(Clock::now() + 5000ms).has_value());
+  EXPECT_EQ(testing::ReadFile(tools / "input"), "abc");
   // Even a few bytes, which the pipe holds at once, are not handed over
   // until the program has read them.
   for (const std::string name : {"deaf", "quitter"}) {
@@ -170,28 +165,23 @@ TEST(BackgroundToolTest, OneThatEndsWithUsIsKilledWhenWeEndButNotWhatItStarted) 
   tools.Add("tool", R"sh(d=$(dirname "$0")
 sleep 30 & echo $! > "$d/serving"
 echo $$ > "$d/leader"
+echo > "$d/ready"
 exec sleep 30)sh");
+  ASSERT_EQ(::mkfifo((tools / "ready").c_str(), 0600), 0);
   const pid_t run = ::fork();
   ASSERT_GE(run, 0);
   if (run == 0) {
     BackgroundTool tool({tools / "tool"}, BackgroundTool::Output::kDiscard, true);
-    for (int i = 0; i < 500 && testing::ReadFile(tools / "leader").empty(); ++i) {
-      std::this_thread::sleep_for(10ms);
-    }
+    // Until its line says that it and what it started run.
+    testing::ReadFile(tools / "ready");
     ::_exit(tool.started() ? 0 : 1);  // no destructor: the system ends it
   }
   int status = 0;
   ASSERT_EQ(::waitpid(run, &status, 0), run);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const auto runs = [&tools](const char* file) {
-    const std::string pid = testing::ReadFile(tools / file);
-    const std::string stat = testing::ReadFile("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
-    return !pid.empty() && !stat.empty() && stat.find(") Z") == std::string::npos;
-  };
-  for (int i = 0; i < 200 && runs("leader"); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_FALSE(runs("leader"));
-  EXPECT_TRUE(runs("serving"));
-  ::kill(std::atoi(testing::ReadFile(tools / "serving").c_str()), SIGKILL);
+  EXPECT_TRUE(EndsBy(PidIn(tools / "leader"), Clock::now() + 5000ms));
+  EXPECT_TRUE(Runs(PidIn(tools / "serving")));
+  ::kill(PidIn(tools / "serving"), SIGKILL);
 }
 
 TEST(BackgroundToolTest, OneThatEndsWithUsIsSetUpAsAnyOther) {
@@ -256,9 +246,8 @@ TEST(BackgroundToolTest, EndsEverythingItStartedUnlessKept) {
   }
   ASSERT_GT(ended, 0);
   ASSERT_GT(kept, 0);
-  for (int i = 0; i < 100 && !Ended(ended); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(Ended(ended));
-  EXPECT_FALSE(Ended(kept));
+  EXPECT_TRUE(EndsBy(ended, Clock::now() + 5000ms));
+  EXPECT_TRUE(Runs(kept));
   ::kill(kept, SIGKILL);
 }
 

@@ -123,18 +123,14 @@ class PutThroughWaylandTest : public ::testing::Test {
     }
     return count;
   }
-  // Whether the program whose id is in `file` has ended, or does within a
-  // moment (a killed process takes a little while to go).
+  // Whether the program whose id is in `file` has ended, or ends soon (a
+  // killed process takes a moment to go).
   bool Ends(const std::string& file) const {
-    const auto runs = [&] {
-      const std::string pid = ReadFile(tools_ / file);
-      if (pid.empty()) return false;
-      const std::string stat = ReadFile("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
-      return !stat.empty() && stat.find(") Z") == std::string::npos;
-    };
-    for (int i = 0; i < 200 && runs(); ++i) std::this_thread::sleep_for(10ms);
-    return !runs();
+    return testing::EndsBy(testing::PidIn(tools_ / file),
+                           std::chrono::steady_clock::now() + 5000ms);
   }
+  // Whether it runs on.
+  bool Runs(const std::string& file) const { return testing::Runs(testing::PidIn(tools_ / file)); }
   // Ends what the stand-ins left running.
   void EndBackground() {
     for (const char* file : {"serving", "restorer", "wrapper"}) {
@@ -173,12 +169,15 @@ TEST_F(PutThroughWaylandTest, AConfirmedWriteLeavesItsServingProcessAndPutsNothi
   EXPECT_EQ(Calls(),
             "wl-paste --no-newline --type text/plain;charset=utf-8\n"
             "wl-copy --type text/plain;charset=utf-8\n");
-  EXPECT_FALSE(Ends("serving"));
+  EXPECT_TRUE(Runs("serving"));
 }
 
 TEST_F(PutThroughWaylandTest, ASlowReaderOfTheOldContentIsWaitedFor) {
   tools_.Add("wl-paste-real", ReadFile(tools_ / "wl-paste").substr(10));
-  tools_.Add("wl-paste", "sleep 0.5; exec \"$(dirname \"$0\")/wl-paste-real\" \"$@\"");
+  tools_.Add("wl-paste",
+             "d=$(dirname \"$0\"); read go < \"$d/gate\"; exec \"$d/wl-paste-real\" \"$@\"");
+  testing::Gate gate(tools_ / "gate");
+  gate.Release();  // once it waits
   EXPECT_EQ(Put(), std::nullopt);
   EXPECT_EQ(Clipboard(), record_);
 }

@@ -67,9 +67,7 @@ class PrivateXvfb {
     std::string number;
     const auto deadline = Clock::now() + 30s;
     char c = 0;
-    while (failed == 0 && Clock::now() < deadline) {
-      pollfd entry{report[0], POLLIN, 0};
-      if (::poll(&entry, 1, 100) <= 0) continue;
+    while (failed == 0 && WaitUntilReady(report[0], POLLIN, deadline)) {
       if (::read(report[0], &c, 1) != 1 || c == '\n') break;
       number += c;
     }
@@ -182,9 +180,9 @@ class Requestor {
         std::free(event);
         continue;
       }
-      pollfd entry{::xcb_get_file_descriptor(connection_), POLLIN, 0};
-      if (Clock::now() >= deadline) throw std::runtime_error("no answer from the owner");
-      ::poll(&entry, 1, 50);
+      if (!WaitUntilReady(::xcb_get_file_descriptor(connection_), POLLIN, deadline)) {
+        throw std::runtime_error("no answer from the owner");
+      }
     }
   }
 
@@ -219,13 +217,9 @@ std::set<pid_t> Children() {
   return children;
 }
 
-// Whether `pid` ends by `deadline`; it is reaped.
+// Whether our child `pid` ends by `deadline`; it is reaped.
 bool EndsBy(pid_t pid, Clock::time_point deadline) {
-  while (Clock::now() < deadline) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+  return testing::EndsBy(pid, deadline) && ::waitpid(pid, nullptr, 0) == pid;
 }
 
 class X11ClipboardTest : public ::testing::Test {
@@ -300,7 +294,7 @@ TEST_F(X11ClipboardTest, ALongRecordGoesInPiecesAndArrivesWhole) {
 
 TEST_F(X11ClipboardTest, TheServingEndsWhenAnotherClientTakesTheClipboard) {
   Put(kRecord);
-  ASSERT_FALSE(EndsBy(serving_, Clock::now() + 200ms));
+  ASSERT_EQ(Requestor(xvfb_->name()).Ask("UTF8_STRING").data, kRecord) << "it serves";
   Requestor(xvfb_->name()).TakeOver();
   EXPECT_TRUE(EndsBy(serving_, Clock::now() + 10s));
   serving_ = -1;
