@@ -57,6 +57,27 @@ bool WaitUntilReady(int fd, short events, Deadline deadline) {
   }
 }
 
+UniqueFd ConnectSocket(const sockaddr* address, socklen_t length, Deadline deadline, int& error) {
+  UniqueFd fd(::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.valid() && fd.get() <= STDERR_FILENO) {
+    fd = UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+  }
+  error = fd.valid() ? 0 : errno;
+  if (error == 0 && ::connect(fd.get(), address, length) != 0) {
+    error = errno;
+    if (error == EINPROGRESS || error == EAGAIN) {
+      socklen_t size = sizeof error;
+      if (!WaitUntilReady(fd.get(), POLLOUT, deadline)) {
+        error = ETIMEDOUT;
+      } else if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+        error = errno;
+      }
+    }
+  }
+  if (error != 0) fd.Reset();
+  return fd;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t written = ::write(fd, data.data(), data.size());

@@ -1,6 +1,8 @@
 // Owning file descriptors, and small blocking helpers on them.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -59,6 +61,12 @@ std::string SystemError(std::string_view what, int error);
 // Waits until `fd` is ready for `events` (as poll() takes them), going on
 // after interrupted calls. False when `deadline` comes first.
 bool WaitUntilReady(int fd, short events, Deadline deadline);
+
+// A new socket connected to `address` by `deadline`, numbered above the
+// standard streams (started with one closed, a connection must not take its
+// place, which a child fills with /dev/null). Invalid when that fails, with
+// `error` the errno value, ETIMEDOUT when the deadline came first.
+UniqueFd ConnectSocket(const sockaddr* address, socklen_t length, Deadline deadline, int& error);
 
 // Writes all of `data` to `fd`, going on after interrupted calls. False when
 // a write fails.

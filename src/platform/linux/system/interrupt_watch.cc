@@ -25,21 +25,18 @@ void OnSignal(int signal) {
   errno = savedErrno;
 }
 
-// Blocks the watched signals for its lifetime.
-class Blocked {
+// The watched signals, blocked while what the handler sees changes.
+class Blocked : public BlockedSignals {
  public:
-  Blocked() {
+  Blocked() : BlockedSignals(Watched()) {}
+
+ private:
+  static sigset_t Watched() {
     sigset_t set;
     sigemptyset(&set);
     for (const int signal : kSignals) sigaddset(&set, signal);
-    ::sigprocmask(SIG_BLOCK, &set, &old_);
+    return set;
   }
-  Blocked(const Blocked&) = delete;
-  Blocked& operator=(const Blocked&) = delete;
-  ~Blocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
 };
 
 }  // namespace

@@ -12,6 +12,21 @@
 
 namespace fuzeki::linux_platform {
 
+// The signals of `set` blocked in this thread for its lifetime.
+class BlockedSignals {
+ public:
+  explicit BlockedSignals(const sigset_t& set) { ::pthread_sigmask(SIG_BLOCK, &set, &before_); }
+  BlockedSignals(const BlockedSignals&) = delete;
+  BlockedSignals& operator=(const BlockedSignals&) = delete;
+  ~BlockedSignals() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+  // The mask from before.
+  const sigset_t& before() const { return before_; }
+
+ private:
+  sigset_t before_;
+};
+
 class InterruptWatch {
  public:
   // What a signal ends of the program being waited for.

@@ -26,12 +26,11 @@ std::optional<std::string> WaylandNotAnswering(const Session& session, Deadline 
   std::memcpy(address.sun_path, path->data(), path->size());
   // Connected here rather than by libwayland, so that a compositor too busy
   // to take the connection cannot hold us either.
-  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!socket.valid()) return SystemError("socket", errno);
-  if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-      errno != EINPROGRESS) {
-    return SystemError(*path, errno);
-  }
+  int error = 0;
+  UniqueFd socket =
+      ConnectSocket(reinterpret_cast<const sockaddr*>(&address), sizeof address, deadline, error);
+  if (error == ETIMEDOUT) return "the compositor did not answer in time";
+  if (!socket.valid()) return SystemError(*path, error);
   // libwayland would print a refusal on standard error; we say it ourselves.
   ::wl_log_set_handler_client([](const char*, va_list) {});
   const std::unique_ptr<wl_display, decltype(&::wl_display_disconnect)> display(
@@ -61,7 +60,7 @@ std::optional<std::string> WaylandNotAnswering(const Session& session, Deadline 
     }
   }
   if (done) return std::nullopt;
-  const int error = ::wl_display_get_error(display.get());
+  error = ::wl_display_get_error(display.get());
   if (error == EPROTO) return "the compositor refused the connection";
   if (error == EPIPE || error == ECONNRESET) return "the compositor closed the connection";
   return SystemError("read", error);

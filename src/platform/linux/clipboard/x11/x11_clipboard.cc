@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/linux/clipboard/x11/xcb_display.h"
+#include "platform/linux/system/interrupt_watch.h"
 #include "platform/linux/system/system_message.h"
 
 namespace fuzeki::linux_platform {
@@ -18,28 +19,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every signal that can be held (all but those of a fault in the program
-// itself) is held while it lives.
-class HeldSignals {
- public:
-  HeldSignals() {
-    sigset_t all;
-    ::sigfillset(&all);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-      ::sigdelset(&all, fault);
-    }
-    ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+// Every signal that can be held: all but those of a fault in the program
+// itself.
+sigset_t Holdable() {
+  sigset_t all;
+  ::sigfillset(&all);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    ::sigdelset(&all, fault);
   }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
-  // The mask from before.
-  const sigset_t& before() const { return before_; }
-
- private:
-  sigset_t before_;
-};
+  return all;
+}
 
 // In the serving process: standard input, output and error on /dev/null (it
 // holds no terminal or pipe of anyone), and no descriptor but `keep` (above
@@ -120,7 +109,7 @@ std::optional<X11Failure> X11Clipboard::Put(std::string_view text) {
   ClipboardOwner owner(*link_, atoms_, window_, text);
   const std::optional<XTime> time = owner.ServerTime(Clock::now() + answer_);
   if (!time) return silent;
-  HeldSignals held;
+  const BlockedSignals held(Holdable());
   switch (owner.Take(*time, Clock::now() + answer_)) {
     case ClipboardOwner::Claim::kNoAnswer:
       return silent;

@@ -26,30 +26,12 @@
 namespace fuzeki::linux_platform {
 namespace {
 
-// A socket connected to `address` by `deadline`, above the standard streams
-// (started with one closed, the connection must not take its place, which
-// the serving process fills with /dev/null); `why` says why not.
-UniqueFd ConnectSocket(const sockaddr* address, socklen_t length, Deadline deadline,
-                       std::string& why) {
-  UniqueFd fd(::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.valid() && fd.get() <= STDERR_FILENO) {
-    fd = UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-  }
-  int error = fd.valid() ? 0 : errno;
-  if (error == 0 && ::connect(fd.get(), address, length) != 0) {
-    error = errno;
-    socklen_t size = sizeof error;
-    if ((error == EINPROGRESS || error == EAGAIN) && !WaitUntilReady(fd.get(), POLLOUT, deadline)) {
-      why = "no answer in time";
-      return {};
-    }
-    if (error == EINPROGRESS || error == EAGAIN) {
-      ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size);
-    }
-  }
-  if (error == 0) return fd;
-  why = SystemMessage(error);
-  return {};
+// ConnectSocket, with `why` the system's word when it fails.
+UniqueFd Connect(const sockaddr* address, socklen_t length, Deadline deadline, std::string& why) {
+  int error = 0;
+  UniqueFd fd = ConnectSocket(address, length, deadline, error);
+  if (!fd.valid()) why = error == ETIMEDOUT ? "no answer in time" : SystemMessage(error);
+  return fd;
 }
 
 // Where we reach a display, and how the X authority file names that place.
@@ -70,7 +52,7 @@ Endpoint ConnectLocal(int number, Deadline deadline, std::string& why) {
     std::memcpy(name.sun_path + (abstract ? 1 : 0), path.data(), path.size());
     // The abstract name's leading NUL, or the file name's closing one.
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-    endpoint.fd = ConnectSocket(reinterpret_cast<sockaddr*>(&name), length, deadline, why);
+    endpoint.fd = Connect(reinterpret_cast<sockaddr*>(&name), length, deadline, why);
     if (endpoint.fd.valid()) return endpoint;
   }
   why = path + ": connect: " + why;
@@ -88,7 +70,7 @@ Endpoint ConnectTcp(const std::string& host, int number, Deadline deadline, std:
     return endpoint;
   }
   for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    endpoint.fd = ConnectSocket(entry->ai_addr, entry->ai_addrlen, deadline, why);
+    endpoint.fd = Connect(entry->ai_addr, entry->ai_addrlen, deadline, why);
     if (!endpoint.fd.valid()) continue;
     const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
     const auto* in6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
