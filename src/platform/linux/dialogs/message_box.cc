@@ -62,23 +62,15 @@ std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view te
 bool IsQuestion(unsigned flags) { return (flags & kMbButtonMask) == kMbYesNo; }
 
 bool IsYesAnswer(std::string_view line) {
-  while (!line.empty() && IsBlank(line.front())) {
-    line.remove_prefix(1);
-  }
-  while (!line.empty() && IsBlank(line.back())) {
-    line.remove_suffix(1);
-  }
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
   std::string lower;
-  for (const char c : line) {
-    lower.push_back(AsciiLower(c));
-  }
+  for (const char c : line) lower.push_back(AsciiLower(c));
   return lower == "y" || lower == "yes" || lower == "\xE3\x81\xAF\xE3\x81\x84";  // はい
 }
 
 std::optional<Dialog> FindDialog(const Session& session) {
-  if (!session.HasDisplay()) {
-    return std::nullopt;
-  }
+  if (!session.HasDisplay()) return std::nullopt;
   if (auto zenity = FindProgram("zenity", session.searchPath)) {
     return Dialog{DialogTool::kZenity, *zenity};
   }
@@ -113,19 +105,13 @@ int ShowTextBox(const Session& session, std::string_view text, unsigned flags, b
 
 int ShowMessageBox(const Session& session, std::string_view cp932, unsigned flags) {
   const std::string text = Cp932ToUtf8(cp932);
-  if (session.inputIsTerminal) {
-    return ShowTextBox(session, text, flags, true);
-  }
+  if (session.inputIsTerminal) return ShowTextBox(session, text, flags, true);
   if (const std::optional<Dialog> dialog = FindDialog(session)) {
     const ToolResult result = RunTool(DialogCommand(*dialog, text, flags));
     // Exit status 0 is OK or Yes, 1 is No or a closed window; anything else
     // means the dialog never appeared.
-    if (result.ExitedWith(0)) {
-      return IsQuestion(flags) ? kIdYes : kIdOk;
-    }
-    if (result.ExitedWith(1)) {
-      return IsQuestion(flags) ? kIdNo : kIdOk;
-    }
+    if (result.ExitedWith(0)) return IsQuestion(flags) ? kIdYes : kIdOk;
+    if (result.ExitedWith(1)) return IsQuestion(flags) ? kIdNo : kIdOk;
   }
   return ShowTextBox(session, text, flags, false);
 }

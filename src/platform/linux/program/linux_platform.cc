@@ -13,9 +13,7 @@ namespace fuzeki {
 
 LinuxPlatform::LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session)
     : session_(std::move(session)), clipboard_(session_) {
-  for (int i = 1; i < argc; ++i) {
-    arguments_.emplace_back(argv[i]);
-  }
+  for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 
 std::vector<std::string> LinuxPlatform::Arguments() { return arguments_; }

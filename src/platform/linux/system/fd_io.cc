@@ -13,9 +13,7 @@
 namespace fuzeki::linux_platform {
 
 void UniqueFd::Reset(int fd) {
-  if (fd_ >= 0 && fd_ != fd) {
-    ::close(fd_);
-  }
+  if (fd_ >= 0 && fd_ != fd) ::close(fd_);
   fd_ = fd;
 }
 
@@ -43,17 +41,13 @@ bool WaitUntilReady(int fd, short events, Deadline deadline) {
   for (;;) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      return false;
-    }
+    if (left.count() <= 0) return false;
     pollfd entry{fd, events, 0};
     const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
     if (ready > 0) {
       return true;  // ready, or an error or hang-up the next call will meet
     }
-    if (ready < 0 && errno != EINTR) {
-      return false;
-    }
+    if (ready < 0 && errno != EINTR) return false;
   }
 }
 
@@ -82,9 +76,7 @@ bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t written = ::write(fd, data.data(), data.size());
     if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+      if (errno == EINTR) continue;
       return false;
     }
     data.remove_prefix(static_cast<std::size_t>(written));
@@ -98,23 +90,13 @@ std::optional<std::string> ReadLine(int fd, std::size_t keep) {
   for (;;) {
     char byte;
     const ssize_t got = ::read(fd, &byte, 1);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      break;
-    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
     gotAny = true;
-    if (byte == '\n') {
-      break;
-    }
-    if (line.size() < keep) {
-      line.push_back(byte);
-    }
+    if (byte == '\n') break;
+    if (line.size() < keep) line.push_back(byte);
   }
-  if (!gotAny) {
-    return std::nullopt;
-  }
+  if (!gotAny) return std::nullopt;
   return line;
 }
 

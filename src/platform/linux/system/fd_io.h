@@ -18,9 +18,7 @@ class UniqueFd {
   explicit UniqueFd(int fd) : fd_(fd) {}
   UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
   UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      Reset(other.Release());
-    }
+    if (this != &other) Reset(other.Release());
     return *this;
   }
   ~UniqueFd() { Reset(); }

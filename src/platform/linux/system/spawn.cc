@@ -35,9 +35,7 @@ class FileActions {
   FileActions(const FileActions&) = delete;
   FileActions& operator=(const FileActions&) = delete;
   ~FileActions() {
-    if (ok_) {
-      posix_spawn_file_actions_destroy(&actions_);
-    }
+    if (ok_) posix_spawn_file_actions_destroy(&actions_);
   }
   bool ok() const { return ok_; }
   posix_spawn_file_actions_t* get() { return &actions_; }
@@ -53,9 +51,7 @@ class Attributes {
   Attributes(const Attributes&) = delete;
   Attributes& operator=(const Attributes&) = delete;
   ~Attributes() {
-    if (ok_) {
-      posix_spawnattr_destroy(&attributes_);
-    }
+    if (ok_) posix_spawnattr_destroy(&attributes_);
   }
   bool ok() const { return ok_; }
   posix_spawnattr_t* get() { return &attributes_; }
@@ -87,17 +83,13 @@ bool ResetSignals(Attributes& attributes, short flags) {
 std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) {
-    args.push_back(const_cast<char*>(arg.c_str()));
-  }
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   return args;
 }
 
 std::optional<ToolResult> ResultOf(const siginfo_t& info) {
-  if (info.si_pid == 0) {
-    return std::nullopt;
-  }
+  if (info.si_pid == 0) return std::nullopt;
   ToolResult result;
   if (info.si_code == CLD_EXITED) {
     result.ending = ToolResult::Ending::kExited;
@@ -186,12 +178,8 @@ StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& 
     child.error = SystemError(what, error);
     return std::move(child);
   };
-  if (argv.empty()) {
-    return fail("start", EINVAL);
-  }
-  if (setup.endsWithUs) {
-    return ForkChild(argv, setup);
-  }
+  if (argv.empty()) return fail("start", EINVAL);
+  if (setup.endsWithUs) return ForkChild(argv, setup);
   FileActions actions;
   Attributes attributes;
   if (!actions.ok() || !attributes.ok() ||
@@ -221,9 +209,7 @@ StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& 
     status = posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
   }
 #endif
-  if (status != 0) {
-    return fail("posix_spawn", status);
-  }
+  if (status != 0) return fail("posix_spawn", status);
   std::vector<char*> args = ArgumentPointers(argv);
   status = posix_spawnp(&child.pid, args[0], actions.get(), attributes.get(), args.data(), environ);
   if (status != 0) {
@@ -236,14 +222,10 @@ StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& 
 ToolResult RunTool(const std::vector<std::string>& argv) {
   ToolResult result;
   const pid_t pid = StartChild(argv, {}).pid;
-  if (pid <= 0) {
-    return result;
-  }
+  if (pid <= 0) return result;
   siginfo_t info{};
   while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED) != 0) {
-    if (errno != EINTR) {
-      return result;
-    }
+    if (errno != EINTR) return result;
   }
   return ResultOf(info).value_or(result);
 }
@@ -289,18 +271,14 @@ BackgroundTool::BackgroundTool(const std::vector<std::string>& argv, Output outp
   input_ = std::move(input.write);
   output_ = std::move(outputPipe.read);
   SetNonBlocking(input_.get());
-  if (output_.valid()) {
-    SetNonBlocking(output_.get());
-  }
+  if (output_.valid()) SetNonBlocking(output_.get());
 }
 
 BackgroundTool::~BackgroundTool() {
   input_.Reset();
   output_.Reset();
   errors_.Reset();
-  if (pid_ <= 0 || kept_) {
-    return;
-  }
+  if (pid_ <= 0 || kept_) return;
   // The group is ours: the program we started leads it and is not reaped
   // yet, so its id cannot have passed to anyone else.
   ::kill(-pid_, SIGKILL);
@@ -317,9 +295,7 @@ bool BackgroundTool::Feed(std::string_view input, Deadline deadline) {
       input.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
+    if (written < 0 && errno == EINTR) continue;
     if ((written < 0 && errno != EAGAIN) || !WaitUntilReady(pipe.get(), POLLOUT, deadline)) {
       return false;  // EPIPE: it stopped reading
     }
@@ -328,12 +304,8 @@ bool BackgroundTool::Feed(std::string_view input, Deadline deadline) {
   auto pause = std::chrono::microseconds(100);
   for (;;) {
     int unread = 0;
-    if (::ioctl(pipe.get(), FIONREAD, &unread) != 0 || unread == 0) {
-      return true;
-    }
-    if (Ending() || std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
+    if (::ioctl(pipe.get(), FIONREAD, &unread) != 0 || unread == 0) return true;
+    if (Ending() || std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::microseconds(1000));
   }
@@ -349,9 +321,7 @@ bool BackgroundTool::ReadOutput(const std::function<void(std::string_view)>& tak
     } else if (got == 0) {
       return true;
     } else if (errno == EAGAIN) {
-      if (!WaitUntilReady(output_.get(), POLLIN, deadline)) {
-        return false;
-      }
+      if (!WaitUntilReady(output_.get(), POLLIN, deadline)) return false;
     } else if (errno != EINTR) {
       return false;
     }
@@ -375,12 +345,8 @@ std::optional<ToolResult> BackgroundTool::WaitForEnding(Deadline deadline) const
   // the system has none, a short sleep between two looks does.
   const UniqueFd process(pid_ > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)) : -1);
   for (;;) {
-    if (std::optional<ToolResult> result = Ending()) {
-      return result;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return std::nullopt;
-    }
+    if (std::optional<ToolResult> result = Ending()) return result;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     if (process.get() >= 0) {
       WaitUntilReady(process.get(), POLLIN, deadline);
     } else {
@@ -401,18 +367,14 @@ std::string BackgroundTool::Complaint() const {
   while (line.empty() && !text.empty()) {
     const std::size_t end = text.find('\n');
     line = OneLine(text.substr(0, end));
-    while (!line.empty() && line.back() == ' ') {
-      line.pop_back();
-    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   return line;
 }
 
 std::optional<std::string> FindProgram(std::string_view name, std::string_view searchPath) {
-  if (name.empty() || name.find('/') != std::string_view::npos) {
-    return std::nullopt;
-  }
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   for (;;) {
     const std::size_t colon = searchPath.find(':');
     std::string_view directory = searchPath.substr(0, colon);
@@ -424,9 +386,7 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view s
         ::access(candidate.c_str(), X_OK) == 0) {
       return candidate;
     }
-    if (colon == std::string_view::npos) {
-      return std::nullopt;
-    }
+    if (colon == std::string_view::npos) return std::nullopt;
     searchPath.remove_prefix(colon + 1);
   }
 }

@@ -24,9 +24,7 @@ locale_t MessagesLocale(const char* name) {
 
 std::string SystemMessageIn(int error, const char* locale) {
   const locale_t messages = MessagesLocale(locale);
-  if (messages == static_cast<locale_t>(0)) {
-    return std::strerror(error);
-  }
+  if (messages == static_cast<locale_t>(0)) return std::strerror(error);
   std::string text = ::strerror_l(error, messages);
   ::freelocale(messages);
   return text;

@@ -102,9 +102,8 @@ std::optional<X11Failure> X11Clipboard::Open() {
 }
 
 std::optional<X11Failure> X11Clipboard::Put(std::string_view text) {
-  if (!link_ || link_->Broken()) {
+  if (!link_ || link_->Broken())
     if (std::optional<X11Failure> failed = Open()) return failed;
-  }
   const X11Failure silent{X11Failure::Kind::kNotAnswering, "no answer in time"};
   ClipboardOwner owner(*link_, atoms_, window_, text);
   const std::optional<XTime> time = owner.ServerTime(Clock::now() + answer_);
