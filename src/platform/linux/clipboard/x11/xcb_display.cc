@@ -72,17 +72,27 @@ Endpoint ConnectTcp(const std::string& host, int number, Deadline deadline, std:
   for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
     endpoint.fd = Connect(entry->ai_addr, entry->ai_addrlen, deadline, why);
     if (!endpoint.fd.valid()) continue;
-    const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
+    // How libxcb names the place to the X authority file: a loopback
+    // address is this host, so that the cookie stored for unix:N (as sshd
+    // stores it for a forwarded display) serves localhost:N.
+    std::string_view address;
     if (entry->ai_family == AF_INET6) {
-      endpoint.family = FamilyInternet6;
-      endpoint.address.assign(reinterpret_cast<const char*>(&in6->sin6_addr), 16);
-    } else if (in->sin_addr.s_addr != htonl(INADDR_LOOPBACK)) {
-      endpoint.family = FamilyInternet;
-      endpoint.address.assign(reinterpret_cast<const char*>(&in->sin_addr), 4);
+      const in6_addr& in6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr;
+      address = {reinterpret_cast<const char*>(&in6), sizeof in6};
+      if (IN6_IS_ADDR_V4MAPPED(&in6)) {
+        address.remove_prefix(12);
+      } else if (!IN6_IS_ADDR_LOOPBACK(&in6)) {
+        endpoint.family = FamilyInternet6;
+      }
+    } else {
+      const in_addr& in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
+      address = {reinterpret_cast<const char*>(&in), sizeof in};
     }
-    // The loopback address stays FamilyLocal, as libxcb has it: its cookie
-    // is the one stored for unix:N, as sshd stores it for a forwarded display.
+    constexpr char kLoopback[] = {127, 0, 0, 1};
+    if (address.size() == 4 && address != std::string_view(kLoopback, 4)) {
+      endpoint.family = FamilyInternet;
+    }
+    if (endpoint.family != FamilyLocal) endpoint.address = address;
     break;
   }
   ::freeaddrinfo(found);
