@@ -29,6 +29,30 @@ extern char** environ;
 namespace fuzeki::linux_platform {
 namespace {
 
+// How a program is set up before it runs. What is not asked for stays as
+// the default: a descriptor of -1 stands for /dev/null.
+struct ChildSetup {
+  int input = -1;   // becomes its standard input
+  int output = -1;  // becomes its standard output
+  int errors = -1;  // becomes its standard error
+  // A session of its own: no terminal's hang-up reaches it, and whatever it
+  // starts is in its process group, not ours.
+  bool newSession = false;
+  // No descriptor of ours but its standard streams, close-on-exec or not (a
+  // launcher's pipe, say).
+  bool closeOthers = false;
+  // Killed by the system the moment we end, however we end, so that it cannot
+  // act for a run that has gone. What it starts itself does not inherit that.
+  bool endsWithUs = false;
+};
+
+// A program started, or why not: the system's message, after the step that
+// failed ("posix_spawn: ...") unless starting the program itself failed.
+struct StartedChild {
+  pid_t pid = -1;
+  std::string error;
+};
+
 class FileActions {
  public:
   FileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
@@ -170,8 +194,9 @@ StartedChild ForkChild(const std::vector<std::string>& argv, const ChildSetup& s
   return child;
 }
 
-}  // namespace
-
+// Starts argv[0] (looked up on PATH when it holds no slash) with `argv`, set
+// up as `setup` says, with default handling of every signal and none
+// blocked. The descriptors in `setup` stay ours.
 StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& setup) {
   StartedChild child;
   const auto fail = [&child](const char* what, int error) {
@@ -218,6 +243,8 @@ StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& 
   }
   return child;
 }
+
+}  // namespace
 
 ToolResult RunTool(const std::vector<std::string>& argv) {
   ToolResult result;

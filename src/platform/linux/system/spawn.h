@@ -1,7 +1,7 @@
 // Starting helper programs (dialog and clipboard tools). A program is always
 // started from an argument vector, never through a shell, and every one is
-// set up by StartChild: its standard streams are the descriptors it is
-// given (or /dev/null), its signal handling is the default.
+// set up the same way: its standard streams are the descriptors it is given
+// (or /dev/null), its signal handling is the default.
 #pragma once
 
 #include <sys/types.h>
@@ -16,35 +16,6 @@
 #include "platform/linux/system/fd_io.h"
 
 namespace fuzeki::linux_platform {
-
-// How a program is set up before it runs. What is not asked for stays as
-// the default: a descriptor of -1 stands for /dev/null.
-struct ChildSetup {
-  int input = -1;   // becomes its standard input
-  int output = -1;  // becomes its standard output
-  int errors = -1;  // becomes its standard error
-  // A session of its own: no terminal's hang-up reaches it, and whatever it
-  // starts is in its process group, not ours.
-  bool newSession = false;
-  // No descriptor of ours but its standard streams, close-on-exec or not (a
-  // launcher's pipe, say).
-  bool closeOthers = false;
-  // Killed by the system the moment we end, however we end, so that it cannot
-  // act for a run that has gone. What it starts itself does not inherit that.
-  bool endsWithUs = false;
-};
-
-// A program started, or why not: the system's message, after the step that
-// failed ("posix_spawn: ...") unless starting the program itself failed.
-struct StartedChild {
-  pid_t pid = -1;
-  std::string error;
-};
-
-// Starts argv[0] (looked up on PATH when it holds no slash) with `argv`, set
-// up as `setup` says, with default handling of every signal and none
-// blocked. The descriptors in `setup` stay ours.
-StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& setup);
 
 struct ToolResult {
   enum class Ending {

@@ -10,12 +10,15 @@
 #include <memory>
 
 namespace fuzeki::linux_platform {
+namespace {
 
 std::optional<std::string> WaylandSocketPath(const Session& session) {
   if (session.waylandDisplay.starts_with('/')) return session.waylandDisplay;
   if (session.runtimeDir.empty()) return std::nullopt;
   return session.runtimeDir + "/" + session.waylandDisplay;
 }
+
+}  // namespace
 
 std::optional<std::string> WaylandNotAnswering(const Session& session, Deadline deadline) {
   const std::optional<std::string> path = WaylandSocketPath(session);

@@ -10,12 +10,9 @@
 
 namespace fuzeki::linux_platform {
 
-// The socket WAYLAND_DISPLAY names: itself when it is a full name, else in
-// XDG_RUNTIME_DIR; nothing when that is not set.
-std::optional<std::string> WaylandSocketPath(const Session& session);
-
 // Nothing when the compositor of `session` answers by `deadline`, else why
-// not, in the system's words.
+// not, in the system's words. Its socket is the one WAYLAND_DISPLAY names:
+// itself when it is a full name, else in XDG_RUNTIME_DIR.
 std::optional<std::string> WaylandNotAnswering(const Session& session, Deadline deadline);
 
 }  // namespace fuzeki::linux_platform
