@@ -13,14 +13,10 @@ constexpr char AsciiLower(char c) {
 
 // Whether `text` ends with the lower-case ASCII `suffix`, letters in any case.
 constexpr bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) {
-    return false;
-  }
+  if (text.size() < suffix.size()) return false;
   text.remove_prefix(text.size() - suffix.size());
   for (std::size_t i = 0; i < suffix.size(); ++i) {
-    if (AsciiLower(text[i]) != suffix[i]) {
-      return false;
-    }
+    if (AsciiLower(text[i]) != suffix[i]) return false;
   }
   return true;
 }

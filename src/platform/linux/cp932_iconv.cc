@@ -52,9 +52,7 @@ class Iconv {
       const std::size_t result = iconv(handle_, &in, &in_left, &out, &out_left);
       const int error = errno;
       output.append(buffer.data(), buffer.size() - out_left);
-      if (result != static_cast<std::size_t>(-1)) {
-        continue;
-      }
+      if (result != static_cast<std::size_t>(-1)) continue;
       if (error == E2BIG) {
         continue;  // the buffer was flushed above; go on with the rest
       }

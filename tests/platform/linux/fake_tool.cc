@@ -1,10 +1,10 @@
-// Stands in for zenity, kdialog, xclip, xsel and wl-copy in the tests. What it
+// Stands in for zenity and kdialog in the tests, and for the clipboard
+// programs where only their presence counts. What it
 // does is set by the environment the test gives it:
 //   FAKE_TOOL_DIR     writes there "args" (each argument followed by NUL),
 //                     "input" (all of its standard input), "outputs" (where its
 //                     standard output and error lead, one per line) and
 //                     "sigpipe" ("default" or "changed")
-//   FAKE_TOOL_NO_READ when set, closes its standard input without reading
 //   FAKE_TOOL_SIGNAL  when set, kills itself with that signal number
 //   FAKE_TOOL_EXIT    exit status (0 when unset)
 #include <signal.h>
@@ -27,13 +27,9 @@ std::string LinkTarget(const char* link) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input;
-  if (std::getenv("FAKE_TOOL_NO_READ") != nullptr) {
-    ::close(STDIN_FILENO);
-  } else {
-    std::cin >> std::noskipws;
-    input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  }
+  std::cin >> std::noskipws;
+  const std::string input(std::istreambuf_iterator<char>(std::cin),
+                          std::istreambuf_iterator<char>{});
   if (const char* dir = std::getenv("FAKE_TOOL_DIR")) {
     const std::string base(dir);
     std::ofstream args(base + "/args", std::ios::binary);

@@ -2,11 +2,14 @@
 // private temporary folder, and reading back what they recorded.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include "platform/linux/fd_io.h"
+#include "platform/linux/system/fd_io.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -61,6 +64,31 @@ class ScriptTools {
 
  private:
   TempDir dir_;
+};
+
+// Whether the process `pid` (ours or not) has ended, or ends by `deadline`:
+// a zombie counts as ended. Waits for its end, not for a time.
+bool EndsBy(pid_t pid, Deadline deadline);
+// Whether the process `pid` runs on: it is there, no zombie, and no SIGKILL
+// is on its way to it.
+bool Runs(pid_t pid);
+// The process id written in `file` (nothing or garbage: 0).
+pid_t PidIn(const std::string& file);
+
+// A named pipe `path` that a stand-in program waits on (`read line < path`)
+// until Release(), or until the gate goes.
+class Gate {
+ public:
+  explicit Gate(std::string path);
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  ~Gate();
+  // Lets the program on: on a thread of its own, once the program waits.
+  void Release();
+
+ private:
+  std::string path_;
+  std::thread opener_;
 };
 
 // A pipe that holds `typed` and then its end, as a typed input would.

@@ -1,0 +1,402 @@
+#include "platform/linux/command_line/command_line.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/linux/ascii.h"
+
+namespace fuzeki::linux_platform {
+namespace {
+
+// The help is the one description of the command line: the manual page is
+// made from it at build time (packaging/make_man.py reads it from --help),
+// so its layout is kept: a usage line, a summary line, paragraphs, then
+// sections whose items are a term and its text in two columns. The options
+// section is laid out from kOptions.
+constexpr std::string_view kHelpEnglishHead =
+    R"(Usage: fuzeki [OPTIONS] PAGE...
+Turns saved shogi game pages into game records in the KIF layout.
+
+PAGE is a game page saved from the browser (HTML in Shift_JIS, or saved
+again as UTF-8). Without -o,
+the record of the one PAGE goes to the clipboard and a message says so, as
+when a page is dropped on the program's icon. With -o, the records are
+written to files or to standard output instead, and the clipboard is not
+touched.
+
+A PAGE named - is read from standard input. Records keep their CR LF line
+ends. A file is written whole or not at all: a page that fails leaves an
+existing file as it was. An existing file is replaced by a new file of the
+same name and permissions, so other hard links to it keep the old record;
+through a symbolic link, the file it points to is replaced and the link
+stays. The page itself is never written over.
+
+When a page has comments and neither -c nor -n is given, the question is
+asked once: in a message box without -o, on the terminal with -o (counted
+as No when there is no terminal). On a terminal, y or yes answers Yes, as
+does the Japanese yes (hai, in hiragana); any other answer, an empty line
+included, is No.
+
+Options:
+)";
+
+constexpr std::string_view kHelpEnglishTail =
+    R"(
+Exit status:
+  0  every record was copied or written
+  1  a page failed: with -o, one line "fuzeki: PAGE: reason" on standard
+     error for each; without -o, a message
+  2  the command line is wrong
+)";
+
+constexpr std::string_view kHelpJapaneseHead =
+    R"(使い方: fuzeki [オプション] ページ...
+保存した将棋の対局ページから、KIF 形式の棋譜を作成します。
+
+ページは、ブラウザーで保存した対局ページの HTML ファイルです (Shift_JIS の
+まま、または UTF-8 で保存し直したもの)。-o を指定しないときは、ページ一つの
+棋譜をクリップボードにコピーし、メッセージで知らせます (プログラムのアイコン
+にページをドロップしたときと同じ動作です)。-o を指定すると、棋譜をファイル
+か標準出力に書き出し、クリップボードは変更しません。
+
+ページに - を指定すると、標準入力から読み込みます。棋譜の改行コードは
+CR LF です。ファイルは全体を書き終えたときにだけ置き換えます。変換に失敗
+したページでは、既存のファイルはそのまま残ります。既存のファイルは、同じ
+名前とパーミッションを持つ新しいファイルに置き換えるため、ハードリンクの
+ほかの名前には元の棋譜が残ります。シンボリックリンクはそのまま残し、
+リンク先のファイルを置き換えます。入力のページ自体は上書きしません。
+
+コメントのあるページで -c も -n も指定しないときは、コメントを出力するか
+どうかを一度だけ確認します。-o なしではメッセージボックスで、-o ありでは
+端末で確認します (端末がなければ「いいえ」とみなします)。端末では y、yes、
+はい が「はい」、n、no、いいえ、空行、それ以外の入力が「いいえ」です。
+
+オプション:
+)";
+
+constexpr std::string_view kHelpJapaneseTail =
+    R"(
+終了コード:
+  0  すべての棋譜のコピーまたは書き出しに成功しました
+  1  失敗したページがあります。-o ありではページごとに
+     "fuzeki: ページ: 理由" の一行を標準エラー出力に出力し、-o なしでは
+     メッセージで知らせます
+  2  コマンドラインに誤りがあります
+)";
+
+enum class OptionAction { kOutput, kComments, kNoComments, kHelp, kVersion, kEndOfOptions };
+
+// One option in its short and long form, with its text in the help.
+struct Option {
+  char shortName;              // '\0' when it has none
+  std::string_view longName;   // with its dashes
+  std::string_view valueName;  // in the help; empty when it takes no value
+  OptionAction action;
+  // The help's second column in English and in Japanese, lines ending with
+  // "\n" but the last.
+  std::string_view english;
+  std::string_view japanese;
+};
+
+constexpr Option kOptions[] = {
+    {'o', "--output", "FILE|DIR|-", OptionAction::kOutput,
+     "write the records instead of putting them on the\n"
+     "clipboard: a FILE ending in .kif gets the record\n"
+     "in Shift_JIS (CP932) as it is, a FILE ending in\n"
+     ".kifu gets it in UTF-8, any other FILE is written\n"
+     "like .kif; - is standard output (UTF-8); an\n"
+     "existing directory DIR gets one DIR/NAME.kif per\n"
+     "page, NAME being the page's name without .html or\n"
+     ".htm (a directory is needed for two or more pages;\n"
+     "DIR/ with a slash is always taken as a directory)",
+     "棋譜をクリップボードではなく次の場所に書き出します。\n"
+     ".kif で終わる FILE には Shift_JIS (CP932) のまま、\n"
+     ".kifu で終わる FILE には UTF-8 で書き出します。\n"
+     "それ以外の名前の FILE は .kif と同じ扱いです。\n"
+     "- は標準出力 (UTF-8) です。既存のフォルダー DIR\n"
+     "には、ページごとに DIR/名前.kif を書き出します\n"
+     "(名前はページのファイル名から .html または .htm\n"
+     "を除いたもの)。ページが二つ以上のときはフォルダー\n"
+     "を指定してください。末尾に / を付けた DIR/ は常に\n"
+     "フォルダーとして扱います"},
+    {'c', "--comments", "", OptionAction::kComments, "include the page's comments without asking",
+     "確認せずにコメントを出力します"},
+    {'n', "--no-comments", "", OptionAction::kNoComments, "leave the comments out without asking",
+     "確認せずにコメントを省きます"},
+    {'h', "--help", "", OptionAction::kHelp, "show this help and exit",
+     "このヘルプを表示して終了します"},
+    {'V', "--version", "", OptionAction::kVersion, "show the version and exit",
+     "バージョンを表示して終了します"},
+    {'\0', "--", "", OptionAction::kEndOfOptions, "end of the options (a page named -x is -- -x)",
+     "オプションの終わりを示します (-x という名前の\n"
+     "ページは -- -x と指定します)"},
+};
+
+// Where the second column of the help's options begins.
+constexpr std::size_t kDescriptionColumn = 27;
+
+std::string LayOutHelp(std::string_view head, std::string_view tail, MessageLanguage language) {
+  std::string help(head);
+  for (const Option& option : kOptions) {
+    std::string term = "  ";
+    if (option.shortName != '\0') {
+      term += '-';
+      term += option.shortName;
+      term += ", ";
+    }
+    term += option.longName;
+    if (!option.valueName.empty()) {
+      term += ' ';
+      term += option.valueName;
+    }
+    term.resize(kDescriptionColumn, ' ');
+    std::string_view text =
+        language == MessageLanguage::kJapanese ? option.japanese : option.english;
+    help += term;
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+      help += text.substr(0, end + 1);
+      help.append(kDescriptionColumn, ' ');
+      text.remove_prefix(end + 1);
+    }
+    help += text;
+    help += '\n';
+  }
+  help += tail;
+  return help;
+}
+
+// The option named `name` ("--output"); "--" alone is no option but the end of them.
+const Option* FindLongOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.longName == name && option.action != OptionAction::kEndOfOptions) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+const Option* FindShortOption(char name) {
+  for (const Option& option : kOptions) {
+    if (option.shortName == name && name != '\0') {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+CommandLine Failed(CommandLine line, UsageProblem problem, std::string argument) {
+  line.action = CommandLine::Action::kUsageError;
+  line.error = UsageError{problem, std::move(argument)};
+  return line;
+}
+
+// Records the answer of -c or -n; false when the other one was given.
+bool SetComments(CommandLine& line, bool include) {
+  if (line.comments && *line.comments != include) {
+    return false;
+  }
+  line.comments = include;
+  return true;
+}
+
+// Decides what the -o argument is, once all pages are known.
+CommandLine ResolveOutput(CommandLine line,
+                          const std::function<PathKind(const std::string&)>& kindOf) {
+  if (line.pages.empty()) {
+    return Failed(std::move(line), UsageProblem::kOutputWithoutPage, "");
+  }
+  const bool several = line.pages.size() > 1;
+  // A copy: the failures below move `line`, and with it outputPath, in the
+  // same call that takes the path.
+  const std::string path = line.outputPath;
+  if (path == "-") {
+    if (several) {
+      return Failed(std::move(line), UsageProblem::kOutputNeedsDirectory, path);
+    }
+    line.output = OutputKind::kStandardOutput;
+    return line;
+  }
+  const PathKind kind = kindOf(path);
+  if (kind == PathKind::kDirectory) {
+    for (const std::string& page : line.pages) {
+      if (page == "-") {
+        return Failed(std::move(line), UsageProblem::kStandardInputInDirectory, path);
+      }
+    }
+    line.output = OutputKind::kDirectory;
+    return line;
+  }
+  // A name ending in "/" can only mean a directory. Any other name is a file
+  // to the user, whether it exists or not: what is wrong with it for two
+  // pages is that it is no directory.
+  if (kind == PathKind::kMissing && path.ends_with('/')) {
+    return Failed(std::move(line), UsageProblem::kNoSuchDirectory, path);
+  }
+  if (several || path.ends_with('/')) {
+    return Failed(std::move(line), UsageProblem::kOutputNeedsDirectory, path);
+  }
+  line.output =
+      EndsWithIgnoringAsciiCase(path, ".kifu") ? OutputKind::kFileUtf8 : OutputKind::kFileCp932;
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             const std::function<PathKind(const std::string&)>& kindOf) {
+  CommandLine line;
+  bool outputGiven = false;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument == "-" || !StartsWith(argument, "-")) {
+      line.pages.push_back(argument);
+      continue;
+    }
+    line.hasOptions = true;
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // One long option (--output FILE, --output=FILE), or one or more short
+    // ones (-cn, -o FILE, -oFILE).
+    const bool isLong = StartsWith(argument, "--");
+    std::size_t next = 1;  // the next short option's place in `argument`
+    do {
+      const Option* option;
+      std::string shown;
+      std::optional<std::string> value;
+      if (isLong) {
+        const std::size_t equals = argument.find('=');
+        shown = argument.substr(0, equals);
+        option = FindLongOption(shown);
+        if (option == nullptr) {
+          return Failed(std::move(line), UsageProblem::kUnknownOption, argument);
+        }
+        if (equals != std::string::npos) {
+          value = argument.substr(equals + 1);
+        }
+        if (value && option->valueName.empty()) {
+          return Failed(std::move(line), UsageProblem::kUnexpectedValue, shown);
+        }
+        next = argument.size();
+      } else {
+        shown = std::string("-") + argument[next];
+        option = FindShortOption(argument[next++]);
+        if (option == nullptr) {
+          return Failed(std::move(line), UsageProblem::kUnknownOption, shown);
+        }
+        if (!option->valueName.empty() && next < argument.size()) {
+          value = argument.substr(next);
+          next = argument.size();
+        }
+      }
+      switch (option->action) {
+        case OptionAction::kHelp:
+          line.action = CommandLine::Action::kHelp;
+          return line;
+        case OptionAction::kVersion:
+          line.action = CommandLine::Action::kVersion;
+          return line;
+        case OptionAction::kComments:
+        case OptionAction::kNoComments:
+          if (!SetComments(line, option->action == OptionAction::kComments)) {
+            return Failed(std::move(line), UsageProblem::kCommentsConflict, "");
+          }
+          break;
+        case OptionAction::kOutput:
+          // The value: the rest of its argument, else the next argument.
+          if (outputGiven) {
+            return Failed(std::move(line), UsageProblem::kOutputTwice, shown);
+          }
+          if (!value) {
+            if (i + 1 >= arguments.size()) {
+              return Failed(std::move(line), UsageProblem::kMissingValue, shown);
+            }
+            value = arguments[++i];
+          }
+          outputGiven = true;
+          line.outputPath = std::move(*value);
+          break;
+        case OptionAction::kEndOfOptions:
+          break;  // never found: "--" is taken above
+      }
+    } while (next < argument.size());
+  }
+  if (outputGiven) {
+    return ResolveOutput(std::move(line), kindOf);
+  }
+  return line;
+}
+
+PathKind PathKindOnDisk(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return PathKind::kMissing;
+  }
+  return S_ISDIR(status.st_mode) ? PathKind::kDirectory : PathKind::kOther;
+}
+
+std::string_view HelpText(MessageLanguage language) {
+  static const std::string english =
+      LayOutHelp(kHelpEnglishHead, kHelpEnglishTail, MessageLanguage::kEnglish);
+  static const std::string japanese =
+      LayOutHelp(kHelpJapaneseHead, kHelpJapaneseTail, MessageLanguage::kJapanese);
+  return language == MessageLanguage::kJapanese ? japanese : english;
+}
+
+std::string VersionText() { return std::string("fuzeki ") + FUZEKI_VERSION + "\n"; }
+
+std::string UsageErrorText(const UsageError& error, MessageLanguage language) {
+  const bool ja = language == MessageLanguage::kJapanese;
+  const std::string quoted = "'" + error.argument + "'";
+  std::string problem;
+  switch (error.problem) {
+    case UsageProblem::kUnknownOption:
+      problem = ja ? "不明なオプション " + quoted + " です" : "unknown option " + quoted;
+      break;
+    case UsageProblem::kMissingValue:
+      problem =
+          ja ? "オプション " + quoted + " には値が必要です" : "option " + quoted + " needs a value";
+      break;
+    case UsageProblem::kUnexpectedValue:
+      problem = ja ? "オプション " + quoted + " に値は指定できません"
+                   : "option " + quoted + " takes no value";
+      break;
+    case UsageProblem::kCommentsConflict:
+      problem = ja ? "-c と -n は同時に指定できません" : "-c and -n cannot be given together";
+      break;
+    case UsageProblem::kOutputTwice:
+      problem = ja ? "-o は一度だけ指定してください" : "-o can be given only once";
+      break;
+    case UsageProblem::kOutputWithoutPage:
+      problem = ja ? "-o を使うときはページを指定してください" : "-o needs a page";
+      break;
+    case UsageProblem::kOutputNeedsDirectory:
+      problem = ja ? "ページが二つ以上のときは -o に既存のフォルダーを指定してください (" + quoted +
+                         " はフォルダーではありません)"
+                   : "two or more pages need an existing directory for -o (" + quoted +
+                         " is not a directory)";
+      break;
+    case UsageProblem::kNoSuchDirectory:
+      problem = ja ? "フォルダー " + quoted + " が存在しません"
+                   : "directory " + quoted + " does not exist";
+      break;
+    case UsageProblem::kStandardInputInDirectory:
+      problem = ja ? "標準入力のページ (-) には名前がないため、フォルダー " + quoted +
+                         " には書き出せません (-o FILE か -o - を使ってください)"
+                   : "a page read from standard input (-) has no name to write into directory " +
+                         quoted + " (use -o FILE or -o -)";
+      break;
+  }
+  const std::string hint = ja ? "詳しくは 'fuzeki --help' を参照してください。"
+                              : "Try 'fuzeki --help' for more information.";
+  return "fuzeki: " + problem + "\n" + hint + "\n";
+}
+
+}  // namespace fuzeki::linux_platform

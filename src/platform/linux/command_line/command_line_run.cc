@@ -1,0 +1,271 @@
+#include "platform/linux/command_line/command_line_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "common/box_texts.h"
+#include "common/failure_text.h"
+#include "platform/linux/command_line/page_file.h"
+#include "platform/linux/command_line/record_output.h"
+#include "platform/linux/cp932_iconv.h"
+#include "platform/linux/dialogs/message_box.h"
+#include "platform/linux/failure/delivery_failure.h"
+#include "platform/linux/system/fd_io.h"
+#include "platform/linux/system/session.h"
+#include "run/run_main.h"
+
+namespace fuzeki::linux_platform {
+namespace {
+
+constexpr std::string_view kStandardInputPage = "-";
+
+std::string NoTerminalNote(MessageLanguage language) {
+  return language == MessageLanguage::kJapanese
+             ? "fuzeki: 質問に答えられる端末がないため、コメントは出力しません (-c か -n "
+               "で事前に指定できます)\n"
+             : "fuzeki: no terminal to answer the comment question: comments are left out "
+               "(-c or -n answers it in advance)\n";
+}
+
+// The comment question of a whole -o run: asked once, at the first page with
+// comments, on the terminal; every later page gets the same answer.
+class TerminalQuestion {
+ public:
+  // `inputIsPage`: standard input is read as a page, so it cannot answer.
+  TerminalQuestion(const Session& session, bool inputIsPage)
+      : session_(session), inputIsPage_(inputIsPage) {}
+
+  int Ask(std::string_view cp932, unsigned flags) {
+    if (!answer_) {
+      answer_ = AskOnce(Cp932ToUtf8(cp932), flags);
+    }
+    return *answer_;
+  }
+
+ private:
+  int AskOnce(const std::string& text, unsigned flags) const {
+    if (session_.inputIsTerminal && !inputIsPage_) {
+      return ShowTextBox(session_, text, flags, true);
+    }
+    // Standard input is a pipe or the page: the terminal the program runs
+    // in, if it has one, is still there to ask.
+    UniqueFd terminal;
+    do {
+      terminal.Reset(::open(session_.terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    } while (!terminal.valid() && errno == EINTR);
+    if (!terminal.valid()) {
+      WriteAll(session_.errorFd, NoTerminalNote(session_.language));
+      return kIdNo;
+    }
+    Session onTerminal = session_;
+    onTerminal.inputFd = terminal.get();
+    onTerminal.errorFd = terminal.get();
+    return ShowTextBox(onTerminal, text, flags, true);
+  }
+
+  const Session& session_;
+  bool inputIsPage_;
+  std::optional<int> answer_;
+};
+
+// The platform one run of the core sees when started with options: the
+// pages as its arguments, "-" read from standard input, the question
+// answered in advance (or, with a record target, once on the terminal), and
+// with a record target the record written there instead of the clipboard,
+// with no box shown: a failure is kept as a reason to print.
+class DirectedPlatform final : public Platform {
+ public:
+  DirectedPlatform(Platform& system, std::vector<std::string> arguments, const Session& session,
+                   std::optional<bool> comments, TerminalQuestion* question, RecordTarget* target)
+      : system_(system),
+        arguments_(std::move(arguments)),
+        session_(session),
+        comments_(comments),
+        question_(question),
+        target_(target) {}
+
+  const CodePageConverter& Converter() const override { return system_.Converter(); }
+
+  std::vector<std::string> Arguments() override { return arguments_; }
+
+  std::unique_ptr<ByteSource> OpenPage(const std::string& path) override {
+    if (path == kStandardInputPage) {
+      return OpenInputStream(session_.inputFd);
+    }
+    return system_.OpenPage(path);
+  }
+
+  int ShowMessageBox(std::string_view text, unsigned flags) override {
+    if (IsQuestion(flags)) {
+      if (comments_) {
+        return *comments_ ? kIdYes : kIdNo;
+      }
+      if (target_ != nullptr) {
+        return question_->Ask(text, flags);
+      }
+      return system_.ShowMessageBox(text, flags);
+    }
+    if (target_ == nullptr) {
+      return system_.ShowMessageBox(text, flags);
+    }
+    return kIdOk;
+  }
+
+  // A record target needs no clipboard.
+  void CheckCanDeliverRecord() override {
+    if (target_ == nullptr) {
+      system_.CheckCanDeliverRecord();
+    }
+  }
+
+  void DeliverRecord(std::string_view cp932) override {
+    if (target_ != nullptr) {
+      target_->Deliver(cp932);
+    } else {
+      system_.DeliverRecord(cp932);
+    }
+  }
+
+  // With a record target the reason is kept for the page's line on standard
+  // error; without, the system reports it as for a dropped page.
+  void ReportFailure(const FailureReason& reason) override {
+    if (target_ == nullptr) {
+      system_.ReportFailure(reason);
+    } else {
+      failure_ = reason;
+    }
+  }
+
+  // Why the run failed, once it has reported it.
+  const std::optional<FailureReason>& failure() const { return failure_; }
+
+ private:
+  Platform& system_;
+  std::vector<std::string> arguments_;
+  const Session& session_;
+  std::optional<bool> comments_;
+  TerminalQuestion* question_;
+  RecordTarget* target_;
+  std::optional<FailureReason> failure_;
+};
+
+// The target of every page of a run that writes one file or standard output.
+std::unique_ptr<RecordTarget> SingleTarget(const CommandLine& line, const Session& session) {
+  switch (line.output) {
+    case OutputKind::kStandardOutput:
+      return std::make_unique<StreamTarget>(session.outputFd);
+    case OutputKind::kFileUtf8:
+      return std::make_unique<FileTarget>(line.outputPath, FileEncoding::kUtf8);
+    case OutputKind::kFileCp932:
+    case OutputKind::kDirectory:
+    case OutputKind::kClipboard:
+      break;
+  }
+  return std::make_unique<FileTarget>(line.outputPath, FileEncoding::kCp932);
+}
+
+// Whether the file `target` is the page itself, under any name (a link, a
+// hard link): replacing it would destroy the page it is made from.
+bool TargetIsPage(const std::string& target, const std::string& page, const Session& session) {
+  struct stat targetStatus {};
+  struct stat pageStatus {};
+  if (::stat(target.c_str(), &targetStatus) != 0 || !S_ISREG(targetStatus.st_mode)) {
+    return false;
+  }
+  const int found = page == kStandardInputPage ? ::fstat(session.inputFd, &pageStatus)
+                                               : ::stat(page.c_str(), &pageStatus);
+  return found == 0 && targetStatus.st_dev == pageStatus.st_dev &&
+         targetStatus.st_ino == pageStatus.st_ino;
+}
+
+// Converts one page of a -o run; nothing when its record was delivered.
+// `written` holds the files earlier pages of a directory run were given.
+std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& line,
+                                         const std::string& page, const Session& session,
+                                         TerminalQuestion& question,
+                                         std::set<std::string>& written) {
+  try {
+    std::unique_ptr<RecordTarget> target;
+    if (line.output == OutputKind::kDirectory) {
+      std::string path = DirectoryTargetPath(line.outputPath, page);
+      if (!written.insert(path).second) {
+        return DeliveryReason(DeliveryFailure::kSameTarget, std::move(path));
+      }
+      if (TargetIsPage(path, page, session)) {
+        return DeliveryReason(DeliveryFailure::kTargetIsPage, std::move(path));
+      }
+      target = std::make_unique<FileTarget>(std::move(path), FileEncoding::kCp932);
+    } else {
+      if (line.output != OutputKind::kStandardOutput &&
+          TargetIsPage(line.outputPath, page, session)) {
+        return DeliveryReason(DeliveryFailure::kTargetIsPage, line.outputPath);
+      }
+      target = SingleTarget(line, session);
+    }
+    DirectedPlatform platform(system, {page}, session, line.comments, &question, target.get());
+    if (RunMain(platform) == 0) {
+      return std::nullopt;
+    }
+    return platform.failure().value_or(FailureReason{});
+  } catch (...) {
+    return ReasonOfCurrentFailure();
+  }
+}
+
+int RunOutputPages(Platform& system, const CommandLine& line, const Session& session) {
+  const bool inputIsPage =
+      std::find(line.pages.begin(), line.pages.end(), kStandardInputPage) != line.pages.end();
+  TerminalQuestion question(session, inputIsPage);
+  std::set<std::string> written;
+  bool failed = false;
+  // Every page is tried, whatever became of those before it.
+  for (const std::string& page : line.pages) {
+    if (const std::optional<FailureReason> reason =
+            ConvertPage(system, line, page, session, question, written)) {
+      failed = true;
+      WriteAll(session.errorFd,
+               "fuzeki: " + page + ": " + LinuxFailureText(*reason, session.language) + "\n");
+    }
+  }
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int RunCommandLine(Platform& system, const std::vector<std::string>& arguments,
+                   const Session& session) {
+  const CommandLine line = ParseCommandLine(arguments, PathKindOnDisk);
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      return WriteAll(session.outputFd, HelpText(session.language)) ? 0 : 1;
+    case CommandLine::Action::kVersion:
+      return WriteAll(session.outputFd, VersionText()) ? 0 : 1;
+    case CommandLine::Action::kUsageError:
+      WriteAll(session.errorFd, UsageErrorText(*line.error, session.language));
+      return 2;
+    case CommandLine::Action::kConvert:
+      break;
+  }
+  if (line.output != OutputKind::kClipboard) {
+    return RunOutputPages(system, line, session);
+  }
+  const bool readsInput =
+      std::find(line.pages.begin(), line.pages.end(), kStandardInputPage) != line.pages.end();
+  if (!line.hasOptions && !readsInput) {
+    return RunMain(system);  // the desktop's own way of starting the program
+  }
+  DirectedPlatform platform(system, line.pages, session, line.comments, nullptr, nullptr);
+  return RunMain(platform);
+}
+
+}  // namespace fuzeki::linux_platform
