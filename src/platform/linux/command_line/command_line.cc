@@ -30,7 +30,10 @@ ends. A file is written whole or not at all: a page that fails leaves an
 existing file as it was. An existing file is replaced by a new file of the
 same name and permissions, so other hard links to it keep the old record;
 through a symbolic link, the file it points to is replaced and the link
-stays. The page itself is never written over.
+stays. The page itself is never written over. A name that stands for a
+descriptor the program was given, such as /dev/stdout or /dev/fd/3, is
+written to that descriptor where it stands (appended when it appends),
+never replaced.
 
 When a page has comments and neither -c nor -n is given, the question is
 asked once: in a message box without -o, on the terminal with -o (counted
@@ -66,6 +69,9 @@ CR LF です。ファイルは全体を書き終えたときにだけ置き換�
 名前とパーミッションを持つ新しいファイルに置き換えるため、ハードリンクの
 ほかの名前には元の棋譜が残ります。シンボリックリンクはそのまま残し、
 リンク先のファイルを置き換えます。入力のページ自体は上書きしません。
+/dev/stdout や /dev/fd/3 のように、プログラムが受け取った記述子を表す
+名前には、その記述子の現在の位置に (追記モードなら末尾に) そのまま書き
+出し、ファイルを置き換えません。
 
 コメントのあるページで -c も -n も指定しないときは、コメントを出力するか
 どうかを一度だけ確認します。-o なしではメッセージボックスで、-o ありでは
@@ -320,6 +326,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
             }
             value = arguments[++i];
           }
+          if (value->empty()) {
+            return Failed(std::move(line), UsageProblem::kEmptyValue, shown);
+          }
           outputGiven = true;
           line.outputPath = std::move(*value);
           break;
@@ -367,6 +376,10 @@ std::string UsageErrorText(const UsageError& error, MessageLanguage language) {
     case UsageProblem::kUnexpectedValue:
       problem = ja ? "オプション " + quoted + " に値は指定できません"
                    : "option " + quoted + " takes no value";
+      break;
+    case UsageProblem::kEmptyValue:
+      problem = ja ? "オプション " + quoted + " の値が空です"
+                   : "option " + quoted + " needs a value that is not empty";
       break;
     case UsageProblem::kCommentsConflict:
       problem = ja ? "-c と -n は同時に指定できません" : "-c and -n cannot be given together";

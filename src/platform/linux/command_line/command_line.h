@@ -32,6 +32,7 @@ enum class UsageProblem {
   kUnknownOption,             // `argument` is the option as given
   kMissingValue,              // an option that needs a value is last
   kUnexpectedValue,           // --comments=..., --help=..., ...
+  kEmptyValue,                // -o '': an empty name, which names no file
   kCommentsConflict,          // both -c and -n
   kOutputTwice,               // -o given more than once
   kOutputWithoutPage,         // -o and no page

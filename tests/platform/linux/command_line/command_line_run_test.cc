@@ -104,6 +104,11 @@ TEST(RunCommandLineTest, HelpVersionAndUsageErrorsDoNothingElse) {
        2,
        "",
        "fuzeki: -o needs a page\nTry 'fuzeki --help' for more information.\n"},
+      {{"-c", "-o", "", kWithComments},
+       2,
+       "",
+       "fuzeki: option '-o' needs a value that is not empty\nTry 'fuzeki --help' for more "
+       "information.\n"},
   };
   for (const Case& c : cases) {
     SessionPlatform system;

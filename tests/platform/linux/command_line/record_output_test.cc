@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,64 @@ mode_t ModeOf(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
   return status.st_mode & 07777;
+}
+
+// Runs `body` in a child process and gives its exit code; a child ended by
+// a signal fails the test.
+int ExitCodeInChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int code = 125;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The errno value WriteFileWhole fails with, 0 when it succeeds.
+int WriteError(const std::string& path, std::string_view bytes) {
+  try {
+    WriteFileWhole(path, bytes);
+    return 0;
+  } catch (const EOutputError& e) {
+    return e.error();
+  }
+}
+
+// A file the test reaches through a descriptor it holds.
+struct OpenFile {
+  std::string path;
+  UniqueFd fd;
+};
+
+OpenFile OpenWith(const std::string& path, const std::string& content, int flags) {
+  WriteFile(path, content);
+  OpenFile file{path, UniqueFd(::open(path.c_str(), flags | O_CLOEXEC))};
+  EXPECT_TRUE(file.fd.valid()) << path;
+  return file;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_ino;
+}
+
+// What `fd` holds from its start, wherever it stands.
+std::string ContentOf(int fd) {
+  std::string content;
+  char buffer[4096];
+  ssize_t got;
+  for (off_t at = 0; (got = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += got) {
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
 }
 
 // Sets the umask for the lifetime of the object.
@@ -157,6 +217,144 @@ TEST(WriteFileWholeTest, DevicesAreWrittenInPlace) {
   EXPECT_TRUE(S_ISCHR(status.st_mode)) << "/dev/null is still the device";
 }
 
+TEST(WriteFileWholeTest, AFifoIsWrittenInPlace) {
+  TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A reader is there, so the writer's open does not wait.
+  UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(reader.valid());
+  WriteFileWhole(fifo, kRecordCp932);
+  EXPECT_EQ(testing::ReadAvailable(reader.get()), kRecordCp932);
+  struct stat status {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO is still the FIFO";
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"fifo"});
+}
+
+// The names of one of the program's descriptors: the record goes to the
+// descriptor as it was opened, where it stands (appended when it appends),
+// and the file behind it is neither replaced nor emptied.
+TEST(WriteFileWholeTest, ADescriptorsNameWritesToTheDescriptorItself) {
+  TempDir dir;
+  const std::vector<std::function<std::string(int)>> names = {
+      [](int fd) { return "/dev/fd/" + std::to_string(fd); },
+      [](int fd) { return "/proc/self/fd/" + std::to_string(fd); },
+      [](int fd) { return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd); },
+      [](int fd) { return "/dev/./fd/" + std::to_string(fd); },
+      [&dir](int fd) {
+        const std::string link = dir / ("link-" + std::to_string(fd) + ".kif");
+        fs::remove(link);
+        fs::create_symlink("/dev/fd/" + std::to_string(fd), link);
+        return link;
+      },
+      [&dir](int fd) {
+        const std::string link = dir / ("proc-link-" + std::to_string(fd) + ".kif");
+        fs::remove(link);
+        fs::create_symlink("/proc/self/fd/" + std::to_string(fd), link);
+        return link;
+      },
+  };
+  for (std::size_t row = 0; row < names.size(); ++row) {
+    const std::string tag = "name " + std::to_string(row);
+    {
+      // Three records appended to a file that holds text.
+      OpenFile log = OpenWith(dir / "log.txt", "text\n", O_WRONLY | O_APPEND);
+      const ino_t inode = InodeOf(log.path);
+      const std::string name = names[row](log.fd.get());
+      for (int i = 0; i < 3; ++i) {
+        WriteFileWhole(name, kRecordCp932);
+      }
+      EXPECT_EQ(ReadFile(log.path), "text\n" + kRecordCp932 + kRecordCp932 + kRecordCp932) << tag;
+      EXPECT_EQ(InodeOf(log.path), inode) << tag << ": the file is the same file";
+    }
+    {
+      // A descriptor that does not append writes where it stands.
+      OpenFile file = OpenWith(dir / "offset.txt", "0123456789", O_WRONLY);
+      ASSERT_EQ(::lseek(file.fd.get(), 2, SEEK_SET), 2);
+      WriteFileWhole(names[row](file.fd.get()), kRecordCp932);
+      EXPECT_EQ(ReadFile(file.path), "01" + kRecordCp932 + "89") << tag;
+    }
+    {
+      Pipe pipe = testing::OutputCollector();
+      WriteFileWhole(names[row](pipe.write.get()), kRecordCp932);
+      EXPECT_EQ(testing::ReadAvailable(pipe.read.get()), kRecordCp932) << tag;
+    }
+    {
+      // A file removed meanwhile is still written through the descriptor,
+      // and no file is made for the name /proc gives it.
+      OpenFile gone = OpenWith(dir / "gone.txt", "text\n", O_RDWR | O_APPEND);
+      ASSERT_EQ(::unlink(gone.path.c_str()), 0);
+      WriteFileWhole(names[row](gone.fd.get()), kRecordCp932);
+      EXPECT_EQ(ContentOf(gone.fd.get()), "text\n" + kRecordCp932) << tag;
+    }
+  }
+  for (const std::string& name : Names(dir)) {
+    EXPECT_TRUE(name == "log.txt" || name == "offset.txt" ||
+                name.find("link-") != std::string::npos)
+        << "left behind: " << name;
+  }
+  // A file named like a descriptor in an ordinary folder is a file.
+  fs::create_directory(dir.path() / "fd");
+  WriteFile(dir / "fd/1", "old");
+  WriteFileWhole(dir / "fd/1", kRecordCp932);
+  EXPECT_EQ(ReadFile(dir / "fd/1"), kRecordCp932);
+}
+
+// The standard names, in a child whose standard descriptors are the test's
+// file: each appends to it.
+TEST(WriteFileWholeTest, TheStandardNamesWriteToTheStandardDescriptors) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    int fd;
+  } cases[] = {{"/dev/stdout", 1}, {"/dev/stderr", 2}, {"/dev/stdin", 0}};
+  for (const auto& c : cases) {
+    const std::string log = dir / "log.txt";
+    WriteFile(log, "text\n");
+    const int code = ExitCodeInChild([&] {
+      const int fd = ::open(log.c_str(), O_RDWR | O_APPEND);
+      if (fd < 0 || ::dup2(fd, c.fd) != c.fd) {
+        return 126;
+      }
+      return WriteError(c.name, kRecordCp932) + WriteError(c.name, kRecordCp932);
+    });
+    EXPECT_EQ(code, 0) << c.name;
+    EXPECT_EQ(ReadFile(log), "text\n" + kRecordCp932 + kRecordCp932) << c.name;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"log.txt"}) << c.name;
+  }
+}
+
+// A descriptor of another process stands for the file it has open: that
+// file is opened through /proc and written in place, as a shell's ">"
+// writes it, never taken for the path /proc shows.
+TEST(WriteFileWholeTest, AnotherProcesssDescriptorIsItsOpenFile) {
+  TempDir dir;
+  OpenFile gone = OpenWith(dir / "gone.txt", "text\n", O_RDWR | O_APPEND);
+  ASSERT_EQ(::unlink(gone.path.c_str()), 0);
+  Pipe pipe = testing::OutputCollector();
+  // The other process: a child holding the same descriptors until told to go.
+  Pipe hold = Pipe::Open();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    hold.write.Reset();
+    char byte;
+    while (::read(hold.read.get(), &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+  }
+  hold.read.Reset();
+  const std::string folder = "/proc/" + std::to_string(child) + "/fd/";
+  EXPECT_EQ(WriteError(folder + std::to_string(gone.fd.get()), kRecordCp932), 0);
+  EXPECT_EQ(ContentOf(gone.fd.get()), kRecordCp932) << "emptied and written";
+  EXPECT_EQ(WriteError(folder + std::to_string(pipe.write.get()), kRecordCp932), 0);
+  EXPECT_EQ(testing::ReadAvailable(pipe.read.get()), kRecordCp932);
+  hold.write.Reset();
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(fs::is_empty(dir.path())) << Names(dir).front();
+}
+
 TEST(WriteFileWholeTest, FailuresNameTheTargetAndTheSystemError) {
   TempDir dir;
   fs::create_directory(dir.path() / "folder");
@@ -167,7 +365,10 @@ TEST(WriteFileWholeTest, FailuresNameTheTargetAndTheSystemError) {
     std::string folder;  // named when the file could not be made there
     DeliveryFailure failure;
   };
+  const int closed = ::dup(0);
+  ::close(closed);
   const Case cases[] = {
+      {"/dev/fd/" + std::to_string(closed), EBADF, "", DeliveryFailure::kRecordNotWritten},
       {dir / "missing/record.kif", ENOENT, dir / "missing", DeliveryFailure::kFolderNotWritten},
       {dir / "file/record.kif", ENOTDIR, dir / "file", DeliveryFailure::kFolderNotWritten},
       {dir / "folder", EISDIR, "", DeliveryFailure::kRecordNotWritten},
@@ -223,6 +424,111 @@ TEST(WriteFileWholeTest, AWriteThatStopsHalfWayLeavesTheOldFile) {
   }
   EXPECT_EQ(ReadFile(path), "the old record");
   EXPECT_EQ(Names(dir), std::vector<std::string>{"record.kif"});
+}
+
+// Past a limit on the size of files the system sends SIGXFSZ, which ends
+// the program unless ignored: the write must fail instead, leave nothing
+// behind and give SIGXFSZ its handling back.
+TEST(WriteFileWholeTest, AFileSizeLimitFailsTheWriteAndLeavesNothing) {
+  TempDir dir;
+  const std::string old = dir / "record.kif";
+  WriteFile(old, "the old record");
+  const std::string big(300000, 'r');
+  const std::string log = dir / "log.txt";
+  const std::vector<std::function<int()>> writes = {
+      [&] { return WriteError(old, big); },
+      [&] { return WriteError(dir / "new.kif", big); },
+      [&] {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        try {
+          StreamTarget(fd).Deliver(big);
+          return 0;
+        } catch (const EOutputError& e) {
+          return e.error();
+        }
+      },
+  };
+  for (std::size_t row = 0; row < writes.size(); ++row) {
+    const int code = ExitCodeInChild([&] {
+      std::signal(SIGXFSZ, SIG_DFL);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 100000;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        return 126;
+      }
+      const int error = writes[row]();
+      struct sigaction after {};
+      ::sigaction(SIGXFSZ, nullptr, &after);
+      return after.sa_handler == SIG_DFL ? error : 127;
+    });
+    EXPECT_EQ(code, EFBIG) << "write " << row;
+  }
+  EXPECT_EQ(ReadFile(old), "the old record");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"log.txt", "record.kif"}));
+}
+
+TEST(ReplacementFileTest, IsGoneUnlessRenamedAndTakesTheTargetsPlaceWhole) {
+  for (const auto kind :
+       {ReplacementFile::Kind::kUnnamedWherePossible, ReplacementFile::Kind::kNamed}) {
+    TempDir dir;
+    WriteFile(dir / "record.kif", "old");
+    {
+      ReplacementFile dropped(dir.path().string(), kind);
+      ASSERT_TRUE(dropped.created());
+      ASSERT_TRUE(dropped.Fill(kRecordCp932, 0644));
+    }
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"record.kif"});
+    ReplacementFile kept(dir.path().string(), kind);
+    ASSERT_TRUE(kept.Fill(kRecordCp932, 0640));
+    if (kind == ReplacementFile::Kind::kNamed) {
+      EXPECT_TRUE(kept.named());
+      EXPECT_EQ(Names(dir).size(), 2u);
+      EXPECT_EQ(Names(dir).front().rfind(".fuzeki-", 0), 0u) << Names(dir).front();
+    }
+    ASSERT_TRUE(kept.RenameTo(dir / "record.kif"));
+    EXPECT_EQ(ReadFile(dir / "record.kif"), kRecordCp932);
+    EXPECT_EQ(ModeOf(dir / "record.kif"), 0640u);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"record.kif"});
+  }
+}
+
+// A run killed while the new file is filled leaves nothing: the file has no
+// name in the folder until it is renamed over the target.
+TEST(ReplacementFileTest, AKillBeforeTheRenameLeavesNothingBehind) {
+  TempDir dir;
+  if (!UniqueFd(::open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)).valid()) {
+    GTEST_SKIP() << "the file system of " << dir.path() << " makes no unnamed files";
+  }
+  WriteFile(dir / "record.kif", "old");
+  Pipe filled = Pipe::Open();
+  Pipe hold = Pipe::Open();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    filled.read.Reset();
+    hold.write.Reset();
+    ReplacementFile replacement(dir.path().string());
+    const bool done = replacement.created() && replacement.Fill(std::string(8 << 20, 'r'), 0644);
+    WriteAll(filled.write.get(), done ? "y" : "n");
+    char byte;
+    while (::read(hold.read.get(), &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+  }
+  filled.write.Reset();
+  hold.read.Reset();
+  char state = '\0';
+  while (::read(filled.read.get(), &state, 1) < 0 && errno == EINTR) {
+  }
+  const std::vector<std::string> whileFilled = Names(dir);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(state, 'y') << "the child filled its file";
+  EXPECT_EQ(whileFilled, std::vector<std::string>{"record.kif"});
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"record.kif"});
+  EXPECT_EQ(ReadFile(dir / "record.kif"), "old");
 }
 
 TEST(FileTargetTest, KifGetsTheBytesAndKifuGetsUtf8) {
