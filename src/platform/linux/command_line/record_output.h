@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/errors.h"
-#include "platform/linux/fd_io.h"
+#include "platform/linux/system/fd_io.h"
 
 namespace fuzeki::linux_platform {
 
