@@ -101,7 +101,7 @@ measure() {
     print s }' "$work/time.txt")
 }
 
-# The longest line of page $1, in bytes.
+# The longest line of page $1, in bytes (awk: slow on lines of gigabytes).
 longest_line() {
   LC_ALL=C awk '{ if (length($0) > max) max = length($0) } END { print max + 0 }' "$1"
 }
@@ -116,19 +116,20 @@ mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1048576 }'; }
 lines_held=1
 [ "$encoding" = utf8 ] && lines_held=2
 over=0
-# The limit for page $1 after its run ($2 x its longest line, since a line of
-# a UTF-8 page is held converted too): sets limit, and over when the peak
-# reaches it.
+# The limit after a run on a page whose longest line has $1 bytes, held
+# $2 times (a line of a UTF-8 page is held converted too): sets limit, and
+# over when the peak reaches it.
 check_limit() {
-  limit=$((2 * $(record_size) + $2 * $(longest_line "$1") + 16 * 1024 * 1024))
+  limit=$((2 * $(record_size) + $2 * $1 + 16 * 1024 * 1024))
   [ "$peak" -lt "$limit" ] || over=1
 }
 
 measure "$page"
-check_limit "$page" "$lines_held"
+longest=$(longest_line "$page")
+check_limit "$longest" "$lines_held"
 echo "page:          $(mb "$(stat -c %s "$page")") ($shape, $encoding)"
 echo "record:        $(mb "$(record_size)")"
-echo "longest line:  $(mb "$(longest_line "$page")")"
+echo "longest line:  $(mb "$longest")"
 echo "peak RSS:      $(mb "$peak")"
 echo "limit:         $(mb "$limit") (2 x record + $lines_held x longest line + 16 MB)"
 if [ "$peak" -ge "$limit" ]; then
@@ -155,12 +156,13 @@ cat "$line" "$game" >"$work/before.html"
   cat "$line"
   tail -n +2 "$game"
 } >"$work/after.html"
+longest=$(stat -c %s "$line")  # the game's own lines are short
 rm -f "$line"
 echo
 echo "one line of ASCII, $(mb "$ascii_line") ($encoding), peak RSS:"
 for where in after before; do
   measure "$work/$where.html"
-  check_limit "$work/$where.html" 1
+  check_limit "$longest" 1
   declare "${where}_peak=$peak"
   if [ "$where" = after ]; then
     echo "  after the first line that is not ASCII:  $(mb "$peak") in $seconds s (limit $(mb "$limit"))"

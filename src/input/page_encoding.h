@@ -127,8 +127,8 @@ bool IsJapaneseCp932Character(std::uint16_t code);
 // Latin-1's signs and capitals too (©, °, À...).
 bool ReadsAsJapaneseInCp932(std::string_view cp932);
 
-// One pass over the line from its first byte >= 0x80, a second one when it
-// is not well-formed UTF-8. `forms` tells the common kanji.
+// One pass over the line from its first byte >= 0x80, and a few more when
+// it is not well-formed UTF-8. `forms` tells the common kanji.
 LineEvidence WeighLine(std::string_view line, Utf8LineConverter& forms);
 
 }  // namespace fuzeki

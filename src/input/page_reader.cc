@@ -49,8 +49,8 @@ std::string_view PageReader::ReadAndSettle(std::string& slot) {
     }
     switch (WeighLine(line, utf8_)) {
       case LineEvidence::None:
-        // Where it lies, however long: should the next line have to be held
-        // back, the input is told of every held line it may give up.
+        // Where it lies, however long: lines held back after it are copied
+        // and released one by one, so the input keeps this one meanwhile.
         return Hand(line, slot, false);
       case LineEvidence::Cp932:
         encoding_ = PageEncoding::Cp932;

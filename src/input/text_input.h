@@ -38,8 +38,8 @@ class TextInput {
   std::string_view ReadLine();
 
   // Gives up the line the last ReadLine gave, for a caller that has copied
-  // it: the next ReadLine reads into its place, so the line before it stays
-  // valid until the second call after that one. Once after a ReadLine.
+  // it: the next ReadLine reads into its place, so the line read before it
+  // stays valid one call longer. At most once after each ReadLine.
   void ReleaseLastLine() { nextLine_ ^= 1; }
 
   // How many lines of the page have been read: the number of the line the
