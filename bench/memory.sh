@@ -5,10 +5,17 @@
 # under /usr/bin/time -v inside a private Xvfb display with xclip as the only
 # helper program, reads the record back from the clipboard and checks
 #   peak RSS < 2 x record size + longest line + 16 MB.
+# Then one line of ASCII alone in front of a short game: once before the
+# page's first line that is not ASCII, while the encoding is still open, and
+# once after it, where the encoding is settled; the two runs take the same
+# memory, give or take a quarter (a line that reads the same either way is
+# held where it lies, never copied), and each is within the limit above.
 #
-#   MEMORY_SHAPE  page shape (default positions; see tests/support/page_generator.h)
-#   MEMORY_SCALE  its size in bytes, or count (default 100000000)
-#   FUZEKI        the binary to measure (default: the bench preset's)
+#   MEMORY_SHAPE       page shape (default positions; see tests/support/page_generator.h)
+#   MEMORY_SCALE       its size in bytes, or count (default 100000000)
+#   MEMORY_ENCODING    cp932 (default) or utf8: the pages saved as UTF-8
+#   MEMORY_ASCII_LINE  bytes of the line of ASCII (default 100000000)
+#   FUZEKI             the binary to measure (default: the bench preset's)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +23,7 @@ cd "$root"
 shape=${MEMORY_SHAPE:-positions}
 scale=${MEMORY_SCALE:-100000000}
 encoding=${MEMORY_ENCODING:-cp932}
+ascii_line=${MEMORY_ASCII_LINE:-100000000}
 case $encoding in
   cp932 | utf8) ;;
   *)
@@ -45,12 +53,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Writes a generated page of shape $1 and scale $2 to $3, in the encoding
+# measured.
+make_page() {
+  build/bench/tests/support/fuzeki_make_page "$1" "$2" "$3"
+  if [ "$encoding" = utf8 ]; then
+    iconv -f CP932 -t UTF-8 "$3" >"$3.utf8"
+    mv "$3.utf8" "$3"
+  fi
+}
+
 page=$work/page.html
-build/bench/tests/support/fuzeki_make_page "$shape" "$scale" "$page"
-if [ "$encoding" = utf8 ]; then
-  iconv -f CP932 -t UTF-8 "$page" >"$work/page-utf8.html"
-  mv "$work/page-utf8.html" "$page"
-fi
+make_page "$shape" "$scale" "$page"
 
 # A private display: the first free number from 90 on.
 display=90
@@ -69,33 +83,100 @@ done
 mkdir "$work/bin"
 ln -s "$(command -v xclip)" "$work/bin/xclip"
 
-status=0
-env -i PATH="$work/bin" DISPLAY=":$display" HOME="$work" \
-  /usr/bin/time -v -o "$work/time.txt" "$binary" "$page" \
-  </dev/null >"$work/out.txt" 2>"$work/err.txt" || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "fuzeki ended with exit code $status:" >&2
-  cat "$work/err.txt" >&2
-  exit 1
-fi
+# Runs the program on page $1; sets peak (bytes) and seconds (wall clock).
+measure() {
+  local status=0
+  env -i PATH="$work/bin" DISPLAY=":$display" HOME="$work" \
+    /usr/bin/time -v -o "$work/time.txt" "$binary" "$1" \
+    </dev/null >"$work/out.txt" 2>"$work/err.txt" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "fuzeki ended with exit code $status on $1:" >&2
+    cat "$work/err.txt" >&2
+    exit 1
+  fi
+  peak=$(($(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt") * 1024))
+  seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {
+    n = split($2, part, ":"); s = 0
+    for (i = 1; i <= n; i++) s = s * 60 + part[i]
+    print s }' "$work/time.txt")
+}
 
-peak_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
-record_bytes=$(DISPLAY=":$display" xclip -selection clipboard -out | iconv -f UTF-8 -t CP932 | wc -c)
-longest_line=$(LC_ALL=C awk '{ if (length($0) > max) max = length($0) } END { print max + 0 }' "$page")
-page_bytes=$(stat -c %s "$page")
-lines_held=1
-[ "$encoding" = utf8 ] && lines_held=2
-limit=$((2 * record_bytes + lines_held * longest_line + 16 * 1024 * 1024))
-peak=$((peak_kb * 1024))
+# The longest line of page $1, in bytes (awk: slow on lines of gigabytes).
+longest_line() {
+  LC_ALL=C awk '{ if (length($0) > max) max = length($0) } END { print max + 0 }' "$1"
+}
+
+# The record the last run put on the clipboard, in bytes (CP932).
+record_size() {
+  DISPLAY=":$display" xclip -selection clipboard -out | iconv -f UTF-8 -t CP932 | wc -c
+}
 
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1048576 }'; }
-echo "page:          $(mb "$page_bytes") ($shape, $encoding)"
-echo "record:        $(mb "$record_bytes")"
-echo "longest line:  $(mb "$longest_line")"
+
+lines_held=1
+[ "$encoding" = utf8 ] && lines_held=2
+over=0
+# The limit after a run on a page whose longest line has $1 bytes, held
+# $2 times (a line of a UTF-8 page is held converted too): sets limit, and
+# over when the peak reaches it.
+check_limit() {
+  limit=$((2 * $(record_size) + $2 * $1 + 16 * 1024 * 1024))
+  [ "$peak" -lt "$limit" ] || over=1
+}
+
+measure "$page"
+longest=$(longest_line "$page")
+check_limit "$longest" "$lines_held"
+echo "page:          $(mb "$(stat -c %s "$page")") ($shape, $encoding)"
+echo "record:        $(mb "$(record_size)")"
+echo "longest line:  $(mb "$longest")"
 echo "peak RSS:      $(mb "$peak")"
 echo "limit:         $(mb "$limit") (2 x record + $lines_held x longest line + 16 MB)"
 if [ "$peak" -ge "$limit" ]; then
   echo "peak memory is OVER the limit"
+else
+  echo "peak memory is within the limit"
+fi
+rm -f "$page"
+
+# The line of ASCII: in front of the game's first line (its title, which is
+# not ASCII), and right after it. It reads the same in both encodings, so a
+# UTF-8 page holds it once too.
+game=$work/game.html
+make_page moves 10 "$game"
+line=$work/line.txt
+{
+  printf '<!-- '
+  head -c "$((ascii_line > 9 ? ascii_line - 9 : 0))" /dev/zero | tr '\0' a
+  printf ' -->\r\n'
+} >"$line"
+cat "$line" "$game" >"$work/before.html"
+{
+  head -n 1 "$game"
+  cat "$line"
+  tail -n +2 "$game"
+} >"$work/after.html"
+longest=$(stat -c %s "$line")  # the game's own lines are short
+rm -f "$line"
+echo
+echo "one line of ASCII, $(mb "$ascii_line") ($encoding), peak RSS:"
+for where in after before; do
+  measure "$work/$where.html"
+  check_limit "$longest" 1
+  declare "${where}_peak=$peak"
+  if [ "$where" = after ]; then
+    echo "  after the first line that is not ASCII:  $(mb "$peak") in $seconds s (limit $(mb "$limit"))"
+  else
+    echo "  before it, the encoding still open:      $(mb "$peak") in $seconds s (limit $(mb "$limit"))"
+  fi
+  rm -f "$work/$where.html"
+done
+# shellcheck disable=SC2154 # set by declare above
+ratio=$(awk -v a="$before_peak" -v b="$after_peak" 'BEGIN { printf "%.2f", a / b }')
+echo "  before / after:                          ${ratio}x (at most 1.25x)"
+awk -v r="$ratio" 'BEGIN { exit !(r > 1.25) }' && over=1
+if [ "$over" -ne 0 ]; then
+  echo "peak memory is OVER a limit"
   exit 1
 fi
-echo "peak memory is within the limit"
+echo "peak memory is within the limits"

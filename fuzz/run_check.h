@@ -91,7 +91,8 @@ inline int RunAndCheck(testing::FakePlatform& platform, std::string_view page, u
     FUZZ_CHECK(platform.failures.size() == 1);
     const FailureKind kind = platform.failures.front().kind;
     FUZZ_CHECK(kind == FailureKind::kNoMove || kind == FailureKind::kBadNumber ||
-               kind == FailureKind::kBadPositionText || kind == FailureKind::kEmptyComment);
+               kind == FailureKind::kBadPositionText || kind == FailureKind::kEmptyComment ||
+               kind == FailureKind::kCp932AfterMark);
     return exitCode;
   }
   FUZZ_CHECK(platform.failures.empty());

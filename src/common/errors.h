@@ -25,6 +25,7 @@ enum class FailureKind {
   kBadNumber,        // a number text that is not an integer
   kBadPositionText,  // a position text that is empty or cut short
   kEmptyComment,     // a comment text is empty
+  kCp932AfterMark,   // CP932 text behind the UTF-8 byte-order mark the page starts with
   // The record could not be delivered. The platform says why: `platformReason`
   // is its own reason, in its own numbering, the other fields what goes with
   // it, and `attempts` how each way it tried failed.

@@ -18,6 +18,8 @@ constexpr std::array<Sentence, static_cast<std::size_t>(FailureKind::kCount)> kS
     {"a number on the page is not valid", "数値として読み取れない文字列があります"},
     {"a position text is empty or cut short", "局面の文字列が空か、途中で切れています"},
     {"a comment text is empty", "コメントの文字列が空です"},
+    {"the page starts with a UTF-8 byte-order mark, but its text is Shift_JIS",
+     "ページの先頭に UTF-8 の BOM がありますが、本文は Shift_JIS です"},
     {"the record could not be put on the clipboard", "クリップボードに棋譜を書き込めませんでした"},
 }};
 

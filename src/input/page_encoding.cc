@@ -98,6 +98,78 @@ void AppendWellFormed(std::string_view utf8, const CodePageConverter& converter,
   cp932 += converter.FromUtf16(units);
 }
 
+// The characters other than kanji that count as Japanese: kana, the CJK
+// symbols and punctuation, the middle dot, the full-width forms.
+constexpr bool IsKanaOrSign(char32_t c) {
+  return (c >= 0x3000 && c <= 0x303F) ||  // CJK symbols and punctuation
+         (c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E ||  // hiragana
+         (c >= 0x30A1 && c <= 0x30FE) ||  // katakana, ・, ー, ヽ, ヾ
+         (c >= 0xFF01 && c <= 0xFF9F);    // full-width forms, half-width katakana
+}
+
+constexpr bool IsIdeograph(char32_t c) {
+  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Whether some well-formed part of `line` holds two Japanese characters in
+// a row, an ideograph of any kind counting as a kanji; the parts are what
+// lies between the ill-formed sequences.
+bool Utf8PartsLookJapanese(std::string_view line) {
+  bool previous = false;
+  for (std::size_t i = FirstNonAscii(line); i < line.size();) {
+    const Sequence sequence = SequenceAt(line, i);
+    bool current = false;
+    if (sequence.wellFormed) {
+      const char32_t c = CodePointOf(line.substr(i, sequence.length));
+      current = IsKanaOrSign(c) || IsIdeograph(c);
+    }
+    if (previous && current) return true;
+    previous = current;
+    i += sequence.length;
+  }
+  return false;
+}
+
+constexpr bool IsCp932LeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+struct Cp932Range {
+  std::uint16_t first;
+  std::uint16_t last;
+};
+
+// The two-byte CP932 characters that IsJapaneseCharacter takes, by the codes
+// Windows decodes them from (the tests hold them against the system's own
+// CP932 table).
+constexpr std::array<Cp932Range, 24> kJapaneseCp932{{
+    {0x8140, 0x8149},  // 　、。，．・：；？！
+    {0x814D, 0x814D},  // ｀
+    {0x814F, 0x814F},  // ＾
+    {0x8151, 0x8156},  // ＿ヽヾゝゞ〃
+    {0x8158, 0x815B},  // 々〆〇ー
+    {0x815E, 0x8160},  // ／＼～
+    {0x8162, 0x8162},  // ｜
+    {0x8169, 0x817C},  // （）〔〕［］｛｝〈〉《》「」『』【】＋－
+    {0x8181, 0x8181},  // ＝
+    {0x8183, 0x8184},  // ＜＞
+    {0x8190, 0x8190},  // ＄
+    {0x8193, 0x8197},  // ％＃＆＊＠
+    {0x81A7, 0x81A7},  // 〒
+    {0x81AC, 0x81AC},  // 〓
+    {0x824F, 0x8258},  // ０-９
+    {0x8260, 0x8279},  // Ａ-Ｚ
+    {0x8281, 0x829A},  // ａ-ｚ
+    {0x829F, 0x82F1},  // ぁ-ん
+    {0x8340, 0x837E},  // ァ-ミ
+    {0x8380, 0x8396},  // ム-ヶ
+    {0x8780, 0x8781},  // 〝〟
+    {0x889F, 0x9872},  // the kanji of JIS level 1
+    {0xEEFB, 0xEEFC},  // ＇＂ (NEC's selection of IBM's extension)
+    {0xFA56, 0xFA57},  // ＇＂ (IBM's extension)
+}};
+
 }  // namespace
 
 bool HasNonAscii(std::string_view line) { return FirstNonAscii(line) != line.size(); }
@@ -116,24 +188,43 @@ bool IsCp932Text(std::string_view line) {
   return true;
 }
 
+bool IsJapaneseCharacter(char32_t c, Utf8LineConverter& forms) {
+  if (IsKanaOrSign(c)) return true;
+  if (c < 0x4E00 || c > 0x9FFF) return false;
+  const std::uint16_t code = forms.Code(c);
+  return code >= 0x889F && code <= 0x9872;  // JIS level 1
+}
+
 bool ReadsAsJapanese(std::string_view utf8, Utf8LineConverter& forms) {
-  const auto japanese = [&forms](char32_t c) {
-    if (c >= 0x3000 && c <= 0x303F) return true;  // CJK symbols and punctuation
-    if ((c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E) return true;  // hiragana
-    if (c >= 0x30A1 && c <= 0x30FE) return true;  // katakana, ・, ー, ヽ, ヾ
-    if (c >= 0xFF01 && c <= 0xFF9F) return true;  // full-width forms, half-width katakana
-    if (c < 0x4E00 || c > 0x9FFF) return false;
-    const std::uint16_t code = forms.Code(c);
-    return code >= 0x889F && code <= 0x9872;  // JIS level 1
-  };
   bool previous = false;
   for (std::size_t i = FirstNonAscii(utf8); i < utf8.size();) {
     const Sequence sequence = SequenceAt(utf8, i);
     if (!sequence.wellFormed) return false;
-    const bool current = japanese(CodePointOf(utf8.substr(i, sequence.length)));
+    const bool current = IsJapaneseCharacter(CodePointOf(utf8.substr(i, sequence.length)), forms);
     if (previous && current) return true;
     previous = current;
     i += sequence.length;
+  }
+  return false;
+}
+
+bool IsJapaneseCp932Character(std::uint16_t code) {
+  return std::any_of(kJapaneseCp932.begin(), kJapaneseCp932.end(), [code](const Cp932Range& range) {
+    return code >= range.first && code <= range.last;
+  });
+}
+
+bool ReadsAsJapaneseInCp932(std::string_view cp932) {
+  bool previous = false;
+  for (std::size_t i = FirstNonAscii(cp932); i < cp932.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(cp932[i]);
+    bool current = false;
+    if (IsCp932LeadByte(byte) && i + 1 < cp932.size()) {
+      const auto trail = static_cast<unsigned char>(cp932[++i]);
+      current = IsJapaneseCp932Character(static_cast<std::uint16_t>(byte << 8 | trail));
+    }
+    if (previous && current) return true;
+    previous = current;
   }
   return false;
 }
@@ -144,7 +235,11 @@ LineEvidence WeighLine(std::string_view line, Utf8LineConverter& forms) {
   bool longSequence = false;
   while (i < line.size()) {
     const Sequence sequence = SequenceAt(line, i);
-    if (!sequence.wellFormed) return LineEvidence::Cp932;
+    if (!sequence.wellFormed) {
+      return IsCp932Text(line) && ReadsAsJapaneseInCp932(line) && !Utf8PartsLookJapanese(line)
+                 ? LineEvidence::Cp932
+                 : LineEvidence::Either;
+    }
     longSequence = longSequence || sequence.length >= 3;
     i += sequence.length;
   }

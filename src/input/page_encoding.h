@@ -73,7 +73,11 @@ class Utf8LineConverter {
 enum class LineEvidence {
   // ASCII only: the line reads the same in both encodings.
   None,
-  // A byte >= 0x80 in a line that is not well-formed UTF-8.
+  // Not well-formed UTF-8, and CP932 text that reads as Japanese
+  // (ReadsAsJapaneseInCp932), while no well-formed part of it reads as
+  // Japanese in UTF-8, an ideograph of any kind counting as a kanji: kana in
+  // UTF-8 read as CP932 can give kana and full-width signs ("あい", E3 81 82
+  // E3 81 84, is "縺ゃ＞"), so a stray byte beside them proves nothing.
   Cp932,
   // Well-formed UTF-8 with a sequence of three or four bytes (every kana and
   // kanji has three) that is either no CP932 text at all (IsCp932Text) or
@@ -81,11 +85,14 @@ enum class LineEvidence {
   // UTF-8 is no CP932 text: a kana's last byte is a CP932 lead byte that the
   // next character does not complete.
   Utf8,
-  // Well-formed UTF-8 that settles nothing: two-byte sequences only (in
-  // CP932 the same bytes are half-width katakana, "ﾃｽ" is C3 BD; in UTF-8
-  // Latin, Greek or Cyrillic letters, "Ы" is D0 AB), or CP932 text whose
-  // UTF-8 reading is not Japanese (CP932 "閾値" is E8 87 92 6C, in UTF-8 a
-  // rare ideograph and "l").
+  // A line that settles nothing. Well-formed UTF-8 of two-byte sequences
+  // only (in CP932 the same bytes are half-width katakana, "ﾃｽ" is C3 BD; in
+  // UTF-8 Latin, Greek or Cyrillic letters, "Ы" is D0 AB), or CP932 text
+  // whose UTF-8 reading is not Japanese (CP932 "閾値" is E8 87 92 6C, in
+  // UTF-8 a rare ideograph and "l"). Or not well-formed UTF-8 but no
+  // Japanese in CP932 either: a Latin-1 "©" (A9) in a UTF-8 page, which
+  // CP932 reads as one half-width katakana; a single kanji or kana; a broken
+  // byte beside UTF-8 kana.
   Either,
 };
 
@@ -96,19 +103,32 @@ enum class LineEvidence {
 // 80, A0 and FD-FF are no text.
 bool IsCp932Text(std::string_view line);
 
+// Whether the character `c` is Japanese in the sense of ReadsAsJapanese: a
+// kana (with the prolonged sound mark and the iteration marks), one of the
+// CJK symbols and punctuation (U+3000-303F: 、。「」々〆 and the ideographic
+// space), the middle dot ・, a full-width form (U+FF01-FF9F), or a common
+// kanji: one of JIS level 1 (CP932 889F-9872), as `forms` converts it.
+bool IsJapaneseCharacter(char32_t c, Utf8LineConverter& forms);
+
 // Whether the well-formed UTF-8 text `utf8` reads as Japanese: it holds two
-// Japanese characters in a row. Japanese characters are kana (with the
-// prolonged sound mark and the iteration marks), the CJK symbols and
-// punctuation (U+3000-303F: 、。「」々〆 and the ideographic space), the
-// middle dot ・, the full-width forms (U+FF01-FF9F), and the common kanji:
-// those of JIS level 1 (CP932 889F-9872), as `forms` converts them. CP932
-// text read as UTF-8 gives ideographs and kana one at a time between ASCII
-// letters (the trail bytes 40-7E) or runs of characters of other scripts:
-// none of Debian's SKK dictionary's 200,000 words in CP932 reads so.
+// Japanese characters (IsJapaneseCharacter) in a row. CP932 text read as
+// UTF-8 gives ideographs and kana one at a time between ASCII letters (the
+// trail bytes 40-7E) or runs of characters of other scripts: none of
+// Debian's SKK dictionary's 200,000 words in CP932 reads so.
 bool ReadsAsJapanese(std::string_view utf8, Utf8LineConverter& forms);
 
-// One pass over the line from its first byte >= 0x80; it stops at the first
-// sequence that is not well-formed UTF-8. `forms` tells the common kanji.
+// Whether the two-byte CP932 character `code` (lead byte << 8 | trail byte)
+// is one that IsJapaneseCharacter takes, by the code CP932 gives it.
+bool IsJapaneseCp932Character(std::uint16_t code);
+
+// Whether the CP932 text `cp932` reads as Japanese: it holds two Japanese
+// two-byte characters (IsJapaneseCp932Character) in a row. Half-width
+// katakana do not count here: they are the single bytes A1-DF, which are
+// Latin-1's signs and capitals too (©, °, À...).
+bool ReadsAsJapaneseInCp932(std::string_view cp932);
+
+// One pass over the line from its first byte >= 0x80, and a few more when
+// it is not well-formed UTF-8. `forms` tells the common kanji.
 LineEvidence WeighLine(std::string_view line, Utf8LineConverter& forms);
 
 }  // namespace fuzeki

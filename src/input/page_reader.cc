@@ -1,11 +1,29 @@
 #include "input/page_reader.h"
 
+#include "common/errors.h"
+
 namespace fuzeki {
 
 void PageReader::Start() {
   if (!atStart_) return;
   atStart_ = false;
-  if (input_.DropLeading(kUtf8ByteOrderMark)) encoding_ = PageEncoding::Utf8;
+  if (input_.DropLeading(kUtf8ByteOrderMark)) {
+    encoding_ = PageEncoding::Utf8;
+    markToConfirm_ = true;
+  }
+}
+
+void PageReader::ConfirmMark(std::string_view line) {
+  switch (WeighLine(line, utf8_)) {
+    case LineEvidence::Utf8:
+      markToConfirm_ = false;
+      break;
+    case LineEvidence::Cp932:
+      throw Failure(FailureKind::kCp932AfterMark, "Shift_JIS text after a UTF-8 byte-order mark");
+    case LineEvidence::None:
+    case LineEvidence::Either:
+      break;
+  }
 }
 
 bool PageReader::EndedInAnyState() {
@@ -25,12 +43,15 @@ std::string_view PageReader::ReadLineInAnyState() {
 std::string_view PageReader::ReadAndSettle(std::string& slot) {
   if (!Queued()) {
     const std::string_view line = input_.ReadLine();
-    if (encoding_ != PageEncoding::Undecided) return Hand(line, slot, false);
+    if (encoding_ != PageEncoding::Undecided) {
+      if (markToConfirm_) ConfirmMark(line);
+      return Hand(line, slot, false);
+    }
     switch (WeighLine(line, utf8_)) {
       case LineEvidence::None:
-        // Copied: should a later line have to be held back, the input would
-        // not keep this one while the lines after it are read.
-        return Hand(line, slot, true);
+        // Where it lies, however long: lines held back after it are copied
+        // and released one by one, so the input keeps this one meanwhile.
+        return Hand(line, slot, false);
       case LineEvidence::Cp932:
         encoding_ = PageEncoding::Cp932;
         return Hand(line, slot, false);
@@ -55,6 +76,8 @@ void PageReader::HoldUntilSettled(std::string_view line) {
     }
     held_ += line;
     heldEnds_.push_back(static_cast<std::uint32_t>(held_.size()));
+    // So the line handed out before the held ones stays where it is.
+    input_.ReleaseLastLine();
     if (input_.Ended()) {
       encoding_ = PageEncoding::Cp932;
       return;

@@ -24,6 +24,13 @@ namespace fuzeki {
 // input, or once holding the next one would take more than kMaxHeldBytes,
 // the page is CP932. A CP932 page is handed out as it is; every line of a
 // UTF-8 page that holds a byte >= 0x80 is converted (Utf8LineConverter).
+//
+// Behind a mark, the lines are weighed as they would be without it until
+// one would settle the page: a line that would settle it as UTF-8 bears the
+// mark out, and nothing is weighed after it; a line that would settle it as
+// CP932 fails the run (kCp932AfterMark), for such a page is CP932 text
+// that a UTF-8 reading would turn into question marks. Later lines that are
+// not UTF-8 are converted as any UTF-8 page's are.
 class PageReader {
  public:
   static constexpr std::size_t kMaxHeldBytes = 1024 * 1024;
@@ -36,7 +43,8 @@ class PageReader {
 
   // The next line, as TextInput::ReadLine gives it (at the end of the input
   // too) but in CP932. The text stays valid until the second call after this
-  // one, so a line and the one read after it can be used together.
+  // one, so a line and the one read after it can be used together. Throws
+  // the Failure above for CP932 text behind a UTF-8 mark.
   std::string_view ReadLine() { return passThrough_ ? input_.ReadLine() : ReadLineInAnyState(); }
 
   // How many lines of the page have been handed out: the number of the line
@@ -54,6 +62,8 @@ class PageReader {
   std::string_view ReadAndSettle(std::string& slot);
   // Drops a byte-order mark from the start of the input.
   void Start();
+  // Weighs `line` of a page that began with a mark, see above.
+  void ConfirmMark(std::string_view line);
   bool Queued() const { return nextHeld_ < heldEnds_.size() || settlingLinePending_; }
   // Holds `line`, which settles nothing, and reads on, holding every line,
   // until the page is settled; the line that settles it stays in the input.
@@ -72,6 +82,8 @@ class PageReader {
   // page's lines from then on, and so are its line numbers.
   bool passThrough_ = false;
   bool atStart_ = true;
+  // Set after a byte-order mark until a line bears it out.
+  bool markToConfirm_ = false;
   std::uint64_t lineNumber_ = 0;  // until passThrough_ is set
 
   // Lines held back, one after the other, and where each ends; the next one

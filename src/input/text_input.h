@@ -37,6 +37,11 @@ class TextInput {
   // line and the one read after it can be used together.
   std::string_view ReadLine();
 
+  // Gives up the line the last ReadLine gave, for a caller that has copied
+  // it: the next ReadLine reads into its place, so the line read before it
+  // stays valid one call longer. At most once after each ReadLine.
+  void ReleaseLastLine() { nextLine_ ^= 1; }
+
   // How many lines of the page have been read: the number of the line the
   // last ReadLine gave, counted from 1. Reads after the end add nothing.
   std::uint64_t LineNumber() const { return lineNumber_; }

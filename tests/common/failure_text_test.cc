@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "7 行目: 数値として読み取れない文字列があります"},
         TextCase{"EmptyComment", Reason(FailureKind::kEmptyComment, "", "", 3),
                  "3 行目: コメントの文字列が空です"},
+        TextCase{"Cp932AfterMark", Reason(FailureKind::kCp932AfterMark, "", "", 5),
+                 "5 行目: ページの先頭に UTF-8 の BOM がありますが、本文は Shift_JIS です"},
         TextCase{"NotDelivered", Reason(FailureKind::kNotDelivered, "", "the clipboard stays busy"),
                  "クリップボードに棋譜を書き込めませんでした: the clipboard stays busy"},
         TextCase{"OutOfMemory", Reason(FailureKind::kOutOfMemory), "メモリが不足しています"},

@@ -11,6 +11,8 @@
 namespace fuzeki {
 namespace {
 
+const std::string kUtf8Sente = "\xE5\x85\x88\xE6\x89\x8B";  // 先手
+
 struct EvidenceCase {
   const char* name;
   std::string line;
@@ -40,20 +42,42 @@ INSTANTIATE_TEST_SUITE_P(
         EvidenceCase{"HalfWidthKatakanaPair", "<p>\xC3\xBD</p>", LineEvidence::Either},
         // "Ы" in UTF-8, "ﾐｫ" in CP932.
         EvidenceCase{"Cyrillic", "<TITLE>\xD0\xAB</TITLE>", LineEvidence::Either},
+        // Not UTF-8: CP932 when it reads as Japanese there.
         EvidenceCase{"Cp932Kanji", "<B>\x90\xE6\x8E\xE8\x81\x46</B>", LineEvidence::Cp932},
         EvidenceCase{"Cp932Hiragana", "\x82\xA0\x82\xA2", LineEvidence::Cp932},
-        // "縺あ" in CP932: its first three bytes are "あ" in UTF-8, the fourth
-        // cannot follow them.
-        EvidenceCase{"Cp932ValidUtf8ForAFewBytes", "\xE3\x81\x82\xA0", LineEvidence::Cp932},
-        EvidenceCase{"Cp932ValidUtf8UntilTheLastByte", "\xE3\x81\x82\xE3\x81", LineEvidence::Cp932},
-        EvidenceCase{"Cp932OddHalfWidthKatakana", "\xC3\xBD\xC4", LineEvidence::Cp932},
-        EvidenceCase{"OverlongSlash", "\xC0\xAF", LineEvidence::Cp932},
-        EvidenceCase{"OverlongThreeBytes", "\xE0\x80\xAF", LineEvidence::Cp932},
-        EvidenceCase{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", LineEvidence::Cp932},
-        EvidenceCase{"Surrogate", "\xED\xA0\x80", LineEvidence::Cp932},
-        EvidenceCase{"AboveUnicode", "\xF4\x90\x80\x80", LineEvidence::Cp932},
-        EvidenceCase{"LeadByteF5", "\xF5\x80\x80\x80", LineEvidence::Cp932},
-        EvidenceCase{"StrayContinuation", "a\x80", LineEvidence::Cp932},
+        // "縺あい" in CP932: its first three bytes are "あ" in UTF-8, the
+        // fourth cannot follow them.
+        EvidenceCase{"Cp932ValidUtf8ForAFewBytes", "\xE3\x81\x82\xA0\x82\xA2", LineEvidence::Cp932},
+        // "窶や＝縺" in CP932: UTF-8 until its last byte, which cuts a
+        // sequence short.
+        EvidenceCase{"Cp932ValidUtf8UntilTheLastByte", "\xE2\x80\x82\xE2\x81\x81\xE3\x81",
+                     LineEvidence::Cp932},
+        // Not UTF-8, and no Japanese in CP932 either: held.
+        EvidenceCase{"Latin1CopyrightSign", "<!-- \xA9 2024 -->", LineEvidence::Either},
+        EvidenceCase{"Cp932OneKanji", "<p>\x95\xE0</p>", LineEvidence::Either},  // 歩
+        EvidenceCase{"Cp932KanaApart", "\x82\xA0 \x82\xA0", LineEvidence::Either},
+        // "縺あ": a kanji of JIS level 2 and a kana.
+        EvidenceCase{"Cp932RareKanjiAndKana", "\xE3\x81\x82\xA0", LineEvidence::Either},
+        // "ﾃｽﾄ": half-width katakana are Latin-1's capitals and signs too.
+        EvidenceCase{"Cp932HalfWidthKatakana", "\xC3\xBD\xC4", LineEvidence::Either},
+        // "あい" in CP932, then a byte that is no CP932 text.
+        EvidenceCase{"Cp932KanaThenNoText", "\x82\xA0\x82\xA2\x80", LineEvidence::Either},
+        // "あい" and a Latin-1 "©": in CP932 "縺ゃ＞ｩ", which would read as
+        // Japanese, but the UTF-8 kana beside the broken byte say otherwise.
+        EvidenceCase{"Utf8KanaAndLatin1Sign", "\xE3\x81\x82\xE3\x81\x84\xA9", LineEvidence::Either},
+        // "珈琲 ©", in CP932 "迴育栖 ｩ": UTF-8 kanji of JIS level 2 count too.
+        EvidenceCase{"Utf8RareKanjiAndLatin1Sign", "\xE7\x8F\x88\xE7\x90\xB2 \xA9",
+                     LineEvidence::Either},
+        // A broken sequence of any kind keeps the UTF-8 "先手" beside it from
+        // settling the page.
+        EvidenceCase{"OverlongSlash", "\xC0\xAF" + kUtf8Sente, LineEvidence::Either},
+        EvidenceCase{"OverlongThreeBytes", "\xE0\x80\xAF" + kUtf8Sente, LineEvidence::Either},
+        EvidenceCase{"OverlongFourBytes", "\xF0\x8F\xBF\xBF" + kUtf8Sente, LineEvidence::Either},
+        EvidenceCase{"Surrogate", "\xED\xA0\x80" + kUtf8Sente, LineEvidence::Either},
+        EvidenceCase{"AboveUnicode", "\xF4\x90\x80\x80" + kUtf8Sente, LineEvidence::Either},
+        EvidenceCase{"LeadByteF5", "\xF5\x80\x80\x80" + kUtf8Sente, LineEvidence::Either},
+        EvidenceCase{"StrayContinuation", kUtf8Sente + "a\x80", LineEvidence::Either},
+        EvidenceCase{"TruncatedAtTheEnd", kUtf8Sente + "\xE3\x81", LineEvidence::Either},
         // Valid in both readings: UTF-8 when it reads as Japanese there.
         // "先手" in UTF-8 is E5 85 88 E6 89 8B, in CP932 three kanji.
         EvidenceCase{"Utf8KanjiPairThatIsCp932Too", "<B>\xE5\x85\x88\xE6\x89\x8B</B>",
@@ -127,6 +151,33 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"KanaAndYi", "\xE3\x81\x82\xEA\x8D\x87", false},
                       TextCase{"CyrillicAndKana", "\xD0\xAB\xE3\x81\x82", false},
                       TextCase{"IllFormed", "\xE3\x81\x82\xE3\x81", false}),
+    TextCaseName);
+
+class ReadsAsJapaneseInCp932Test : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadsAsJapaneseInCp932Test, Tells) {
+  EXPECT_EQ(ReadsAsJapaneseInCp932(GetParam().text), GetParam().holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadsAsJapaneseInCp932Test,
+    ::testing::Values(TextCase{"Ascii", "ab", false},
+                      TextCase{"Hiragana", "x\x82\xA0\x82\xF1", true},                  // あん
+                      TextCase{"KatakanaAndProlongedSound", "\x83\x5C\x81\x5B", true},  // ソー
+                      TextCase{"FirstAndLastKatakana", "\x83\x96\x83\x40", true},       // ヶァ
+                      TextCase{"Punctuation", "\x81\x41\x81\x42", true},                // 、。
+                      TextCase{"SpaceAndBracket", "\x81\x40\x81\x75", true},            // 　「
+                      TextCase{"IterationMark", "\x90\xE6\x81\x58", true},              // 先々
+                      TextCase{"FullWidthDigitAndKanji", "\x82\x56\x98\x5A", true},     // ７六
+                      TextCase{"LastCommonKanji", "\x98\x72\x88\x9F", true},            // 腕亜
+                      TextCase{"OneKanji", "\x95\xE0", false},                          // 歩
+                      TextCase{"KanaApart", "\x82\xA0 \x82\xA0", false},
+                      TextCase{"LevelTwoKanji", "\xE3\x81\xE3\x81", false},        // 縺縺
+                      TextCase{"AfterTheCommonKanji", "\x98\x9F\x90\xE6", false},  // 弌先
+                      TextCase{"SignsThatAreNot", "\x81\xA3\x81\xA2", false},      // ▲△
+                      TextCase{"HalfWidthKatakana", "\xC3\xBD\xC4\xB1", false},
+                      TextCase{"KanaAroundHalfWidth", "\x82\xA0\xC3\x82\xA0", false},
+                      TextCase{"GreekAndKana", "\x83\x9F\x82\xA0", false}),  // Αあ
     TextCaseName);
 
 TEST(Cp932FormTest, KnownVariantsMapToTheCharacterCp932Holds) {

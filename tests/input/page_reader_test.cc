@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/failure_kind.h"
 #include "support/fake_platform.h"
 #include "support/files.h"
 
@@ -78,7 +80,8 @@ const std::string kCyrillic = "<TITLE>\x84\x5C</TITLE>";  // Ы, D0 AB in UTF-8
 const std::string kSente = "\x90\xE6\x8E\xE8\x81\x46";    // 先手：
 // CP932 "閾値", well-formed UTF-8 too: an ideograph that is no common kanji.
 const std::string kThreshold = "<TITLE>\xE8\x87\x92\x6C</TITLE>";
-const std::string kPawn = "<p>\x95\xE0</p>";  // 歩: in UTF-8, CP932 text too
+const std::string kPawn = "<p>\x95\xE0</p>";           // 歩: in UTF-8, CP932 text too
+const std::string kLatin1Sign = "<!-- \xA9 2024 -->";  // ©, a lone half-width katakana in CP932
 const std::string kMeta =
     "<META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">";
 
@@ -143,6 +146,18 @@ std::vector<PageCase> PageCases() {
       {"Utf8LoneKanjiThenUtf8", KnownCp932ToUtf8(kPawn + "\r\nx\r\n" + kSentePlayer),
        kPawn + "\r\nx\r\n" + kSentePlayer, PageEncoding::Utf8},
       {"Utf8WithCp932BytesLater", utf8 + kSente + "\r\n", cp932 + "???F\r\n", PageEncoding::Utf8},
+      // A broken byte before the first text does not settle the page: the
+      // line is held, then converted as the UTF-8 page's own.
+      {"Utf8WithLatin1SignFirst", kLatin1Sign + "\r\n" + utf8, "<!-- ? 2024 -->\r\n" + cp932,
+       PageEncoding::Utf8},
+      // Nor does one kanji alone: held, then the player line settles it.
+      {"Cp932OneKanjiFirst", kPawn + "\r\n" + cp932, kPawn + "\r\n" + cp932, PageEncoding::Cp932},
+      // Once a line has borne the mark out, CP932 bytes are broken UTF-8.
+      {"ByteOrderMarkThenUtf8ThenCp932", "\xEF\xBB\xBF" + utf8 + kSentePlayer,
+       cp932 + "<B>???FA</B>", PageEncoding::Utf8},
+      // A broken byte in a line that settles nothing is no CP932 text.
+      {"ByteOrderMarkThenLatin1Sign", "\xEF\xBB\xBF" + kLatin1Sign + "\r\n" + utf8,
+       "<!-- ? 2024 -->\r\n" + cp932, PageEncoding::Utf8},
       {"LineEndsAndCrAsBytes", KnownCp932ToUtf8(kSente + "\r\r\n" + kSente + "\r" + kSente + "\n"),
        kSente + "\r\n" + kSente + kSente + "\n", PageEncoding::Utf8},
   };
@@ -156,6 +171,40 @@ TEST(PageReaderTest, HandsOutTheLinesOfTheCp932Page) {
         EXPECT_EQ(ReadPage(c.page, chunk, bufferSize), expected)
             << c.name << ", chunk " << chunk << ", buffer " << bufferSize;
       }
+    }
+  }
+}
+
+// Behind a UTF-8 mark, a line that would settle the page as CP932 fails the
+// reading, unless a line that would settle it as UTF-8 came first; lines that
+// settle nothing bear the mark out no more than they settle a page.
+TEST(PageReaderTest, Cp932TextBehindAMarkFailsAtItsLine) {
+  struct FailureCase {
+    const char* name;
+    std::string page;
+    std::uint64_t line;
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::vector<FailureCase> cases = {
+      {"Cp932Page", mark + "<html>\r\n" + kMeta + "\r\n" + kSentePlayer + "\r\n", 3},
+      {"AfterLinesThatSettleNothing",
+       mark + kHalfWidth + "\r\n" + kLatin1Sign + "\r\n" + kThreshold + "\r\n" + kPawn + "\r\n" +
+           kSentePlayer,
+       5},
+      {"FirstLine", mark + kSente + "\r\n" + KnownCp932ToUtf8(kSentePlayer), 1},
+  };
+  for (const FailureCase& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 20}) {
+      testing::MemorySource source(c.page, chunk);
+      TextInput input(source, 5);
+      const testing::FakeConverter converter;
+      PageReader reader(input, converter);
+      EXPECT_EQ(testing::FailureKindOf([&] {
+                  while (!reader.Ended()) reader.ReadLine();
+                }),
+                FailureKind::kCp932AfterMark)
+          << c.name;
+      EXPECT_EQ(reader.LineNumber(), c.line) << c.name;
     }
   }
 }

@@ -124,6 +124,47 @@ TEST(TextInput, ALineStaysValidWhileTheNextIsRead) {
   EXPECT_TRUE(input.Ended());
 }
 
+TEST(TextInput, ALineStaysValidWhileLinesReleasedAfterItAreRead) {
+  // A first line, lines each released as soon as read, then a line kept and
+  // one after it, as a reader that holds lines back reads them. The first
+  // line stays where it is until the kept line is read, and the kept one
+  // while the next is read, whether they lie in a read buffer or were
+  // gathered across several, while the buffers turn over under the released
+  // lines.
+  const std::vector<std::size_t> lengths = {0, 3, 1, 2000, 10, 5000, 1, 0, 700, 64, 9};
+  for (std::size_t firstLength : {std::size_t{0}, std::size_t{4}, std::size_t{3000}}) {
+    for (const std::size_t released : {std::size_t{0}, std::size_t{1}, lengths.size() - 2}) {
+      std::vector<std::string> expected{std::string(firstLength, 'f')};
+      for (std::size_t i = 0; i < released + 2; ++i) {
+        expected.push_back(std::string(lengths[i], static_cast<char>('a' + i)));
+      }
+      std::string data;
+      for (const std::string& line : expected) data += line + (line.size() % 2 ? "\n" : "\r\n");
+      for (const std::size_t chunk : {std::size_t{3}, std::size_t{4093}, std::size_t{1} << 20}) {
+        for (const std::size_t bufferSize :
+             {std::size_t{5}, std::size_t{1000}, std::size_t{65536}}) {
+          const std::string where = "first " + std::to_string(firstLength) + ", released " +
+                                    std::to_string(released) + ", chunk " + std::to_string(chunk) +
+                                    ", buffer " + std::to_string(bufferSize);
+          testing::MemorySource source(data, chunk);
+          TextInput input(source, bufferSize);
+          const std::string_view first = input.ReadLine();
+          for (std::size_t i = 1; i <= released; ++i) {
+            EXPECT_EQ(input.ReadLine(), expected[i]) << where;
+            input.ReleaseLastLine();
+            EXPECT_EQ(first, expected[0]) << where << ", line " << i;
+          }
+          const std::string_view kept = input.ReadLine();
+          EXPECT_EQ(first, expected[0]) << where;
+          EXPECT_EQ(input.ReadLine(), expected[released + 2]) << where;
+          EXPECT_EQ(kept, expected[released + 1]) << where;
+          EXPECT_TRUE(input.Ended()) << where;
+        }
+      }
+    }
+  }
+}
+
 TEST(TextInput, ReadingPastTheEndGivesALineWithoutQuotes) {
   struct PastEnd {
     std::string data;

@@ -673,6 +673,36 @@ TEST(Utf8PageTest, WhatCp932CannotHoldBecomesOneQuestionMarkEach) {
   EXPECT_THAT(outcome.boxes, ::testing::ElementsAre(kQuestionBox, kCopiedBox));
 }
 
+// A Latin-1 "©" in a comment before the game is a broken byte of the UTF-8
+// page, not a sign of CP932: the page gives its CP932 original's record.
+TEST(Utf8PageTest, ABrokenByteBeforeTheFirstTextLeavesThePageUtf8) {
+  const std::string original = kMeta + ThreeMovePage();
+  for (const std::string& stray : {std::string("\xA9"), std::string("\xA9\xAE")}) {
+    const std::string page =
+        "<!-- " + stray + " 2024 -->\r\n" + testing::KnownCp932ToUtf8(original);
+    int read = 0;
+    const Outcome outcome = RunPage(page, {}, 1 << 20, &read);
+    EXPECT_GT(read, 0);
+    EXPECT_EQ(outcome, RunPage(original, {}, 1 << 20)) << ::testing::PrintToString(stray);
+    EXPECT_EQ(outcome.clipboard, ExpectedRecord(kPlayerLines, kThreeMoves));
+  }
+}
+
+// CP932 text behind a UTF-8 byte-order mark: the run fails at the first line
+// that shows it, instead of copying a record of question marks.
+TEST(Utf8PageTest, Cp932TextBehindAMarkFails) {
+  FailureReason reason(FailureKind::kCp932AfterMark);
+  reason.line = 3;  // the first player line, after the declaration and <html>
+  for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{7}}) {
+    const Outcome outcome = RunPage("\xEF\xBB\xBF" + kMeta + ThreeMovePage(), {}, chunk);
+    EXPECT_EQ(outcome.code, 1) << outcome;
+    EXPECT_EQ(outcome.clipboardWrites, 0);
+    EXPECT_EQ(outcome.clipboard, "sentinel");
+    EXPECT_THAT(outcome.boxes, ::testing::ElementsAre(kFailureBox));
+    EXPECT_THAT(outcome.failures, ::testing::ElementsAre(reason));
+  }
+}
+
 TEST(Utf8PageTest, Cp932PageThatLooksLikeUtf8ForAFewBytesStaysCp932) {
   // "縺あ" in CP932 begins with "あ" in UTF-8 (E3 81 82), then A0 cannot follow.
   const std::string accidental = "\xE3\x81\x82\xA0";
