@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/failure/delivery_failure.h"
 #include "platform/linux/system/interrupt_watch.h"
@@ -69,8 +71,13 @@ bool NoSelection(const Reading& reading) {
 }
 
 // Reads what the clipboard holds into `content`; nothing when it could, else
-// why not. The UTF-8 text is asked for first: most often it is there, and
-// one program is then enough.
+// why not. Only one type can be put back, as wl-copy serves one content: the
+// first its owner offered, which is the one it ranks first and most often
+// the one its other types are made from (the files of a file manager's
+// text/uri-list, the page of a browser's text/html, an image). A clipboard
+// that wl-copy made then comes back whole, since wl-copy offers its text
+// aliases beside any text type again. wl-paste asks the owner for an offered
+// type as it is written (all but "text", its word for any text one).
 std::optional<FailureReason> ReadPrevious(const WaylandTools& tools,
                                           const WaylandTimeouts& timeouts, InterruptWatch& watch,
                                           WaylandContent& content) {
@@ -79,34 +86,24 @@ std::optional<FailureReason> ReadPrevious(const WaylandTools& tools,
     reason.attempts = {std::move(why)};
     return reason;
   };
-  const auto read = [&](const std::string& type) {
-    return Read({tools.paste, "--no-newline", "--type", type}, Clock::now() + timeouts.readPrevious,
-                watch);
-  };
   content = {};
-  Reading text = read(std::string(kWaylandTextType));
-  if (!text.failed) {
-    content = {std::string(kWaylandTextType), std::move(text.output)};
-    return std::nullopt;
-  }
-  if (NoSelection(text)) return std::nullopt;
-  // Not offered, most likely: which types are?
   Reading listed = Read({tools.paste, "--list-types"}, Clock::now() + timeouts.readPrevious, watch);
   if (NoSelection(listed)) return std::nullopt;
   if (listed.failed) return notKept(std::move(*listed.failed));
-  std::vector<std::string> types;
   std::string_view rest = listed.output;
-  while (!rest.empty()) {
+  std::string type;
+  while (type.empty() && !rest.empty()) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
-    if (end > 0) types.emplace_back(rest.substr(0, end));
+    type = rest.substr(0, end);
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
-  if (types.empty()) return std::nullopt;  // a selection that offers nothing pastes as none
-  const std::string type = TypeToKeep(types);
-  if (type == kWaylandTextType) return notKept(std::move(*text.failed));
-  Reading data = read(type);
+  if (type.empty()) return std::nullopt;  // a selection that offers nothing pastes as none
+  Reading data = Read({tools.paste, "--no-newline", "--type", type},
+                      Clock::now() + timeouts.readPrevious, watch);
+  // Gone since it was listed: there is nothing to keep.
+  if (NoSelection(data)) return std::nullopt;
   if (data.failed) return notKept(std::move(*data.failed));
-  content = {type, std::move(data.output)};
+  content = {std::move(type), std::move(data.output)};
   return std::nullopt;
 }
 
@@ -153,13 +150,6 @@ std::optional<WaylandTools> FindWaylandTools(const Session& session) {
   std::optional<std::string> paste = FindProgram(kPaste, session.searchPath);
   if (!copy || !paste) return std::nullopt;
   return WaylandTools{std::move(*copy), std::move(*paste)};
-}
-
-std::string TypeToKeep(const std::vector<std::string>& offered) {
-  if (std::find(offered.begin(), offered.end(), kWaylandTextType) != offered.end()) {
-    return std::string(kWaylandTextType);
-  }
-  return offered.empty() ? std::string(kWaylandTextType) : offered.front();
 }
 
 std::optional<FailureReason> PutThroughWayland(const WaylandTools& tools, std::string_view text,

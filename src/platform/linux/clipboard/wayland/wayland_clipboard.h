@@ -7,8 +7,8 @@
 // serve it. No client can ask the compositor who owns the selection, and
 // reading the record back could take longer than the hand-over itself.
 //
-// What the clipboard held is read first (one of its types, the UTF-8 text
-// where it has one). When the hand-over cannot be confirmed once wl-copy may
+// What the clipboard held is read first (the first type its owner offered,
+// byte for byte). When the hand-over cannot be confirmed once wl-copy may
 // have offered the record, everything it started is ended and what the
 // clipboard held is put back: the same bytes as the same type, or no
 // selection at all.
@@ -18,7 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/errors.h"
 #include "platform/linux/system/session.h"
@@ -57,10 +56,6 @@ struct WaylandContent {
   std::optional<std::string> type;  // nothing: no selection at all
   std::string bytes;
 };
-
-// The type of `offered` (as wl-paste lists them) that is kept and put back:
-// the UTF-8 text where there is one, else the first.
-std::string TypeToKeep(const std::vector<std::string>& offered);
 
 // Replaces the clipboard with the UTF-8 `text` through `tools`. Nothing when
 // that is confirmed, else how it failed; the clipboard then holds what it
