@@ -1,6 +1,7 @@
 #include "platform/linux/clipboard/wayland/wayland_clipboard.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -70,14 +71,24 @@ bool NoSelection(const Reading& reading) {
          (reading.complaint == "No selection" || reading.complaint == "Nothing is copied");
 }
 
-// Reads what the clipboard holds into `content`; nothing when it could, else
-// why not. Only one type can be put back, as wl-copy serves one content: the
-// first its owner offered, which is the one it ranks first and most often
-// the one its other types are made from (the files of a file manager's
-// text/uri-list, the page of a browser's text/html, an image). A clipboard
-// that wl-copy made then comes back whole, since wl-copy offers its text
-// aliases beside any text type again. wl-paste asks the owner for an offered
-// type as it is written (all but "text", its word for any text one).
+// The plain text types wl-copy offers beside a text type, with its bytes.
+constexpr std::array<std::string_view, 5> kTextAliases = {"text/plain", kWaylandTextType, "TEXT",
+                                                          "STRING", "UTF8_STRING"};
+
+// Whether wl-copy, handed `type`, offers kTextAliases beside it: its test of
+// a text type, as of wl-clipboard 2.1.0.
+bool CopiedAsText(std::string_view type) {
+  const auto has = [type](std::string_view part) { return type.find(part) != type.npos; };
+  return type.starts_with("text/") || type == "TEXT" || type == "STRING" || type == "UTF8_STRING" ||
+         has("json") || type.ends_with("script") || type.ends_with("xml") ||
+         type.ends_with("yaml") || has("application/vnd.ms-publisher") ||
+         type.ends_with("pgp-keys");
+}
+
+// Reads what the clipboard holds into `content` (the type TypeToKeep picks,
+// read with one wl-paste after the list); nothing when it could, else why
+// not. wl-paste asks the owner for an offered type as it is written (all
+// but "text", its word for any text one).
 std::optional<FailureReason> ReadPrevious(const WaylandTools& tools,
                                           const WaylandTimeouts& timeouts, InterruptWatch& watch,
                                           WaylandContent& content) {
@@ -90,14 +101,15 @@ std::optional<FailureReason> ReadPrevious(const WaylandTools& tools,
   Reading listed = Read({tools.paste, "--list-types"}, Clock::now() + timeouts.readPrevious, watch);
   if (NoSelection(listed)) return std::nullopt;
   if (listed.failed) return notKept(std::move(*listed.failed));
+  std::vector<std::string> types;
   std::string_view rest = listed.output;
-  std::string type;
-  while (type.empty() && !rest.empty()) {
+  while (!rest.empty()) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
-    type = rest.substr(0, end);
+    if (end > 0) types.emplace_back(rest.substr(0, end));
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
-  if (type.empty()) return std::nullopt;  // a selection that offers nothing pastes as none
+  if (types.empty()) return std::nullopt;  // a selection that offers nothing pastes as none
+  std::string type = TypeToKeep(types);
   Reading data = Read({tools.paste, "--no-newline", "--type", type},
                       Clock::now() + timeouts.readPrevious, watch);
   // Gone since it was listed: there is nothing to keep.
@@ -150,6 +162,18 @@ std::optional<WaylandTools> FindWaylandTools(const Session& session) {
   std::optional<std::string> paste = FindProgram(kPaste, session.searchPath);
   if (!copy || !paste) return std::nullopt;
   return WaylandTools{std::move(*copy), std::move(*paste)};
+}
+
+std::string TypeToKeep(const std::vector<std::string>& offered) {
+  if (offered.empty()) return std::string(kWaylandTextType);
+  const auto plain = [](const std::string& type) {
+    return std::find(kTextAliases.begin(), kTextAliases.end(), type) != kTextAliases.end();
+  };
+  if (CopiedAsText(offered.front()) || std::none_of(offered.begin(), offered.end(), plain)) {
+    return offered.front();
+  }
+  return *std::find_if(offered.begin(), offered.end(),
+                       [](const std::string& type) { return CopiedAsText(type); });
 }
 
 std::optional<FailureReason> PutThroughWayland(const WaylandTools& tools, std::string_view text,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"NoDisplay", kBoth, false, false, false},
                       ChoiceCase{"NoTool", {"xmessage"}, true, true, false}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+struct KeepCase {
+  const char* name;
+  std::vector<std::string> offered;
+  std::string kept;
+};
+void PrintTo(const KeepCase& c, std::ostream* out) { *out << c.name; }
+
+class TypeToKeepTest : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(TypeToKeepTest, TheFirstUnlessItIsNotTextBesideAPlainText) {
+  EXPECT_EQ(TypeToKeep(GetParam().offered), GetParam().kept);
+}
+
+// As wl-copy offers a text type: the type, then its text aliases.
+std::vector<std::string> WithAliases(const std::string& type) {
+  return {type, "text/plain", "text/plain;charset=utf-8", "TEXT", "STRING", "UTF8_STRING"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypeToKeepTest,
+    ::testing::Values(
+        KeepCase{"FilesWithTextAliases", WithAliases("text/uri-list"), "text/uri-list"},
+        KeepCase{"PageBeforeItsText", {"text/html", "text/plain;charset=utf-8"}, "text/html"},
+        KeepCase{"Utf8Text", WithAliases("text/plain;charset=utf-8"), "text/plain;charset=utf-8"},
+        KeepCase{"JsonWithTextAliases", WithAliases("application/json"), "application/json"},
+        KeepCase{"XmlWithTextAliases", WithAliases("image/svg+xml"), "image/svg+xml"},
+        KeepCase{"ImageAlone", {"image/png", "image/bmp"}, "image/png"},
+        KeepCase{"ImageBesideAPageNotPlainText", {"image/png", "text/html"}, "image/png"},
+        KeepCase{"PrivateTypeAlone", {"application/x-private"}, "application/x-private"},
+        KeepCase{"EditorBufferBesideText",
+                 {"GTK_TEXT_BUFFER_CONTENTS", "application/x-gtk-text-buffer-rich-text",
+                  "UTF8_STRING", "text/plain;charset=utf-8"},
+                 "UTF8_STRING"},
+        KeepCase{"FileManagerListBesideText",
+                 {"x-special/gnome-copied-files", "text/uri-list", "text/plain;charset=utf-8"},
+                 "text/uri-list"},
+        KeepCase{"NotesBesideText", {"editor-notes", "text/plain"}, "text/plain"}),
+    [](const ::testing::TestParamInfo<KeepCase>& info) { return info.param.name; });
 
 // A clipboard in files beside stand-ins for wl-copy and wl-paste: "types"
 // (one a line; no file is no selection), "first" (the bytes of the first
@@ -230,48 +270,41 @@ TEST_F(PutThroughWaylandTest, AHandOverThatFailsLeavesTheClipboardAsItWas) {
   }
 }
 
-// The first type offered is read, with one wl-paste after the list, and put
-// back byte for byte: files and pages keep their type, where the UTF-8 text
-// beside them would be only their text.
-TEST_F(PutThroughWaylandTest, AnyPreviousContentIsPutBackAsItsFirstType) {
+// The type TypeToKeep picks is read, with one wl-paste after the list, and
+// put back byte for byte: files and pages keep their type, where the UTF-8
+// text beside them would be only their text.
+TEST_F(PutThroughWaylandTest, AnyPreviousContentIsPutBackAsTheTypeKept) {
   struct Case {
     const char* name;
     std::string types;  // as listed; empty for no selection
     std::string bytes;
     std::optional<std::string> first;  // the bytes of the first type, where they differ
     bool compositorKeeps;              // whatever wl-copy --clear asks
-    std::string read;                  // the calls that read it
-    std::string putBack;               // the calls that put it back
-    std::string typesAfter;
+    std::string kept;                  // the type read and put back; empty for none
+    std::string bytesAfter;
   };
   const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF", 17);
-  const std::string list = "wl-paste --list-types\n";
   // As `wl-copy --type text/uri-list` offers them.
   const std::string files =
       "text/uri-list\ntext/plain\ntext/plain;charset=utf-8\nTEXT\nSTRING\nUTF8_STRING\n";
   const std::string uris = "file:///home/kishi/%E6%A3%8B%E8%AD%9C.kif\r\n";
+  const std::string page = "<b>sentinel</b> ☆ 前からあった内容";
+  const std::string buffer("\x10\x32\x7f\0\0\0\0\0", 8);
   const std::vector<Case> cases = {
-      {"Empty", "", "", std::nullopt, false, list, "wl-copy --clear\nwl-paste --list-types\n", ""},
-      {"EmptyKeptByTheCompositor", "", "", std::nullopt, true, list,
-       "wl-copy --clear\nwl-paste --list-types\nwl-copy --type text/plain;charset=utf-8\n",
-       "text/plain;charset=utf-8\n"},
-      {"Image", "image/png\nimage/bmp\n", png, std::nullopt, false,
-       list + "wl-paste --no-newline --type image/png\n", "wl-copy --type image/png\n",
-       "image/png\n"},
-      {"FilesWithTextAliases", files, uris, std::nullopt, false,
-       list + "wl-paste --no-newline --type text/uri-list\n", "wl-copy --type text/uri-list\n",
-       "text/uri-list\n"},
-      {"PageBeforeItsText", "text/html\ntext/plain;charset=utf-8\ntext/plain\n", previous_,
-       "<b>sentinel</b> ☆ 前からあった内容", false,
-       list + "wl-paste --no-newline --type text/html\n", "wl-copy --type text/html\n",
-       "text/html\n"},
+      {"Empty", "", "", std::nullopt, false, "", ""},
+      {"EmptyKeptByTheCompositor", "", "", std::nullopt, true, "", ""},
+      {"Image", "image/png\nimage/bmp\n", png, std::nullopt, false, "image/png", png},
+      {"FilesWithTextAliases", files, uris, std::nullopt, false, "text/uri-list", uris},
+      {"PageBeforeItsText", "text/html\ntext/plain;charset=utf-8\ntext/plain\n", previous_, page,
+       false, "text/html", page},
       {"Utf8TextFirst", "text/plain;charset=utf-8\ntext/html\n", previous_, std::nullopt, false,
-       list + "wl-paste --no-newline --type text/plain;charset=utf-8\n",
-       "wl-copy --type text/plain;charset=utf-8\n", "text/plain;charset=utf-8\n"},
-      {"EmptyLinesSkipped", "\nimage/png\n", png, std::nullopt, false,
-       list + "wl-paste --no-newline --type image/png\n", "wl-copy --type image/png\n",
-       "image/png\n"},
+       "text/plain;charset=utf-8", previous_},
+      {"EditorBufferBesideText", "GTK_TEXT_BUFFER_CONTENTS\nUTF8_STRING\n", previous_, buffer,
+       false, "UTF8_STRING", previous_},
+      {"EmptyLinesSkipped", "\nimage/png\n", png, std::nullopt, false, "image/png", png},
   };
+  const std::string list = "wl-paste --list-types\n";
+  const std::string record = "wl-copy --type text/plain;charset=utf-8\n";
   for (const Case& c : cases) {
     Reset();
     std::filesystem::remove(tools_ / "keeps");
@@ -279,9 +312,19 @@ TEST_F(PutThroughWaylandTest, AnyPreviousContentIsPutBackAsItsFirstType) {
     Previous(c.types, c.bytes, c.first);
     Copy(std::string(kTakes) + "\nkill -9 $$");
     EXPECT_EQ(Put(), DeliveryReason(DeliveryFailure::kToolKilled, "wl-copy", "", 9)) << c.name;
-    EXPECT_EQ(Calls(), c.read + "wl-copy --type text/plain;charset=utf-8\n" + c.putBack) << c.name;
-    EXPECT_EQ(Types(), c.typesAfter) << c.name;
-    EXPECT_EQ(Clipboard(), c.first.value_or(c.bytes)) << c.name;
+    if (c.kept.empty()) {
+      // No selection: asked for; under a compositor that keeps one, an empty text.
+      EXPECT_EQ(Calls(),
+                list + record + "wl-copy --clear\n" + list + (c.compositorKeeps ? record : ""))
+          << c.name;
+      EXPECT_EQ(Types(), c.compositorKeeps ? "text/plain;charset=utf-8\n" : "") << c.name;
+    } else {
+      EXPECT_EQ(Calls(), list + "wl-paste --no-newline --type " + c.kept + "\n" + record +
+                             "wl-copy --type " + c.kept + "\n")
+          << c.name;
+      EXPECT_EQ(Types(), c.kept + "\n") << c.name;
+    }
+    EXPECT_EQ(Clipboard(), c.bytesAfter) << c.name;
   }
 }
 
