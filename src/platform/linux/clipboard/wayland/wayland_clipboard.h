@@ -62,10 +62,11 @@ struct WaylandContent {
 // owner) that is kept and put back, since wl-copy serves one content: the
 // first, which is most often what the others are made from (a file
 // manager's text/uri-list, a browser's text/html, an image); put back as a
-// text type, it brings the plain text back with it. A first type that is
-// not text beside a plain text is most often its owner's own (a text
-// editor's buffer, a program's notes on what it copied) and would leave
-// nothing that pastes elsewhere: the first text type is kept then.
+// text type (one wl-copy offers its text aliases beside), it brings the
+// plain text back with it. A first type that is not text beside a plain
+// text is most often its owner's own (a text editor's buffer, a program's
+// notes on what it copied) and would leave nothing that pastes elsewhere:
+// the first text type is kept then.
 std::string TypeToKeep(const std::vector<std::string>& offered);
 
 // Replaces the clipboard with the UTF-8 `text` through `tools`. Nothing when

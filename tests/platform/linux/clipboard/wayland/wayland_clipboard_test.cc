@@ -107,11 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
 // A clipboard in files beside stand-ins for wl-copy and wl-paste: "types"
 // (one a line; no file is no selection), "first" (the bytes of the first
 // type, where they differ from the others') and "clipboard" (the bytes of
-// every other type, of those listed); with a file "keeps", wl-copy --clear does nothing, as under
-// weston. Every call is logged in "calls". The first wl-copy is the record's and does what the test
-// says; later ones put back and work. A wl-copy that takes the clipboard leaves a program in the
-// background that stays, as the real one does, and writes its process id into "serving" (the
-// record's) or "restorer" (one that puts back).
+// every other type, of those listed); with a file "keeps", wl-copy --clear
+// does nothing, as under weston. Every call is logged in "calls". The first
+// wl-copy is the record's and does what the test says; later ones put back
+// and work. A wl-copy that takes the clipboard leaves a program in the
+// background that stays, as the real one does, and writes its process id
+// into "serving" (the record's) or "restorer" (one that puts back).
 class PutThroughWaylandTest : public ::testing::Test {
  protected:
   PutThroughWaylandTest() {
