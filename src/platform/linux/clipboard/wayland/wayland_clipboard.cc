@@ -1,8 +1,11 @@
 #include "platform/linux/clipboard/wayland/wayland_clipboard.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/failure/delivery_failure.h"
 #include "platform/linux/system/interrupt_watch.h"
@@ -68,9 +71,24 @@ bool NoSelection(const Reading& reading) {
          (reading.complaint == "No selection" || reading.complaint == "Nothing is copied");
 }
 
-// Reads what the clipboard holds into `content`; nothing when it could, else
-// why not. The UTF-8 text is asked for first: most often it is there, and
-// one program is then enough.
+// The plain text types wl-copy offers beside a text type, with its bytes.
+constexpr std::array<std::string_view, 5> kTextAliases = {"text/plain", kWaylandTextType, "TEXT",
+                                                          "STRING", "UTF8_STRING"};
+
+// Whether wl-copy, handed `type`, offers kTextAliases beside it: its test of
+// a text type, as of wl-clipboard 2.1.0.
+bool CopiedAsText(std::string_view type) {
+  const auto has = [type](std::string_view part) { return type.find(part) != type.npos; };
+  return type.starts_with("text/") || type == "TEXT" || type == "STRING" || type == "UTF8_STRING" ||
+         has("json") || type.ends_with("script") || type.ends_with("xml") ||
+         type.ends_with("yaml") || has("application/vnd.ms-publisher") ||
+         type.ends_with("pgp-keys");
+}
+
+// Reads what the clipboard holds into `content` (the type TypeToKeep picks,
+// read with one wl-paste after the list); nothing when it could, else why
+// not. wl-paste asks the owner for an offered type as it is written (all
+// but "text", its word for any text one).
 std::optional<FailureReason> ReadPrevious(const WaylandTools& tools,
                                           const WaylandTimeouts& timeouts, InterruptWatch& watch,
                                           WaylandContent& content) {
@@ -79,18 +97,7 @@ std::optional<FailureReason> ReadPrevious(const WaylandTools& tools,
     reason.attempts = {std::move(why)};
     return reason;
   };
-  const auto read = [&](const std::string& type) {
-    return Read({tools.paste, "--no-newline", "--type", type}, Clock::now() + timeouts.readPrevious,
-                watch);
-  };
   content = {};
-  Reading text = read(std::string(kWaylandTextType));
-  if (!text.failed) {
-    content = {std::string(kWaylandTextType), std::move(text.output)};
-    return std::nullopt;
-  }
-  if (NoSelection(text)) return std::nullopt;
-  // Not offered, most likely: which types are?
   Reading listed = Read({tools.paste, "--list-types"}, Clock::now() + timeouts.readPrevious, watch);
   if (NoSelection(listed)) return std::nullopt;
   if (listed.failed) return notKept(std::move(*listed.failed));
@@ -102,11 +109,13 @@ std::optional<FailureReason> ReadPrevious(const WaylandTools& tools,
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   if (types.empty()) return std::nullopt;  // a selection that offers nothing pastes as none
-  const std::string type = TypeToKeep(types);
-  if (type == kWaylandTextType) return notKept(std::move(*text.failed));
-  Reading data = read(type);
+  std::string type = TypeToKeep(types);
+  Reading data = Read({tools.paste, "--no-newline", "--type", type},
+                      Clock::now() + timeouts.readPrevious, watch);
+  // Gone since it was listed: there is nothing to keep.
+  if (NoSelection(data)) return std::nullopt;
   if (data.failed) return notKept(std::move(*data.failed));
-  content = {type, std::move(data.output)};
+  content = {std::move(type), std::move(data.output)};
   return std::nullopt;
 }
 
@@ -156,10 +165,15 @@ std::optional<WaylandTools> FindWaylandTools(const Session& session) {
 }
 
 std::string TypeToKeep(const std::vector<std::string>& offered) {
-  if (std::find(offered.begin(), offered.end(), kWaylandTextType) != offered.end()) {
-    return std::string(kWaylandTextType);
+  if (offered.empty()) return std::string(kWaylandTextType);
+  const auto plain = [](const std::string& type) {
+    return std::find(kTextAliases.begin(), kTextAliases.end(), type) != kTextAliases.end();
+  };
+  if (CopiedAsText(offered.front()) || std::none_of(offered.begin(), offered.end(), plain)) {
+    return offered.front();
   }
-  return offered.empty() ? std::string(kWaylandTextType) : offered.front();
+  return *std::find_if(offered.begin(), offered.end(),
+                       [](const std::string& type) { return CopiedAsText(type); });
 }
 
 std::optional<FailureReason> PutThroughWayland(const WaylandTools& tools, std::string_view text,

@@ -7,8 +7,8 @@
 // serve it. No client can ask the compositor who owns the selection, and
 // reading the record back could take longer than the hand-over itself.
 //
-// What the clipboard held is read first (one of its types, the UTF-8 text
-// where it has one). When the hand-over cannot be confirmed once wl-copy may
+// What the clipboard held is read first (one of its types, byte for byte:
+// see TypeToKeep). When the hand-over cannot be confirmed once wl-copy may
 // have offered the record, everything it started is ended and what the
 // clipboard held is put back: the same bytes as the same type, or no
 // selection at all.
@@ -58,8 +58,15 @@ struct WaylandContent {
   std::string bytes;
 };
 
-// The type of `offered` (as wl-paste lists them) that is kept and put back:
-// the UTF-8 text where there is one, else the first.
+// The one type of `offered` (as wl-paste lists them, best first by their
+// owner) that is kept and put back, since wl-copy serves one content: the
+// first, which is most often what the others are made from (a file
+// manager's text/uri-list, a browser's text/html, an image); put back as a
+// text type (one wl-copy offers its text aliases beside), it brings the
+// plain text back with it. A first type that is not text beside a plain
+// text is most often its owner's own (a text editor's buffer, a program's
+// notes on what it copied) and would leave nothing that pastes elsewhere:
+// the first text type is kept then.
 std::string TypeToKeep(const std::vector<std::string>& offered);
 
 // Replaces the clipboard with the UTF-8 `text` through `tools`. Nothing when

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,21 +65,54 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"NoTool", {"xmessage"}, true, true, false}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
-TEST(TypeToKeepTest, TheUtf8TextWhereThereIsOneElseTheFirst) {
-  using Types = std::vector<std::string>;
-  EXPECT_EQ(TypeToKeep(Types{"text/html", "text/plain", "text/plain;charset=utf-8"}),
-            "text/plain;charset=utf-8");
-  EXPECT_EQ(TypeToKeep(Types{"image/png", "image/bmp"}), "image/png");
-  EXPECT_EQ(TypeToKeep(Types{"text/plain", "UTF8_STRING"}), "text/plain");
+struct KeepCase {
+  const char* name;
+  std::vector<std::string> offered;
+  std::string kept;
+};
+void PrintTo(const KeepCase& c, std::ostream* out) { *out << c.name; }
+
+class TypeToKeepTest : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(TypeToKeepTest, TheFirstUnlessItIsNotTextBesideAPlainText) {
+  EXPECT_EQ(TypeToKeep(GetParam().offered), GetParam().kept);
 }
 
+// As wl-copy offers a text type: the type, then its text aliases.
+std::vector<std::string> WithAliases(const std::string& type) {
+  return {type, "text/plain", "text/plain;charset=utf-8", "TEXT", "STRING", "UTF8_STRING"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypeToKeepTest,
+    ::testing::Values(
+        KeepCase{"FilesWithTextAliases", WithAliases("text/uri-list"), "text/uri-list"},
+        KeepCase{"PageBeforeItsText", {"text/html", "text/plain;charset=utf-8"}, "text/html"},
+        KeepCase{"Utf8Text", WithAliases("text/plain;charset=utf-8"), "text/plain;charset=utf-8"},
+        KeepCase{"JsonWithTextAliases", WithAliases("application/json"), "application/json"},
+        KeepCase{"XmlWithTextAliases", WithAliases("image/svg+xml"), "image/svg+xml"},
+        KeepCase{"ImageAlone", {"image/png", "image/bmp"}, "image/png"},
+        KeepCase{"ImageBesideAPageNotPlainText", {"image/png", "text/html"}, "image/png"},
+        KeepCase{"PrivateTypeAlone", {"application/x-private"}, "application/x-private"},
+        KeepCase{"EditorBufferBesideText",
+                 {"GTK_TEXT_BUFFER_CONTENTS", "application/x-gtk-text-buffer-rich-text",
+                  "UTF8_STRING", "text/plain;charset=utf-8"},
+                 "UTF8_STRING"},
+        KeepCase{"FileManagerListBesideText",
+                 {"x-special/gnome-copied-files", "text/uri-list", "text/plain;charset=utf-8"},
+                 "text/uri-list"},
+        KeepCase{"NotesBesideText", {"editor-notes", "text/plain"}, "text/plain"}),
+    [](const ::testing::TestParamInfo<KeepCase>& info) { return info.param.name; });
+
 // A clipboard in files beside stand-ins for wl-copy and wl-paste: "types"
-// (one a line; no file is no selection) and "clipboard" (the bytes of every
-// type, of those listed); with a file "keeps", wl-copy --clear does nothing, as under weston. Every
-// call is logged in "calls". The first wl-copy is the record's and does what the test says; later
-// ones put back and work. A wl-copy that takes the clipboard leaves a program in the background
-// that stays, as the real one does, and writes its process id into "serving" (the record's) or
-// "restorer" (one that puts back).
+// (one a line; no file is no selection), "first" (the bytes of the first
+// type, where they differ from the others') and "clipboard" (the bytes of
+// every other type, of those listed); with a file "keeps", wl-copy --clear
+// does nothing, as under weston. Every call is logged in "calls". The first
+// wl-copy is the record's and does what the test says; later ones put back
+// and work. A wl-copy that takes the clipboard leaves a program in the
+// background that stays, as the real one does, and writes its process id
+// into "serving" (the record's) or "restorer" (one that puts back).
 class PutThroughWaylandTest : public ::testing::Test {
  protected:
   PutThroughWaylandTest() {
@@ -88,7 +122,8 @@ class PutThroughWaylandTest : public ::testing::Test {
                "if [ \"$1\" = --list-types ]; then cat \"$d/types\"; exit 0; fi\n"
                "grep -qxF \"$3\" \"$d/types\" || "
                "{ echo 'No suitable type of content copied' >&2; exit 1; }\n"
-               "cat \"$d/clipboard\"");
+               "if [ -f \"$d/first\" ] && [ \"$3\" = \"$(head -n 1 \"$d/types\")\" ]; then\n"
+               "  cat \"$d/first\"\nelse\n  cat \"$d/clipboard\"\nfi");
     Copy(kTakes);
     Previous("text/plain;charset=utf-8\ntext/plain\nUTF8_STRING\n", previous_);
   }
@@ -103,10 +138,14 @@ class PutThroughWaylandTest : public ::testing::Test {
                    record + "\nexit 0\nfi\ns=restorer\n" + kTakes);
   }
   // What the clipboard holds before the write; no types is no selection.
-  void Previous(const std::string& types, const std::string& bytes) {
+  // `first`: the bytes of the first type, where they are not `bytes`.
+  void Previous(const std::string& types, const std::string& bytes,
+                const std::optional<std::string>& first = std::nullopt) {
     std::filesystem::remove(tools_ / "types");
+    std::filesystem::remove(tools_ / "first");
     if (!types.empty()) WriteFile(tools_ / "types", types);
     WriteFile(tools_ / "clipboard", bytes);
+    if (first) WriteFile(tools_ / "first", *first);
   }
   std::optional<FailureReason> Put() {
     return PutThroughWayland({tools_ / "wl-copy", tools_ / "wl-paste"}, record_, timeouts_);
@@ -150,7 +189,7 @@ class PutThroughWaylandTest : public ::testing::Test {
   // selection, then a process of its own to serve it.
   static constexpr const char* kTakes =
       "t=\"$2\"; [ -n \"$t\" ] || t=text/plain\n"
-      "cat > \"$d/clipboard.new\"; mv \"$d/clipboard.new\" \"$d/clipboard\"\n"
+      "cat > \"$d/clipboard.new\"; mv \"$d/clipboard.new\" \"$d/clipboard\"; rm -f \"$d/first\"\n"
       "echo \"$t\" > \"$d/types\"\n"
       "sleep 30 & echo $! > \"$d/$s\"";
 
@@ -167,6 +206,7 @@ TEST_F(PutThroughWaylandTest, AConfirmedWriteLeavesItsServingProcessAndPutsNothi
   EXPECT_EQ(Clipboard(), record_);
   EXPECT_EQ(Types(), "text/plain;charset=utf-8\n");
   EXPECT_EQ(Calls(),
+            "wl-paste --list-types\n"
             "wl-paste --no-newline --type text/plain;charset=utf-8\n"
             "wl-copy --type text/plain;charset=utf-8\n");
   EXPECT_TRUE(Runs("serving"));
@@ -174,8 +214,11 @@ TEST_F(PutThroughWaylandTest, AConfirmedWriteLeavesItsServingProcessAndPutsNothi
 
 TEST_F(PutThroughWaylandTest, ASlowReaderOfTheOldContentIsWaitedFor) {
   tools_.Add("wl-paste-real", ReadFile(tools_ / "wl-paste").substr(10));
+  // The first one waits.
   tools_.Add("wl-paste",
-             "d=$(dirname \"$0\"); read go < \"$d/gate\"; exec \"$d/wl-paste-real\" \"$@\"");
+             "d=$(dirname \"$0\")\n"
+             "[ -e \"$d/passed\" ] || { read go < \"$d/gate\"; touch \"$d/passed\"; }\n"
+             "exec \"$d/wl-paste-real\" \"$@\"");
   testing::Gate gate(tools_ / "gate");
   gate.Release();  // once it waits
   EXPECT_EQ(Put(), std::nullopt);
@@ -228,38 +271,81 @@ TEST_F(PutThroughWaylandTest, AHandOverThatFailsLeavesTheClipboardAsItWas) {
   }
 }
 
-TEST_F(PutThroughWaylandTest, AnyPreviousContentIsPutBackAsItsType) {
+// The type TypeToKeep picks is read, with one wl-paste after the list, and
+// put back byte for byte: files and pages keep their type, where the UTF-8
+// text beside them would be only their text.
+TEST_F(PutThroughWaylandTest, AnyPreviousContentIsPutBackAsTheTypeKept) {
   struct Case {
     const char* name;
     std::string types;  // as listed; empty for no selection
     std::string bytes;
-    bool compositorKeeps;  // whatever wl-copy --clear asks
-    std::string putBack;   // the calls that put it back
-    std::string typesAfter;
+    std::optional<std::string> first;  // the bytes of the first type, where they differ
+    bool compositorKeeps;              // whatever wl-copy --clear asks
+    std::string kept;                  // the type read and put back; empty for none
+    std::string bytesAfter;
   };
   const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF", 17);
+  // As `wl-copy --type text/uri-list` offers them.
+  const std::string files =
+      "text/uri-list\ntext/plain\ntext/plain;charset=utf-8\nTEXT\nSTRING\nUTF8_STRING\n";
+  const std::string uris = "file:///home/kishi/%E6%A3%8B%E8%AD%9C.kif\r\n";
+  const std::string page = "<b>sentinel</b> ☆ 前からあった内容";
+  const std::string buffer("\x10\x32\x7f\0\0\0\0\0", 8);
   const std::vector<Case> cases = {
-      {"Empty", "", "", false, "wl-copy --clear\nwl-paste --list-types\n", ""},
-      {"EmptyKeptByTheCompositor", "", "", true,
-       "wl-copy --clear\nwl-paste --list-types\nwl-copy --type text/plain;charset=utf-8\n",
-       "text/plain;charset=utf-8\n"},
-      {"Image", "image/png\nimage/bmp\n", png, false, "wl-copy --type image/png\n", "image/png\n"},
-      {"Html", "text/html\ntext/plain;charset=utf-8\n", previous_, false,
-       "wl-copy --type text/plain;charset=utf-8\n", "text/plain;charset=utf-8\n"},
+      {"Empty", "", "", std::nullopt, false, "", ""},
+      {"EmptyKeptByTheCompositor", "", "", std::nullopt, true, "", ""},
+      {"Image", "image/png\nimage/bmp\n", png, std::nullopt, false, "image/png", png},
+      {"FilesWithTextAliases", files, uris, std::nullopt, false, "text/uri-list", uris},
+      {"PageBeforeItsText", "text/html\ntext/plain;charset=utf-8\ntext/plain\n", previous_, page,
+       false, "text/html", page},
+      {"Utf8TextFirst", "text/plain;charset=utf-8\ntext/html\n", previous_, std::nullopt, false,
+       "text/plain;charset=utf-8", previous_},
+      {"EditorBufferBesideText", "GTK_TEXT_BUFFER_CONTENTS\nUTF8_STRING\n", previous_, buffer,
+       false, "UTF8_STRING", previous_},
+      {"EmptyLinesSkipped", "\nimage/png\n", png, std::nullopt, false, "image/png", png},
   };
+  const std::string list = "wl-paste --list-types\n";
+  const std::string record = "wl-copy --type text/plain;charset=utf-8\n";
   for (const Case& c : cases) {
     Reset();
     std::filesystem::remove(tools_ / "keeps");
     if (c.compositorKeeps) WriteFile(tools_ / "keeps", "");
-    Previous(c.types, c.bytes);
+    Previous(c.types, c.bytes, c.first);
     Copy(std::string(kTakes) + "\nkill -9 $$");
     EXPECT_EQ(Put(), DeliveryReason(DeliveryFailure::kToolKilled, "wl-copy", "", 9)) << c.name;
-    const std::string calls = Calls();
-    const std::string record = "wl-copy --type text/plain;charset=utf-8\n";
-    EXPECT_EQ(calls.substr(calls.find(record) + record.size()), c.putBack) << c.name;
-    EXPECT_EQ(Types(), c.typesAfter) << c.name;
-    EXPECT_EQ(Clipboard(), c.bytes) << c.name;
+    if (c.kept.empty()) {
+      // No selection: asked for; under a compositor that keeps one, an empty text.
+      EXPECT_EQ(Calls(),
+                list + record + "wl-copy --clear\n" + list + (c.compositorKeeps ? record : ""))
+          << c.name;
+      EXPECT_EQ(Types(), c.compositorKeeps ? "text/plain;charset=utf-8\n" : "") << c.name;
+    } else {
+      EXPECT_EQ(Calls(), list + "wl-paste --no-newline --type " + c.kept + "\n" + record +
+                             "wl-copy --type " + c.kept + "\n")
+          << c.name;
+      EXPECT_EQ(Types(), c.kept + "\n") << c.name;
+    }
+    EXPECT_EQ(Clipboard(), c.bytesAfter) << c.name;
   }
+}
+
+// A selection that goes between the list and the read leaves no selection to
+// keep: the record is written, and a failure clears the clipboard.
+TEST_F(PutThroughWaylandTest, AClipboardEmptiedWhileReadIsNoSelection) {
+  tools_.Add("wl-paste-real", ReadFile(tools_ / "wl-paste").substr(10));
+  tools_.Add("wl-paste",
+             "d=$(dirname \"$0\")\n"
+             "[ \"$1\" = --list-types ] || rm -f \"$d/types\"\n"
+             "exec \"$d/wl-paste-real\" \"$@\"");
+  Copy(std::string(kTakes) + "\nkill -9 $$");
+  EXPECT_EQ(Put(), DeliveryReason(DeliveryFailure::kToolKilled, "wl-copy", "", 9));
+  EXPECT_EQ(Calls(),
+            "wl-paste --list-types\n"
+            "wl-paste --no-newline --type text/plain;charset=utf-8\n"
+            "wl-copy --type text/plain;charset=utf-8\n"
+            "wl-copy --clear\n"
+            "wl-paste --list-types\n");
+  EXPECT_FALSE(std::filesystem::exists(tools_ / "types"));
 }
 
 TEST_F(PutThroughWaylandTest, AnOldContentThatCannotBePutBackIsSaid) {
