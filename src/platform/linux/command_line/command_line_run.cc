@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -43,10 +42,7 @@ int AskOnTerminal(const Session& session, const std::string& text, unsigned flag
   if (session.inputIsTerminal) {
     return ShowTextBox(session, text, flags, true);
   }
-  UniqueFd terminal;
-  do {
-    terminal.Reset(::open(session.terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-  } while (!terminal.valid() && errno == EINTR);
+  const UniqueFd terminal = OpenFile(session.terminalPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (!terminal.valid()) {
     WriteAll(session.errorFd, NoTerminalNote(session.language));
     return kIdNo;

@@ -58,10 +58,7 @@ class FileSizeSignalIgnored {
 // Writes all of `bytes` into the existing `path` in place (devices, pipes).
 // O_TRUNC empties only a regular file; the system ignores it for others.
 void WriteInPlace(const std::string& path, std::string_view bytes) {
-  UniqueFd file;
-  do {
-    file.Reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
-  } while (!file.valid() && errno == EINTR);
+  UniqueFd file = OpenFile(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   if (!file.valid()) {
     throw EOutputError(path, errno);
   }
@@ -225,9 +222,7 @@ void StreamTarget::Deliver(std::string_view cp932) {
 
 ReplacementFile::ReplacementFile(const std::string& folder, Kind kind) : folder_(folder) {
   if (kind == Kind::kUnnamedWherePossible) {
-    do {
-      file_.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    } while (!file_.valid() && errno == EINTR);
+    file_ = OpenFile(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (file_.valid()) {
       // It is named through /proc; without it, it could never be named.
       if (::access(DescriptorPath(file_.get()).c_str(), F_OK) == 0) {
