@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -84,20 +84,14 @@ std::string FolderOf(const std::string& path) {
 // The descriptor `text` names in a folder of descriptors: decimal digits
 // as /proc writes them (no sign, no leading zero).
 std::optional<int> DescriptorNumber(std::string_view text) {
-  if (text.empty() || text.size() > 10 || (text.size() > 1 && text.front() == '0')) {
+  const char* end = text.data() + text.size();
+  int number = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9' ||
+      (text.size() > 1 && text.front() == '0') ||
+      std::from_chars(text.data(), end, number) != std::from_chars_result{end, std::errc{}}) {
     return std::nullopt;
   }
-  long long number = 0;
-  for (const char digit : text) {
-    if (digit < '0' || digit > '9') {
-      return std::nullopt;
-    }
-    number = number * 10 + (digit - '0');
-  }
-  if (number > INT_MAX) {
-    return std::nullopt;
-  }
-  return static_cast<int>(number);
+  return number;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
