@@ -62,12 +62,12 @@ int AskOnTerminal(const Session& session, const std::string& text, unsigned flag
 class DirectedPlatform final : public Platform {
  public:
   DirectedPlatform(Platform& system, std::vector<std::string> arguments, const Session& session,
-                   std::optional<bool>& comments, RecordTarget* target)
+                   std::optional<bool>& comments, RecordTarget target)
       : system_(system),
         arguments_(std::move(arguments)),
         session_(session),
         comments_(comments),
-        target_(target) {}
+        target_(std::move(target)) {}
 
   const CodePageConverter& Converter() const override { return system_.Converter(); }
 
@@ -82,7 +82,7 @@ class DirectedPlatform final : public Platform {
 
   int ShowMessageBox(std::string_view text, unsigned flags) override {
     if (IsQuestion(flags)) {
-      if (!comments_ && target_ != nullptr) {
+      if (!comments_ && target_) {
         comments_ = AskOnTerminal(session_, Cp932ToUtf8(text), flags) == kIdYes;
       }
       if (comments_) {
@@ -90,7 +90,7 @@ class DirectedPlatform final : public Platform {
       }
       return system_.ShowMessageBox(text, flags);
     }
-    if (target_ == nullptr) {
+    if (!target_) {
       return system_.ShowMessageBox(text, flags);
     }
     return kIdOk;
@@ -98,14 +98,14 @@ class DirectedPlatform final : public Platform {
 
   // A record target needs no clipboard.
   void CheckCanDeliverRecord() override {
-    if (target_ == nullptr) {
+    if (!target_) {
       system_.CheckCanDeliverRecord();
     }
   }
 
   void DeliverRecord(std::string_view cp932) override {
-    if (target_ != nullptr) {
-      target_->Deliver(cp932);
+    if (target_) {
+      target_(cp932);
     } else {
       system_.DeliverRecord(cp932);
     }
@@ -114,7 +114,7 @@ class DirectedPlatform final : public Platform {
   // With a record target the reason is kept for the page's line on standard
   // error; without, the system reports it as for a dropped page.
   void ReportFailure(const FailureReason& reason) override {
-    if (target_ == nullptr) {
+    if (!target_) {
       system_.ReportFailure(reason);
     } else {
       failure_ = reason;
@@ -129,7 +129,7 @@ class DirectedPlatform final : public Platform {
   std::vector<std::string> arguments_;
   const Session& session_;
   std::optional<bool>& comments_;
-  RecordTarget* target_;
+  RecordTarget target_;  // empty: the clipboard
   std::optional<FailureReason> failure_;
 };
 
@@ -164,16 +164,16 @@ std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& li
     if (line.output == OutputKind::kDirectory && !written.insert(path).second) {
       return DeliveryReason(DeliveryFailure::kSameTarget, path);
     }
-    std::unique_ptr<RecordTarget> target;
+    RecordTarget target;
     if (line.output == OutputKind::kStandardOutput) {
-      target = std::make_unique<StreamTarget>(session.outputFd);
+      target = StreamTarget(session.outputFd);
     } else if (TargetIsPage(path, page, session)) {
       return DeliveryReason(DeliveryFailure::kTargetIsPage, path);
     } else {
-      target = std::make_unique<FileTarget>(
+      target = FileTarget(
           path, line.output == OutputKind::kFileUtf8 ? FileEncoding::kUtf8 : FileEncoding::kCp932);
     }
-    DirectedPlatform platform(system, {page}, session, comments, target.get());
+    DirectedPlatform platform(system, {page}, session, comments, std::move(target));
     if (RunMain(platform) == 0) {
       return std::nullopt;
     }
@@ -225,7 +225,7 @@ int RunCommandLine(Platform& system, const std::vector<std::string>& arguments,
     return RunMain(system);  // the desktop's own way of starting the program
   }
   std::optional<bool> comments = line.comments;
-  DirectedPlatform platform(system, line.pages, session, comments, nullptr);
+  DirectedPlatform platform(system, line.pages, session, comments, {});
   return RunMain(platform);
 }
 

@@ -199,19 +199,23 @@ EOutputError::EOutputError(std::string target, int error, std::string folder)
       error_(error),
       folder_(std::move(folder)) {}
 
-void FileTarget::Deliver(std::string_view cp932) {
-  if (encoding_ == FileEncoding::kUtf8) {
-    WriteFileWhole(path_, Cp932ToUtf8(cp932));
-  } else {
-    WriteFileWhole(path_, cp932);
-  }
+RecordTarget FileTarget(std::string path, FileEncoding encoding) {
+  return [path = std::move(path), encoding](std::string_view cp932) {
+    if (encoding == FileEncoding::kUtf8) {
+      WriteFileWhole(path, Cp932ToUtf8(cp932));
+    } else {
+      WriteFileWhole(path, cp932);
+    }
+  };
 }
 
-void StreamTarget::Deliver(std::string_view cp932) {
-  FileSizeSignalIgnored fileSizeLimitFailsTheWrite;
-  if (!WriteAll(fd_, Cp932ToUtf8(cp932))) {
-    throw EOutputError("standard output", errno);
-  }
+RecordTarget StreamTarget(int fd) {
+  return [fd](std::string_view cp932) {
+    FileSizeSignalIgnored fileSizeLimitFailsTheWrite;
+    if (!WriteAll(fd, Cp932ToUtf8(cp932))) {
+      throw EOutputError("standard output", errno);
+    }
+  };
 }
 
 ReplacementFile::ReplacementFile(const std::string& folder, Kind kind) : folder_(folder) {
