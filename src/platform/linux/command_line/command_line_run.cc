@@ -164,16 +164,15 @@ std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& li
     if (line.output == OutputKind::kDirectory && !written.insert(path).second) {
       return DeliveryReason(DeliveryFailure::kSameTarget, path);
     }
-    RecordTarget target;
-    if (line.output == OutputKind::kStandardOutput) {
-      target = StreamTarget(session.outputFd);
-    } else if (TargetIsPage(path, page, session)) {
+    const bool toStandardOutput = line.output == OutputKind::kStandardOutput;
+    if (!toStandardOutput && TargetIsPage(path, page, session)) {
       return DeliveryReason(DeliveryFailure::kTargetIsPage, path);
-    } else {
-      target = FileTarget(
-          path, line.output == OutputKind::kFileUtf8 ? FileEncoding::kUtf8 : FileEncoding::kCp932);
     }
-    DirectedPlatform platform(system, {page}, session, comments, std::move(target));
+    const FileEncoding encoding =
+        line.output == OutputKind::kFileUtf8 ? FileEncoding::kUtf8 : FileEncoding::kCp932;
+    DirectedPlatform platform(
+        system, {page}, session, comments,
+        toStandardOutput ? StreamTarget(session.outputFd) : FileTarget(path, encoding));
     if (RunMain(platform) == 0) {
       return std::nullopt;
     }
