@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/linux/ascii.h"
 
 namespace fuzeki::linux_platform {
@@ -160,10 +162,8 @@ CommandLine ResolveOutput(CommandLine line,
   }
   const PathKind kind = kindOf(path);
   if (kind == PathKind::kDirectory) {
-    for (const std::string& page : line.pages) {
-      if (page == "-") {
-        return Failed(std::move(line), UsageProblem::kStandardInputInDirectory, path);
-      }
+    if (std::ranges::find(line.pages, "-") != line.pages.end()) {
+      return Failed(std::move(line), UsageProblem::kStandardInputInDirectory, path);
     }
     line.output = OutputKind::kDirectory;
     return line;

@@ -148,7 +148,7 @@ bool TargetIsPage(const std::string& target, const std::string& page, const Sess
 }
 
 bool ReadsStandardInput(const CommandLine& line) {
-  return std::find(line.pages.begin(), line.pages.end(), kStandardInputPage) != line.pages.end();
+  return std::ranges::find(line.pages, kStandardInputPage) != line.pages.end();
 }
 
 // Converts one page of a -o run; nothing when its record was delivered.
