@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <new>
@@ -15,9 +16,9 @@ namespace fuzeki::linux_platform {
 namespace {
 
 constexpr const char* kCp932 = "CP932";
-constexpr const char* kUtf16 = "UTF-16LE";
+// UTF-16 in the byte order of char16_t on this machine.
+constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 constexpr const char* kUtf8 = "UTF-8";
-constexpr std::string_view kUtf16Replacement("\xFD\xFF", 2);  // U+FFFD, little-endian
 
 class Iconv {
  public:
@@ -31,27 +32,30 @@ class Iconv {
   Iconv& operator=(const Iconv&) = delete;
   ~Iconv() { iconv_close(handle_); }
 
-  // Converts `input` completely. Where iconv refuses the input (an invalid or
+  // Converts `input` completely into `Text` (std::string of bytes, or
+  // std::u16string for UTF-16). Where iconv refuses the input (an invalid or
   // unmappable sequence, or an incomplete one at the end), `replacement` is
   // appended and the refused character is skipped: `refused(rest)` says how
   // many bytes it has.
-  std::string Convert(std::string_view input, std::size_t (*refused)(std::string_view rest),
-                      std::string_view replacement) {
+  template <class Text>
+  Text Convert(std::string_view input, std::size_t (*refused)(std::string_view rest),
+               std::basic_string_view<typename Text::value_type> replacement) {
+    using Unit = typename Text::value_type;
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // start from the initial state
-    std::string output;
+    Text output;
     // At most three output bytes per input byte (a half-width katakana in
     // UTF-8); reserving that keeps a large record from being copied as it
     // grows. The scratch buffer stays small: it is flushed whenever full.
-    output.reserve(input.size() * 3 + 16);
-    std::string buffer(std::min<std::size_t>(input.size() * 4 + 16, 64 * 1024), '\0');
+    output.reserve(input.size() * 3 / sizeof(Unit) + 16);
+    Text buffer(std::min<std::size_t>(input.size() * 4 + 16, 64 * 1024) / sizeof(Unit), Unit{});
     char* in = const_cast<char*>(input.data());
     std::size_t in_left = input.size();
     while (in_left > 0) {
-      char* out = buffer.data();
-      std::size_t out_left = buffer.size();
+      char* out = reinterpret_cast<char*>(buffer.data());
+      std::size_t out_left = buffer.size() * sizeof(Unit);
       const std::size_t result = iconv(handle_, &in, &in_left, &out, &out_left);
       const int error = errno;
-      output.append(buffer.data(), buffer.size() - out_left);
+      output.append(buffer.data(), buffer.size() - out_left / sizeof(Unit));
       if (result != static_cast<std::size_t>(-1)) continue;
       if (error == E2BIG) {
         continue;  // the buffer was flushed above; go on with the rest
@@ -90,32 +94,11 @@ std::size_t RefusedUtf16(std::string_view) { return 2; }
 // A byte: the one after a refused UTF-8 byte may start a character of its own.
 std::size_t RefusedUtf8(std::string_view) { return 1; }
 
-std::string Utf16ToBytes(std::u16string_view utf16) {
-  std::string bytes;
-  bytes.reserve(utf16.size() * 2);
-  for (const char16_t unit : utf16) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
-
-std::u16string BytesToUtf16(std::string_view bytes) {
-  std::u16string utf16;
-  utf16.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto low = static_cast<unsigned char>(bytes[i]);
-    const auto high = static_cast<unsigned char>(bytes[i + 1]);
-    utf16.push_back(static_cast<char16_t>(low | (high << 8)));
-  }
-  return utf16;
-}
-
 }  // namespace
 
 std::u16string Cp932ToUtf16(std::string_view cp932) {
   thread_local Iconv converter(kUtf16, kCp932);
-  return BytesToUtf16(converter.Convert(cp932, RefusedCp932, kUtf16Replacement));
+  return converter.Convert<std::u16string>(cp932, RefusedCp932, u"\uFFFD");
 }
 
 std::string Utf16ToCp932(std::u16string_view utf16) {
@@ -123,17 +106,19 @@ std::string Utf16ToCp932(std::u16string_view utf16) {
   // basic plane); skipping one unit then refuses its second half as well, so
   // the pair gives "??" exactly as two separate conversions would.
   thread_local Iconv converter(kCp932, kUtf16);
-  return converter.Convert(Utf16ToBytes(utf16), RefusedUtf16, "?");
+  const std::string_view bytes(reinterpret_cast<const char*>(utf16.data()),
+                               utf16.size() * sizeof(char16_t));
+  return converter.Convert<std::string>(bytes, RefusedUtf16, "?");
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
   thread_local Iconv converter(kUtf8, kCp932);
-  return converter.Convert(cp932, RefusedCp932, "\xEF\xBF\xBD");
+  return converter.Convert<std::string>(cp932, RefusedCp932, "\xEF\xBF\xBD");
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   thread_local Iconv converter(kUtf16, kUtf8);
-  return BytesToUtf16(converter.Convert(utf8, RefusedUtf8, kUtf16Replacement));
+  return converter.Convert<std::u16string>(utf8, RefusedUtf8, u"\uFFFD");
 }
 
 }  // namespace fuzeki::linux_platform

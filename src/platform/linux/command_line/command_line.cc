@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "platform/linux/ascii.h"
 
@@ -12,9 +12,8 @@ namespace {
 // The help is the one description of the command line: the manual page is
 // made from it at build time (packaging/make_man.py reads it from --help),
 // so its layout is kept: a usage line, a summary line, paragraphs, then
-// sections whose items are a term and its text in two columns. The options
-// section is laid out from kOptions.
-constexpr std::string_view kHelpEnglishHead =
+// sections whose items are a term and its text in two columns.
+constexpr std::string_view kHelpEnglish =
     R"(Usage: fuzeki [OPTIONS] PAGE...
 Turns saved shogi game pages into game records in the KIF layout.
 
@@ -42,10 +41,21 @@ does the Japanese yes (hai, in hiragana); any other answer, an empty line
 included, is No.
 
 Options:
-)";
+  -o, --output FILE|DIR|-  write the records instead of putting them on the
+                           clipboard: a FILE ending in .kif gets the record
+                           in Shift_JIS (CP932) as it is, a FILE ending in
+                           .kifu gets it in UTF-8, any other FILE is written
+                           like .kif; - is standard output (UTF-8); an
+                           existing directory DIR gets one DIR/NAME.kif per
+                           page, NAME being the page's name without .html or
+                           .htm (a directory is needed for two or more pages;
+                           DIR/ with a slash is always taken as a directory)
+  -c, --comments           include the page's comments without asking
+  -n, --no-comments        leave the comments out without asking
+  -h, --help               show this help and exit
+  -V, --version            show the version and exit
+  --                       end of the options (a page named -x is -- -x)
 
-constexpr std::string_view kHelpEnglishTail =
-    R"(
 Exit status:
   0  every record was copied or written
   1  a page failed: with -o, one line "fuzeki: PAGE: reason" on standard
@@ -53,7 +63,7 @@ Exit status:
   2  the command line is wrong
 )";
 
-constexpr std::string_view kHelpJapaneseHead =
+constexpr std::string_view kHelpJapanese =
     R"(使い方: fuzeki [オプション] ページ...
 保存した将棋の対局ページから、KIF 形式の棋譜を作成します。
 
@@ -79,10 +89,23 @@ CR LF です。ファイルは全体を書き終えたときにだけ置き換�
 はい が「はい」、n、no、いいえ、空行、それ以外の入力が「いいえ」です。
 
 オプション:
-)";
+  -o, --output FILE|DIR|-  棋譜をクリップボードではなく次の場所に書き出します。
+                           .kif で終わる FILE には Shift_JIS (CP932) のまま、
+                           .kifu で終わる FILE には UTF-8 で書き出します。
+                           それ以外の名前の FILE は .kif と同じ扱いです。
+                           - は標準出力 (UTF-8) です。既存のフォルダー DIR
+                           には、ページごとに DIR/名前.kif を書き出します
+                           (名前はページのファイル名から .html または .htm
+                           を除いたもの)。ページが二つ以上のときはフォルダー
+                           を指定してください。末尾に / を付けた DIR/ は常に
+                           フォルダーとして扱います
+  -c, --comments           確認せずにコメントを出力します
+  -n, --no-comments        確認せずにコメントを省きます
+  -h, --help               このヘルプを表示して終了します
+  -V, --version            バージョンを表示して終了します
+  --                       オプションの終わりを示します (-x という名前の
+                           ページは -- -x と指定します)
 
-constexpr std::string_view kHelpJapaneseTail =
-    R"(
 終了コード:
   0  すべての棋譜のコピーまたは書き出しに成功しました
   1  失敗したページがあります。-o ありではページごとに
@@ -91,123 +114,33 @@ constexpr std::string_view kHelpJapaneseTail =
   2  コマンドラインに誤りがあります
 )";
 
-enum class OptionAction { kOutput, kComments, kNoComments, kHelp, kVersion, kEndOfOptions };
-
-// One option in its short and long form, with its text in the help.
+// One option in its short and long form; the help names them again.
 struct Option {
-  char shortName;              // '\0' when it has none
-  std::string_view longName;   // with its dashes
-  std::string_view valueName;  // in the help; empty when it takes no value
-  OptionAction action;
-  // The help's second column in English and in Japanese, lines ending with
-  // "\n" but the last.
-  std::string_view english;
-  std::string_view japanese;
+  char name;                  // its short form, by which the parser knows it
+  std::string_view longName;  // with its dashes
+  bool takesValue;
 };
 
 constexpr Option kOptions[] = {
-    {'o', "--output", "FILE|DIR|-", OptionAction::kOutput,
-     "write the records instead of putting them on the\n"
-     "clipboard: a FILE ending in .kif gets the record\n"
-     "in Shift_JIS (CP932) as it is, a FILE ending in\n"
-     ".kifu gets it in UTF-8, any other FILE is written\n"
-     "like .kif; - is standard output (UTF-8); an\n"
-     "existing directory DIR gets one DIR/NAME.kif per\n"
-     "page, NAME being the page's name without .html or\n"
-     ".htm (a directory is needed for two or more pages;\n"
-     "DIR/ with a slash is always taken as a directory)",
-     "棋譜をクリップボードではなく次の場所に書き出します。\n"
-     ".kif で終わる FILE には Shift_JIS (CP932) のまま、\n"
-     ".kifu で終わる FILE には UTF-8 で書き出します。\n"
-     "それ以外の名前の FILE は .kif と同じ扱いです。\n"
-     "- は標準出力 (UTF-8) です。既存のフォルダー DIR\n"
-     "には、ページごとに DIR/名前.kif を書き出します\n"
-     "(名前はページのファイル名から .html または .htm\n"
-     "を除いたもの)。ページが二つ以上のときはフォルダー\n"
-     "を指定してください。末尾に / を付けた DIR/ は常に\n"
-     "フォルダーとして扱います"},
-    {'c', "--comments", "", OptionAction::kComments, "include the page's comments without asking",
-     "確認せずにコメントを出力します"},
-    {'n', "--no-comments", "", OptionAction::kNoComments, "leave the comments out without asking",
-     "確認せずにコメントを省きます"},
-    {'h', "--help", "", OptionAction::kHelp, "show this help and exit",
-     "このヘルプを表示して終了します"},
-    {'V', "--version", "", OptionAction::kVersion, "show the version and exit",
-     "バージョンを表示して終了します"},
-    {'\0', "--", "", OptionAction::kEndOfOptions, "end of the options (a page named -x is -- -x)",
-     "オプションの終わりを示します (-x という名前の\n"
-     "ページは -- -x と指定します)"},
+    {'o', "--output", true}, {'c', "--comments", false}, {'n', "--no-comments", false},
+    {'h', "--help", false},  {'V', "--version", false},
 };
 
-// Where the second column of the help's options begins.
-constexpr std::size_t kDescriptionColumn = 27;
-
-std::string LayOutHelp(std::string_view head, std::string_view tail, MessageLanguage language) {
-  std::string help(head);
+// The option written `given` ("-o" or "--output"), if any.
+const Option* FindOption(std::string_view given) {
   for (const Option& option : kOptions) {
-    std::string term = "  ";
-    if (option.shortName != '\0') {
-      term += '-';
-      term += option.shortName;
-      term += ", ";
-    }
-    term += option.longName;
-    if (!option.valueName.empty()) {
-      term += ' ';
-      term += option.valueName;
-    }
-    term.resize(kDescriptionColumn, ' ');
-    std::string_view text =
-        language == MessageLanguage::kJapanese ? option.japanese : option.english;
-    help += term;
-    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
-      help += text.substr(0, end + 1);
-      help.append(kDescriptionColumn, ' ');
-      text.remove_prefix(end + 1);
-    }
-    help += text;
-    help += '\n';
-  }
-  help += tail;
-  return help;
-}
-
-// The option named `name` ("--output"); "--" alone is no option but the end of them.
-const Option* FindLongOption(std::string_view name) {
-  for (const Option& option : kOptions) {
-    if (option.longName == name && option.action != OptionAction::kEndOfOptions) {
+    if (given == option.longName ||
+        (given.size() == 2 && given[0] == '-' && given[1] == option.name)) {
       return &option;
     }
   }
   return nullptr;
-}
-
-const Option* FindShortOption(char name) {
-  for (const Option& option : kOptions) {
-    if (option.shortName == name && name != '\0') {
-      return &option;
-    }
-  }
-  return nullptr;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
 }
 
 CommandLine Failed(CommandLine line, UsageProblem problem, std::string argument) {
   line.action = CommandLine::Action::kUsageError;
   line.error = UsageError{problem, std::move(argument)};
   return line;
-}
-
-// Records the answer of -c or -n; false when the other one was given.
-bool SetComments(CommandLine& line, bool include) {
-  if (line.comments && *line.comments != include) {
-    return false;
-  }
-  line.comments = include;
-  return true;
 }
 
 // Decides what the -o argument is, once all pages are known.
@@ -229,10 +162,8 @@ CommandLine ResolveOutput(CommandLine line,
   }
   const PathKind kind = kindOf(path);
   if (kind == PathKind::kDirectory) {
-    for (const std::string& page : line.pages) {
-      if (page == "-") {
-        return Failed(std::move(line), UsageProblem::kStandardInputInDirectory, path);
-      }
+    if (std::ranges::find(line.pages, "-") != line.pages.end()) {
+      return Failed(std::move(line), UsageProblem::kStandardInputInDirectory, path);
     }
     line.output = OutputKind::kDirectory;
     return line;
@@ -257,65 +188,62 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::function<PathKind(const std::string&)>& kindOf) {
   CommandLine line;
   bool outputGiven = false;
-  bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (optionsEnded || argument == "-" || !StartsWith(argument, "-")) {
+    if (argument == "-" || !argument.starts_with('-')) {
       line.pages.push_back(argument);
       continue;
     }
     line.hasOptions = true;
     if (argument == "--") {
-      optionsEnded = true;
-      continue;
+      line.pages.insert(line.pages.end(), arguments.begin() + i + 1, arguments.end());
+      break;
     }
     // One long option (--output FILE, --output=FILE), or one or more short
     // ones (-cn, -o FILE, -oFILE).
-    const bool isLong = StartsWith(argument, "--");
+    const bool isLong = argument.starts_with("--");
     std::size_t next = 1;  // the next short option's place in `argument`
-    do {
-      const Option* option;
-      std::string shown;
+    while (next < argument.size()) {
+      std::string shown;  // the option as given, without its value
       std::optional<std::string> value;
       if (isLong) {
         const std::size_t equals = argument.find('=');
         shown = argument.substr(0, equals);
-        option = FindLongOption(shown);
-        if (option == nullptr) {
-          return Failed(std::move(line), UsageProblem::kUnknownOption, argument);
-        }
         if (equals != std::string::npos) {
           value = argument.substr(equals + 1);
         }
-        if (value && option->valueName.empty()) {
-          return Failed(std::move(line), UsageProblem::kUnexpectedValue, shown);
-        }
         next = argument.size();
       } else {
-        shown = std::string("-") + argument[next];
-        option = FindShortOption(argument[next++]);
-        if (option == nullptr) {
-          return Failed(std::move(line), UsageProblem::kUnknownOption, shown);
-        }
-        if (!option->valueName.empty() && next < argument.size()) {
-          value = argument.substr(next);
-          next = argument.size();
-        }
+        shown = {'-', argument[next++]};
       }
-      switch (option->action) {
-        case OptionAction::kHelp:
+      const Option* option = FindOption(shown);
+      if (option == nullptr) {
+        return Failed(std::move(line), UsageProblem::kUnknownOption, isLong ? argument : shown);
+      }
+      if (value && !option->takesValue) {
+        return Failed(std::move(line), UsageProblem::kUnexpectedValue, shown);
+      }
+      if (!isLong && option->takesValue && next < argument.size()) {
+        value = argument.substr(next);
+        next = argument.size();
+      }
+      switch (option->name) {
+        case 'h':
           line.action = CommandLine::Action::kHelp;
           return line;
-        case OptionAction::kVersion:
+        case 'V':
           line.action = CommandLine::Action::kVersion;
           return line;
-        case OptionAction::kComments:
-        case OptionAction::kNoComments:
-          if (!SetComments(line, option->action == OptionAction::kComments)) {
+        case 'c':
+        case 'n': {
+          const bool include = option->name == 'c';
+          if (line.comments && *line.comments != include) {
             return Failed(std::move(line), UsageProblem::kCommentsConflict, "");
           }
+          line.comments = include;
           break;
-        case OptionAction::kOutput:
+        }
+        case 'o':
           // The value: the rest of its argument, else the next argument.
           if (outputGiven) {
             return Failed(std::move(line), UsageProblem::kOutputTwice, shown);
@@ -332,10 +260,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
           outputGiven = true;
           line.outputPath = std::move(*value);
           break;
-        case OptionAction::kEndOfOptions:
-          break;  // never found: "--" is taken above
       }
-    } while (next < argument.size());
+    }
   }
   if (outputGiven) {
     return ResolveOutput(std::move(line), kindOf);
@@ -352,11 +278,7 @@ PathKind PathKindOnDisk(const std::string& path) {
 }
 
 std::string_view HelpText(MessageLanguage language) {
-  static const std::string english =
-      LayOutHelp(kHelpEnglishHead, kHelpEnglishTail, MessageLanguage::kEnglish);
-  static const std::string japanese =
-      LayOutHelp(kHelpJapaneseHead, kHelpJapaneseTail, MessageLanguage::kJapanese);
-  return language == MessageLanguage::kJapanese ? japanese : english;
+  return language == MessageLanguage::kJapanese ? kHelpJapanese : kHelpEnglish;
 }
 
 std::string VersionText() { return std::string("fuzeki ") + FUZEKI_VERSION + "\n"; }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -37,62 +36,38 @@ std::string NoTerminalNote(MessageLanguage language) {
                "(-c or -n answers it in advance)\n";
 }
 
-// The comment question of a whole -o run: asked once, at the first page with
-// comments, on the terminal; every later page gets the same answer.
-class TerminalQuestion {
- public:
-  // `inputIsPage`: standard input is read as a page, so it cannot answer.
-  TerminalQuestion(const Session& session, bool inputIsPage)
-      : session_(session), inputIsPage_(inputIsPage) {}
-
-  int Ask(std::string_view cp932, unsigned flags) {
-    if (!answer_) {
-      answer_ = AskOnce(Cp932ToUtf8(cp932), flags);
-    }
-    return *answer_;
+// Asks the comment question of a -o run on the terminal: on standard input
+// when that is one, else on the terminal the program runs in, if any.
+int AskOnTerminal(const Session& session, const std::string& text, unsigned flags) {
+  if (session.inputIsTerminal) {
+    return ShowTextBox(session, text, flags, true);
   }
-
- private:
-  int AskOnce(const std::string& text, unsigned flags) const {
-    if (session_.inputIsTerminal && !inputIsPage_) {
-      return ShowTextBox(session_, text, flags, true);
-    }
-    // Standard input is a pipe or the page: the terminal the program runs
-    // in, if it has one, is still there to ask.
-    UniqueFd terminal;
-    do {
-      terminal.Reset(::open(session_.terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    } while (!terminal.valid() && errno == EINTR);
-    if (!terminal.valid()) {
-      WriteAll(session_.errorFd, NoTerminalNote(session_.language));
-      return kIdNo;
-    }
-    Session onTerminal = session_;
-    onTerminal.inputFd = terminal.get();
-    onTerminal.errorFd = terminal.get();
-    return ShowTextBox(onTerminal, text, flags, true);
+  const UniqueFd terminal = OpenFile(session.terminalPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (!terminal.valid()) {
+    WriteAll(session.errorFd, NoTerminalNote(session.language));
+    return kIdNo;
   }
-
-  const Session& session_;
-  bool inputIsPage_;
-  std::optional<int> answer_;
-};
+  Session onTerminal = session;
+  onTerminal.inputFd = terminal.get();
+  onTerminal.errorFd = terminal.get();
+  return ShowTextBox(onTerminal, text, flags, true);
+}
 
 // The platform one run of the core sees when started with options: the
 // pages as its arguments, "-" read from standard input, the question
-// answered in advance (or, with a record target, once on the terminal), and
-// with a record target the record written there instead of the clipboard,
-// with no box shown: a failure is kept as a reason to print.
+// answered in advance (or, with a record target, on the terminal, and that
+// answer kept in `comments` for the pages after), and with a record target
+// the record written there instead of the clipboard, with no box shown: a
+// failure is kept as a reason to print.
 class DirectedPlatform final : public Platform {
  public:
   DirectedPlatform(Platform& system, std::vector<std::string> arguments, const Session& session,
-                   std::optional<bool> comments, TerminalQuestion* question, RecordTarget* target)
+                   std::optional<bool>& comments, RecordTarget target)
       : system_(system),
         arguments_(std::move(arguments)),
         session_(session),
         comments_(comments),
-        question_(question),
-        target_(target) {}
+        target_(std::move(target)) {}
 
   const CodePageConverter& Converter() const override { return system_.Converter(); }
 
@@ -107,15 +82,15 @@ class DirectedPlatform final : public Platform {
 
   int ShowMessageBox(std::string_view text, unsigned flags) override {
     if (IsQuestion(flags)) {
+      if (!comments_ && target_) {
+        comments_ = AskOnTerminal(session_, Cp932ToUtf8(text), flags) == kIdYes;
+      }
       if (comments_) {
         return *comments_ ? kIdYes : kIdNo;
       }
-      if (target_ != nullptr) {
-        return question_->Ask(text, flags);
-      }
       return system_.ShowMessageBox(text, flags);
     }
-    if (target_ == nullptr) {
+    if (!target_) {
       return system_.ShowMessageBox(text, flags);
     }
     return kIdOk;
@@ -123,14 +98,14 @@ class DirectedPlatform final : public Platform {
 
   // A record target needs no clipboard.
   void CheckCanDeliverRecord() override {
-    if (target_ == nullptr) {
+    if (!target_) {
       system_.CheckCanDeliverRecord();
     }
   }
 
   void DeliverRecord(std::string_view cp932) override {
-    if (target_ != nullptr) {
-      target_->Deliver(cp932);
+    if (target_) {
+      target_(cp932);
     } else {
       system_.DeliverRecord(cp932);
     }
@@ -139,7 +114,7 @@ class DirectedPlatform final : public Platform {
   // With a record target the reason is kept for the page's line on standard
   // error; without, the system reports it as for a dropped page.
   void ReportFailure(const FailureReason& reason) override {
-    if (target_ == nullptr) {
+    if (!target_) {
       system_.ReportFailure(reason);
     } else {
       failure_ = reason;
@@ -153,26 +128,10 @@ class DirectedPlatform final : public Platform {
   Platform& system_;
   std::vector<std::string> arguments_;
   const Session& session_;
-  std::optional<bool> comments_;
-  TerminalQuestion* question_;
-  RecordTarget* target_;
+  std::optional<bool>& comments_;
+  RecordTarget target_;  // empty: the clipboard
   std::optional<FailureReason> failure_;
 };
-
-// The target of every page of a run that writes one file or standard output.
-std::unique_ptr<RecordTarget> SingleTarget(const CommandLine& line, const Session& session) {
-  switch (line.output) {
-    case OutputKind::kStandardOutput:
-      return std::make_unique<StreamTarget>(session.outputFd);
-    case OutputKind::kFileUtf8:
-      return std::make_unique<FileTarget>(line.outputPath, FileEncoding::kUtf8);
-    case OutputKind::kFileCp932:
-    case OutputKind::kDirectory:
-    case OutputKind::kClipboard:
-      break;
-  }
-  return std::make_unique<FileTarget>(line.outputPath, FileEncoding::kCp932);
-}
 
 // Whether the file `target` is the page itself, under any name (a link, a
 // hard link): replacing it would destroy the page it is made from.
@@ -188,31 +147,32 @@ bool TargetIsPage(const std::string& target, const std::string& page, const Sess
          targetStatus.st_ino == pageStatus.st_ino;
 }
 
+bool ReadsStandardInput(const CommandLine& line) {
+  return std::ranges::find(line.pages, kStandardInputPage) != line.pages.end();
+}
+
 // Converts one page of a -o run; nothing when its record was delivered.
 // `written` holds the files earlier pages of a directory run were given.
 std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& line,
                                          const std::string& page, const Session& session,
-                                         TerminalQuestion& question,
+                                         std::optional<bool>& comments,
                                          std::set<std::string>& written) {
   try {
-    std::unique_ptr<RecordTarget> target;
-    if (line.output == OutputKind::kDirectory) {
-      std::string path = DirectoryTargetPath(line.outputPath, page);
-      if (!written.insert(path).second) {
-        return DeliveryReason(DeliveryFailure::kSameTarget, std::move(path));
-      }
-      if (TargetIsPage(path, page, session)) {
-        return DeliveryReason(DeliveryFailure::kTargetIsPage, std::move(path));
-      }
-      target = std::make_unique<FileTarget>(std::move(path), FileEncoding::kCp932);
-    } else {
-      if (line.output != OutputKind::kStandardOutput &&
-          TargetIsPage(line.outputPath, page, session)) {
-        return DeliveryReason(DeliveryFailure::kTargetIsPage, line.outputPath);
-      }
-      target = SingleTarget(line, session);
+    const std::string path = line.output == OutputKind::kDirectory
+                                 ? DirectoryTargetPath(line.outputPath, page)
+                                 : line.outputPath;
+    if (line.output == OutputKind::kDirectory && !written.insert(path).second) {
+      return DeliveryReason(DeliveryFailure::kSameTarget, path);
     }
-    DirectedPlatform platform(system, {page}, session, line.comments, &question, target.get());
+    const bool toStandardOutput = line.output == OutputKind::kStandardOutput;
+    if (!toStandardOutput && TargetIsPage(path, page, session)) {
+      return DeliveryReason(DeliveryFailure::kTargetIsPage, path);
+    }
+    const FileEncoding encoding =
+        line.output == OutputKind::kFileUtf8 ? FileEncoding::kUtf8 : FileEncoding::kCp932;
+    DirectedPlatform platform(
+        system, {page}, session, comments,
+        toStandardOutput ? StreamTarget(session.outputFd) : FileTarget(path, encoding));
     if (RunMain(platform) == 0) {
       return std::nullopt;
     }
@@ -223,15 +183,16 @@ std::optional<FailureReason> ConvertPage(Platform& system, const CommandLine& li
 }
 
 int RunOutputPages(Platform& system, const CommandLine& line, const Session& session) {
-  const bool inputIsPage =
-      std::find(line.pages.begin(), line.pages.end(), kStandardInputPage) != line.pages.end();
-  TerminalQuestion question(session, inputIsPage);
+  // Standard input read as a page cannot answer the question.
+  Session asking = session;
+  asking.inputIsTerminal = session.inputIsTerminal && !ReadsStandardInput(line);
+  std::optional<bool> comments = line.comments;
   std::set<std::string> written;
   bool failed = false;
   // Every page is tried, whatever became of those before it.
   for (const std::string& page : line.pages) {
     if (const std::optional<FailureReason> reason =
-            ConvertPage(system, line, page, session, question, written)) {
+            ConvertPage(system, line, page, asking, comments, written)) {
       failed = true;
       WriteAll(session.errorFd,
                "fuzeki: " + page + ": " + LinuxFailureText(*reason, session.language) + "\n");
@@ -259,12 +220,11 @@ int RunCommandLine(Platform& system, const std::vector<std::string>& arguments,
   if (line.output != OutputKind::kClipboard) {
     return RunOutputPages(system, line, session);
   }
-  const bool readsInput =
-      std::find(line.pages.begin(), line.pages.end(), kStandardInputPage) != line.pages.end();
-  if (!line.hasOptions && !readsInput) {
+  if (!line.hasOptions && !ReadsStandardInput(line)) {
     return RunMain(system);  // the desktop's own way of starting the program
   }
-  DirectedPlatform platform(system, line.pages, session, line.comments, nullptr, nullptr);
+  std::optional<bool> comments = line.comments;
+  DirectedPlatform platform(system, line.pages, session, comments, {});
   return RunMain(platform);
 }
 

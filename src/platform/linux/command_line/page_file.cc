@@ -60,24 +60,20 @@ std::unique_ptr<ByteSource> OpenPageFile(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     throw EInOutError("page name holds a NUL byte", path, SystemMessage(EINVAL));
   }
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+  UniqueFd fd = OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (!fd.valid()) {
     const int error = errno;
     throw EInOutError(Describe("cannot open", path, error), path, SystemMessage(error));
   }
-  auto source = std::make_unique<FileByteSource>(UniqueFd(fd));
   struct stat status {};
-  if (::fstat(fd, &status) != 0) {
+  if (::fstat(fd.get(), &status) != 0) {
     const int error = errno;
     throw EInOutError(Describe("cannot examine", path, error), path, SystemMessage(error));
   }
   if (S_ISDIR(status.st_mode)) {
     throw EInOutError(Describe("cannot read", path, EISDIR), path, SystemMessage(EISDIR));
   }
-  return source;
+  return std::make_unique<FileByteSource>(std::move(fd));
 }
 
 std::unique_ptr<ByteSource> OpenInputStream(int fd) { return std::make_unique<FileByteSource>(fd); }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -58,10 +58,7 @@ class FileSizeSignalIgnored {
 // Writes all of `bytes` into the existing `path` in place (devices, pipes).
 // O_TRUNC empties only a regular file; the system ignores it for others.
 void WriteInPlace(const std::string& path, std::string_view bytes) {
-  UniqueFd file;
-  do {
-    file.Reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
-  } while (!file.valid() && errno == EINTR);
+  UniqueFd file = OpenFile(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   if (!file.valid()) {
     throw EOutputError(path, errno);
   }
@@ -87,20 +84,14 @@ std::string FolderOf(const std::string& path) {
 // The descriptor `text` names in a folder of descriptors: decimal digits
 // as /proc writes them (no sign, no leading zero).
 std::optional<int> DescriptorNumber(std::string_view text) {
-  if (text.empty() || text.size() > 10 || (text.size() > 1 && text.front() == '0')) {
+  const char* end = text.data() + text.size();
+  int number = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9' ||
+      (text.size() > 1 && text.front() == '0') ||
+      std::from_chars(text.data(), end, number) != std::from_chars_result{end, std::errc{}}) {
     return std::nullopt;
   }
-  long long number = 0;
-  for (const char digit : text) {
-    if (digit < '0' || digit > '9') {
-      return std::nullopt;
-    }
-    number = number * 10 + (digit - '0');
-  }
-  if (number > INT_MAX) {
-    return std::nullopt;
-  }
-  return static_cast<int>(number);
+  return number;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -208,26 +199,28 @@ EOutputError::EOutputError(std::string target, int error, std::string folder)
       error_(error),
       folder_(std::move(folder)) {}
 
-void FileTarget::Deliver(std::string_view cp932) {
-  if (encoding_ == FileEncoding::kUtf8) {
-    WriteFileWhole(path_, Cp932ToUtf8(cp932));
-  } else {
-    WriteFileWhole(path_, cp932);
-  }
+RecordTarget FileTarget(std::string path, FileEncoding encoding) {
+  return [path = std::move(path), encoding](std::string_view cp932) {
+    if (encoding == FileEncoding::kUtf8) {
+      WriteFileWhole(path, Cp932ToUtf8(cp932));
+    } else {
+      WriteFileWhole(path, cp932);
+    }
+  };
 }
 
-void StreamTarget::Deliver(std::string_view cp932) {
-  FileSizeSignalIgnored fileSizeLimitFailsTheWrite;
-  if (!WriteAll(fd_, Cp932ToUtf8(cp932))) {
-    throw EOutputError("standard output", errno);
-  }
+RecordTarget StreamTarget(int fd) {
+  return [fd](std::string_view cp932) {
+    FileSizeSignalIgnored fileSizeLimitFailsTheWrite;
+    if (!WriteAll(fd, Cp932ToUtf8(cp932))) {
+      throw EOutputError("standard output", errno);
+    }
+  };
 }
 
 ReplacementFile::ReplacementFile(const std::string& folder, Kind kind) : folder_(folder) {
   if (kind == Kind::kUnnamedWherePossible) {
-    do {
-      file_.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    } while (!file_.valid() && errno == EINTR);
+    file_ = OpenFile(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (file_.valid()) {
       // It is named through /proc; without it, it could never be named.
       if (::access(DescriptorPath(file_.get()).c_str(), F_OK) == 0) {

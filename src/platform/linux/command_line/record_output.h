@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,37 +30,17 @@ class EOutputError : public Failure {
   std::string folder_;
 };
 
-// Where one record goes.
-class RecordTarget {
- public:
-  virtual ~RecordTarget() = default;
-  // Writes the CP932 record. Throws EOutputError.
-  virtual void Deliver(std::string_view cp932) = 0;
-};
+// Where one record goes: called with the CP932 record, it writes it there.
+// Throws EOutputError.
+using RecordTarget = std::function<void(std::string_view cp932)>;
 
 enum class FileEncoding { kCp932, kUtf8 };
 
-// A file, replaced by WriteFileWhole.
-class FileTarget : public RecordTarget {
- public:
-  FileTarget(std::string path, FileEncoding encoding)
-      : path_(std::move(path)), encoding_(encoding) {}
-  void Deliver(std::string_view cp932) override;
-
- private:
-  std::string path_;
-  FileEncoding encoding_;
-};
+// A file, replaced by WriteFileWhole, in `encoding`.
+RecordTarget FileTarget(std::string path, FileEncoding encoding);
 
 // A descriptor (standard output), in UTF-8.
-class StreamTarget : public RecordTarget {
- public:
-  explicit StreamTarget(int fd) : fd_(fd) {}
-  void Deliver(std::string_view cp932) override;
-
- private:
-  int fd_;
-};
+RecordTarget StreamTarget(int fd);
 
 // Replaces the file `path` with `bytes`, so that the file holds either its
 // old content or all of the new one, never a part: the bytes go to a new

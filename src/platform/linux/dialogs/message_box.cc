@@ -9,11 +9,6 @@
 namespace fuzeki::linux_platform {
 namespace {
 
-// The question's buttons, as the Windows program labels them, with the
-// same access keys (Alt+Y, Alt+N).
-constexpr std::string_view kYesLabel = "はい(_Y)";
-constexpr std::string_view kNoLabel = "いいえ(_N)";
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string TextLine(std::string_view text) {
@@ -24,37 +19,29 @@ std::string TextLine(std::string_view text) {
 }
 
 // The argument vector that shows the UTF-8 `text` with the icon and buttons
-// that `flags` asks for.
+// that `flags` asks for. The question's buttons are labelled as the Windows
+// program labels them, with the same access keys (Alt+Y, Alt+N).
 std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view text,
                                        unsigned flags) {
-  const unsigned icon = flags & kMbIconMask;
+  const bool question = IsQuestion(flags);
+  const bool warning = (flags & kMbIconMask) == kMbIconWarning;
+  const std::string caption(kCaption);
   if (dialog.tool == DialogTool::kZenity) {
-    std::string kind = "--info";
-    if (IsQuestion(flags)) {
-      kind = "--question";
-    } else if (icon == kMbIconWarning) {
-      kind = "--warning";
-    }
-    std::vector<std::string> command = {dialog.program, kind, "--title=" + std::string(kCaption),
-                                        "--no-markup", "--text=" + std::string(text)};
-    if (IsQuestion(flags)) {
-      command.insert(command.end(), {"--ok-label=" + std::string(kYesLabel),
-                                     "--cancel-label=" + std::string(kNoLabel)});
+    const char* kind = question ? "--question" : warning ? "--warning" : "--info";
+    std::vector<std::string> command = {dialog.program, kind, "--title=" + caption, "--no-markup",
+                                        "--text=" + std::string(text)};
+    if (question) {
+      command.insert(command.end(), {"--ok-label=はい(_Y)", "--cancel-label=いいえ(_N)"});
     }
     return command;
   }
-  std::string kind = "--msgbox";
-  if (IsQuestion(flags)) {
-    kind = "--yesno";
-  } else if (icon == kMbIconWarning) {
-    kind = "--sorry";
+  std::vector<std::string> command = {dialog.program, "--title", caption};
+  if (question) {
+    command.insert(command.end(), {"--yes-label", "はい(&Y)", "--no-label", "いいえ(&N)"});
   }
-  if (IsQuestion(flags)) {
-    return {dialog.program, "--title",  std::string(kCaption),
-            "--yes-label",  "はい(&Y)", "--no-label",
-            "いいえ(&N)",   kind,       std::string(text)};
-  }
-  return {dialog.program, "--title", std::string(kCaption), kind, std::string(text)};
+  const char* kind = question ? "--yesno" : warning ? "--sorry" : "--msgbox";
+  command.insert(command.end(), {kind, std::string(text)});
+  return command;
 }
 
 }  // namespace

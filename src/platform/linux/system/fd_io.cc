@@ -22,6 +22,14 @@ bool UniqueFd::Close() {
   return fd < 0 || ::close(fd) == 0 || errno == EINTR;
 }
 
+UniqueFd OpenFile(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return UniqueFd(fd);
+}
+
 Pipe Pipe::Open() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) {

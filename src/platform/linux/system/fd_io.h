@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/socket.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
@@ -41,6 +42,10 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// open() of `path`, going on after interrupted calls; invalid (errno set)
+// when it fails.
+UniqueFd OpenFile(const std::string& path, int flags, mode_t mode = 0);
 
 // Both ends of a new pipe, close-on-exec; invalid ends (errno set) when no
 // pipe could be made.

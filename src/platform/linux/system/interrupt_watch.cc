@@ -26,23 +26,17 @@ void OnSignal(int signal) {
 }
 
 // The watched signals, blocked while what the handler sees changes.
-class Blocked : public BlockedSignals {
- public:
-  Blocked() : BlockedSignals(Watched()) {}
-
- private:
-  static sigset_t Watched() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : kSignals) sigaddset(&set, signal);
-    return set;
-  }
-};
+sigset_t Watched() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kSignals) sigaddset(&set, signal);
+  return set;
+}
 
 }  // namespace
 
 InterruptWatch::InterruptWatch() {
-  Blocked blocked;
+  const BlockedSignals blocked(Watched());
   caught = 0;
   leader = 0;
   struct sigaction action {};
@@ -59,7 +53,7 @@ InterruptWatch::InterruptWatch() {
 InterruptWatch::~InterruptWatch() {
   int signal = 0;
   {
-    Blocked blocked;
+    const BlockedSignals blocked(Watched());
     leader = 0;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
       if (watched[i]) ::sigaction(kSignals[i], &before[i], nullptr);
@@ -71,14 +65,14 @@ InterruptWatch::~InterruptWatch() {
 }
 
 void InterruptWatch::Guard(pid_t program, Reach reach) {
-  Blocked blocked;
+  const BlockedSignals blocked(Watched());
   wholeGroup = reach == Reach::kGroup ? 1 : 0;
   leader = program;
   if (caught != 0 && program > 0) ::kill(reach == Reach::kGroup ? -program : program, SIGKILL);
 }
 
 void InterruptWatch::Release() {
-  Blocked blocked;
+  const BlockedSignals blocked(Watched());
   leader = 0;
 }
 

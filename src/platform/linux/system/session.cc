@@ -24,17 +24,14 @@ MessageLanguage MessageLanguageOf(const char* lcAll, const char* lcMessages, con
   return MessageLanguage::kEnglish;
 }
 
-MessageLanguage MessageLanguageOfThisProcess() {
-  return MessageLanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-}
-
 Session Session::OfThisProcess() {
   Session session;
   session.inputFd = STDIN_FILENO;
   session.outputFd = STDOUT_FILENO;
   session.errorFd = STDERR_FILENO;
   session.inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
-  session.language = MessageLanguageOfThisProcess();
+  session.language =
+      MessageLanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
   session.x11Display = Variable("DISPLAY");
   session.waylandDisplay = Variable("WAYLAND_DISPLAY");
   session.runtimeDir = Variable("XDG_RUNTIME_DIR");

@@ -13,7 +13,6 @@ namespace fuzeki::linux_platform {
 // Japanese when the first of LC_ALL, LC_MESSAGES and LANG that is set and not
 // empty begins with "ja"; English otherwise. Null means unset.
 MessageLanguage MessageLanguageOf(const char* lcAll, const char* lcMessages, const char* lang);
-MessageLanguage MessageLanguageOfThisProcess();
 
 struct Session {
   int inputFd = 0;   // where answers are read from, and a page named "-"

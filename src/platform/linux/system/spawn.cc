@@ -4,7 +4,6 @@
 #include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -15,16 +14,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <thread>
 #include <utility>
 
 #include "common/failure_text.h"
 #include "platform/linux/system/fd_io.h"
 #include "platform/linux/system/system_message.h"
-
-extern char** environ;
 
 namespace fuzeki::linux_platform {
 namespace {
@@ -47,62 +42,11 @@ struct ChildSetup {
 };
 
 // A program started, or why not: the system's message, after the step that
-// failed ("posix_spawn: ...") unless starting the program itself failed.
+// failed ("fork: ...") unless starting the program itself failed.
 struct StartedChild {
   pid_t pid = -1;
   std::string error;
 };
-
-class FileActions {
- public:
-  FileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
-  FileActions(const FileActions&) = delete;
-  FileActions& operator=(const FileActions&) = delete;
-  ~FileActions() {
-    if (ok_) posix_spawn_file_actions_destroy(&actions_);
-  }
-  bool ok() const { return ok_; }
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-  bool ok_ = false;
-};
-
-class Attributes {
- public:
-  Attributes() { ok_ = posix_spawnattr_init(&attributes_) == 0; }
-  Attributes(const Attributes&) = delete;
-  Attributes& operator=(const Attributes&) = delete;
-  ~Attributes() {
-    if (ok_) posix_spawnattr_destroy(&attributes_);
-  }
-  bool ok() const { return ok_; }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_{};
-  bool ok_ = false;
-};
-
-// Our own SIGPIPE is ignored and others may be changed; a program we start
-// gets default handling of all of them, with nothing blocked.
-bool ResetSignals(Attributes& attributes, short flags) {
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGHUP);
-  sigset_t unblocked;
-  sigemptyset(&unblocked);
-  return posix_spawnattr_setsigdefault(attributes.get(), &defaults) == 0 &&
-         posix_spawnattr_setsigmask(attributes.get(), &unblocked) == 0 &&
-         posix_spawnattr_setflags(
-             attributes.get(),
-             static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | flags)) == 0;
-}
 
 std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv) {
   std::vector<char*> args;
@@ -126,12 +70,19 @@ std::optional<ToolResult> ResultOf(const siginfo_t& info) {
 
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// StartChild by hand, for what posix_spawn cannot set up: the signal for the
-// parent's end. Between fork and exec the child calls only what is safe
-// there, with every signal blocked until its handling is the default; why
-// exec failed comes back through a close-on-exec pipe.
-StartedChild ForkChild(const std::vector<std::string>& argv, const ChildSetup& setup) {
+// Starts argv[0] (looked up on PATH when it holds no slash) with `argv`, set
+// up as `setup` says, with default handling of every signal we change and
+// none blocked. The descriptors in `setup` stay ours. By fork and exec, not
+// posix_spawn, which cannot ask for the signal at the parent's end: between
+// fork and exec the child calls only what is safe there, with every signal
+// blocked until its handling is the default; why exec failed comes back
+// through a close-on-exec pipe.
+StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& setup) {
   StartedChild child;
+  if (argv.empty()) {
+    child.error = SystemError("start", EINVAL);
+    return child;
+  }
   std::vector<char*> args = ArgumentPointers(argv);
   Pipe report = Pipe::Open();
   if (!report.read.valid()) {
@@ -156,10 +107,15 @@ StartedChild ForkChild(const std::vector<std::string>& argv, const ChildSetup& s
       [[maybe_unused]] const ssize_t ignored = ::write(report.write.get(), &error, sizeof error);
       ::_exit(127);
     };
+    // Our own SIGPIPE is ignored and others may be changed.
     for (const int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
     if (setup.newSession && ::setsid() < 0) fail(errno);
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
-    if (::getppid() != parent) ::_exit(127);  // we ended before it was set
+    if (setup.endsWithUs) {
+      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
+      if (::getppid() != parent) ::_exit(127);  // we ended before it was set
+    }
+    // Each standard stream is the descriptor given or /dev/null. The ones
+    // given are close-on-exec, so the program holds no other copy of them.
     const int streams[] = {setup.input, setup.output, setup.errors};
     for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
       if (::dup2(streams[stream] >= 0 ? streams[stream] : devNull.get(), stream) < 0) fail(errno);
@@ -194,56 +150,6 @@ StartedChild ForkChild(const std::vector<std::string>& argv, const ChildSetup& s
   return child;
 }
 
-// Starts argv[0] (looked up on PATH when it holds no slash) with `argv`, set
-// up as `setup` says, with default handling of every signal and none
-// blocked. The descriptors in `setup` stay ours.
-StartedChild StartChild(const std::vector<std::string>& argv, const ChildSetup& setup) {
-  StartedChild child;
-  const auto fail = [&child](const char* what, int error) {
-    child.error = SystemError(what, error);
-    return std::move(child);
-  };
-  if (argv.empty()) return fail("start", EINVAL);
-  if (setup.endsWithUs) return ForkChild(argv, setup);
-  FileActions actions;
-  Attributes attributes;
-  if (!actions.ok() || !attributes.ok() ||
-      !ResetSignals(attributes, setup.newSession ? POSIX_SPAWN_SETSID : 0)) {
-    return fail("posix_spawn", ENOMEM);
-  }
-  // Each standard stream is the descriptor given or /dev/null. The ones
-  // given are close-on-exec, so the program holds no other copy of them.
-  int status = 0;
-  const struct {
-    int fd;
-    int stream;
-    int mode;
-  } streams[] = {{setup.input, STDIN_FILENO, O_RDONLY},
-                 {setup.output, STDOUT_FILENO, O_WRONLY},
-                 {setup.errors, STDERR_FILENO, O_WRONLY}};
-  for (const auto& stream : streams) {
-    if (status == 0) {
-      status = stream.fd >= 0
-                   ? posix_spawn_file_actions_adddup2(actions.get(), stream.fd, stream.stream)
-                   : posix_spawn_file_actions_addopen(actions.get(), stream.stream, "/dev/null",
-                                                      stream.mode, 0);
-    }
-  }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  if (status == 0 && setup.closeOthers) {
-    status = posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
-  }
-#endif
-  if (status != 0) return fail("posix_spawn", status);
-  std::vector<char*> args = ArgumentPointers(argv);
-  status = posix_spawnp(&child.pid, args[0], actions.get(), attributes.get(), args.data(), environ);
-  if (status != 0) {
-    child.pid = -1;
-    child.error = SystemMessage(status);
-  }
-  return child;
-}
-
 }  // namespace
 
 ToolResult RunTool(const std::vector<std::string>& argv) {
@@ -260,10 +166,6 @@ ToolResult RunTool(const std::vector<std::string>& argv) {
 BackgroundTool::BackgroundTool(const std::vector<std::string>& argv, Output output,
                                bool endsWithUs) {
   const auto fail = [this](const char* what, int error) { startError_ = SystemError(what, error); };
-  if (argv.empty()) {
-    fail("start", EINVAL);
-    return;
-  }
   Pipe input = Pipe::Open();
   if (!input.read.valid()) {
     fail("pipe", errno);

@@ -13,7 +13,4 @@ namespace fuzeki::linux_platform {
 // locale may reinterpret.
 std::string SystemMessage(int error);
 
-// The same for the messages locale named `locale` ("" is the environment's).
-std::string SystemMessageIn(int error, const char* locale);
-
 }  // namespace fuzeki::linux_platform

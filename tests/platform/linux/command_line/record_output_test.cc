@@ -441,7 +441,7 @@ TEST(WriteFileWholeTest, AFileSizeLimitFailsTheWriteAndLeavesNothing) {
       [&] {
         const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         try {
-          StreamTarget(fd).Deliver(big);
+          StreamTarget(fd)(big);
           return 0;
         } catch (const EOutputError& e) {
           return e.error();
@@ -533,19 +533,19 @@ TEST(ReplacementFileTest, AKillBeforeTheRenameLeavesNothingBehind) {
 
 TEST(FileTargetTest, KifGetsTheBytesAndKifuGetsUtf8) {
   TempDir dir;
-  FileTarget(dir / "a.kif", FileEncoding::kCp932).Deliver(kRecordCp932);
-  FileTarget(dir / "a.kifu", FileEncoding::kUtf8).Deliver(kRecordCp932);
+  FileTarget(dir / "a.kif", FileEncoding::kCp932)(kRecordCp932);
+  FileTarget(dir / "a.kifu", FileEncoding::kUtf8)(kRecordCp932);
   EXPECT_EQ(ReadFile(dir / "a.kif"), kRecordCp932);
   EXPECT_EQ(ReadFile(dir / "a.kifu"), kRecordUtf8);
 }
 
 TEST(StreamTargetTest, WritesUtf8AndReportsAClosedReader) {
   Pipe pipe = testing::OutputCollector();
-  StreamTarget(pipe.write.get()).Deliver(kRecordCp932);
+  StreamTarget(pipe.write.get())(kRecordCp932);
   EXPECT_EQ(testing::ReadAvailable(pipe.read.get()), kRecordUtf8);
   pipe.read.Reset();
   try {
-    StreamTarget(pipe.write.get()).Deliver(kRecordCp932);  // SIGPIPE is ignored in the tests
+    StreamTarget(pipe.write.get())(kRecordCp932);  // SIGPIPE is ignored in the tests
     ADD_FAILURE() << "nobody reads the pipe";
   } catch (const EOutputError& e) {
     EXPECT_EQ(e.target(), "standard output");

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/test_support.h"
+
 namespace fuzeki::linux_platform {
 namespace {
 
@@ -39,13 +41,14 @@ TEST(SystemMessageTest, FollowsTheMessagesLocaleWhereTheSystemHasIt) {
       {"no-such-locale", EISDIR, "Is a directory"},
   };
   for (const auto& row : cases) {
-    EXPECT_EQ(SystemMessageIn(row.error, row.locale), row.message) << row.locale;
+    const testing::ScopedEnv locale("LC_ALL", row.locale);
+    EXPECT_EQ(SystemMessage(row.error), row.message) << row.locale;
   }
 }
 
 TEST(SystemMessageTest, LeavesTheProgramsLocaleAlone) {
   const std::string before = ::setlocale(LC_ALL, nullptr);
-  static_cast<void>(SystemMessageIn(ENOENT, "ja_JP.UTF-8"));
+  const testing::ScopedEnv locale("LC_ALL", "ja_JP.UTF-8");
   static_cast<void>(SystemMessage(ENOENT));
   EXPECT_EQ(::setlocale(LC_ALL, nullptr), before);
   // Messages of the program's own C locale stay in English.
