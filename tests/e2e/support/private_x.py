@@ -11,6 +11,8 @@ import time
 import uuid
 from pathlib import Path
 
+from support.waiting import wait_until
+
 MARK_VARIABLE = "FUZEKI_E2E_MARK"
 
 
@@ -94,6 +96,4 @@ class ProcessMark:
                     os.kill(pid, sig)
                 except ProcessLookupError:
                     pass
-            deadline = time.monotonic() + 5
-            while time.monotonic() < deadline and self.processes():
-                time.sleep(0.05)
+            wait_until(lambda: not self.processes(), timeout=5)

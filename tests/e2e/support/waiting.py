@@ -1,0 +1,33 @@
+"""Waiting for an event with a deadline, never for a fixed time."""
+
+import time
+
+TIMEOUT = 30  # seconds for anything that should take well under one
+POLL = 0.02  # seconds between two looks at what cannot be waited on directly
+
+
+def wait_until(probe, timeout=TIMEOUT):
+    """Calls `probe` until it returns something true and returns that, or
+    returns the last false value once `timeout` seconds have passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(POLL)
+
+
+def still_running(pid):
+    """Whether process `pid` exists and has not ended (a zombie has)."""
+    try:
+        return process_state(pid) != "Z"
+    except OSError:
+        return False
+
+
+def process_state(pid):
+    return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0]
+
+
+def parent_of(pid):
+    return int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[1])
