@@ -308,22 +308,31 @@ class DialogAnswering:
                               env=self.environment(), timeout=timeout)
 
     def dialog_windows(self):
-        """The visible Fuzeki dialogs. xdotool's search ends with an X error
-        when a window it looks at goes meanwhile: it is asked again."""
-        def search():
+        """The Fuzeki dialogs on show, as (window, process id): those whose
+        process runs, as the window of one that has ended may be there a
+        moment longer. xdotool ends with an X error when a window it looks
+        at goes meanwhile: it is asked again then."""
+        def look():
             found = self.xdotool("search", "--onlyvisible", "--name", "^Fuzeki$")
-            return None if "BadWindow" in found.stderr else (found.stdout.split(),)
-        answer = wait_until(search)
+            if "BadWindow" in found.stderr:
+                return None
+            dialogs = []
+            for window in found.stdout.split():
+                owner = self.xdotool("getwindowpid", window)
+                if owner.returncode != 0:
+                    return None
+                if still_running(int(owner.stdout)):
+                    dialogs.append((window, int(owner.stdout)))
+            return (dialogs,)
+        answer = wait_until(look)
         self.assertIsNotNone(answer, "xdotool kept meeting windows that went")
         return answer[0]
 
     def wait_for_dialog(self):
         """The window and process id of the one Fuzeki dialog once it shows."""
-        windows = wait_until(self.dialog_windows)
-        self.assertEqual(len(windows), 1, f"expected one dialog: {windows}")
-        found = self.xdotool("getwindowpid", windows[0])
-        self.assertEqual(found.returncode, 0, f"the dialog went at once: {found.stderr}")
-        return windows[0], int(found.stdout)
+        dialogs = wait_until(self.dialog_windows)
+        self.assertEqual(len(dialogs), 1, f"expected one dialog: {dialogs}")
+        return dialogs[0]
 
     def answer_dialog(self, kind, text, key):
         """Waits for the Fuzeki dialog, checks what it shows and presses `key`."""

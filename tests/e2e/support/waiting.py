@@ -1,6 +1,7 @@
 """Waiting for an event with a deadline, never for a fixed time."""
 
 import time
+from pathlib import Path
 
 TIMEOUT = 30  # seconds for anything that should take well under one
 POLL = 0.02  # seconds between two looks at what cannot be waited on directly
@@ -26,8 +27,13 @@ def still_running(pid):
 
 
 def process_state(pid):
-    return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0]
+    return _status_fields(pid)[0]
 
 
 def parent_of(pid):
-    return int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[1])
+    return int(_status_fields(pid)[1])
+
+
+def _status_fields(pid):
+    """The fields of /proc/PID/stat after the command name."""
+    return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
