@@ -3,44 +3,55 @@
 import ctypes
 import ctypes.util
 
-_x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-_x11.XOpenDisplay.restype = ctypes.c_void_p
-_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-_x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-_x11.XInternAtom.restype = ctypes.c_ulong
-_x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-_x11.XGetSelectionOwner.restype = ctypes.c_ulong
-_x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                            ctypes.POINTER(ctypes.c_ulong),
-                            ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
-                            ctypes.POINTER(ctypes.c_uint)]
-_x11.XFree.argtypes = [ctypes.c_void_p]
-
 
 class _ClassHint(ctypes.Structure):
     _fields_ = [("res_name", ctypes.c_void_p), ("res_class", ctypes.c_void_p)]
 
 
-_x11.XGetClassHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_ClassHint)]
+_x11 = None
 
-# A window that goes while it is asked about is an answer (none), not a
-# reason for Xlib's own handler to end the test.
-_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+
+def _library():
+    """libX11, loaded when first needed: listing the tests needs no X."""
+    global _x11
+    if _x11 is not None:
+        return _x11
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XGetClassHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_ClassHint)]
+    # A window that goes while it is asked about is an answer (none), not a
+    # reason for Xlib's own handler to end the test.
+    x11.XSetErrorHandler(_IGNORE_ERRORS)
+    _x11 = x11
+    return x11
+
+
+_IGNORE_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
     lambda display, event: 0)
-_x11.XSetErrorHandler(_ERROR_HANDLER)
 
 
 class Display:
     """A connection to the display `name` for questions about it."""
 
     def __init__(self, name):
-        self.handle = _x11.XOpenDisplay(name.encode())
+        self.x11 = _library()
+        self.handle = self.x11.XOpenDisplay(name.encode())
         if not self.handle:
             raise RuntimeError(f"cannot open display {name}")
 
     def close(self):
-        _x11.XCloseDisplay(self.handle)
+        self.x11.XCloseDisplay(self.handle)
 
     def __enter__(self):
         return self
@@ -50,8 +61,8 @@ class Display:
 
     def selection_owner(self, selection="CLIPBOARD"):
         """The window that owns `selection`, or 0 for none."""
-        atom = _x11.XInternAtom(self.handle, selection.encode(), 0)
-        return _x11.XGetSelectionOwner(self.handle, atom)
+        atom = self.x11.XInternAtom(self.handle, selection.encode(), 0)
+        return self.x11.XGetSelectionOwner(self.handle, atom)
 
     def program_class(self, window):
         """The WM_CLASS (instance, class) of `window` or of the nearest window
@@ -59,20 +70,21 @@ class Display:
         None when none has (a bare client such as xclip or fuzeki)."""
         while window:
             hint = _ClassHint()
-            if _x11.XGetClassHint(self.handle, window, ctypes.byref(hint)):
+            if self.x11.XGetClassHint(self.handle, window, ctypes.byref(hint)):
                 found = tuple(ctypes.string_at(text).decode() if text else ""
                               for text in (hint.res_name, hint.res_class))
                 for text in (hint.res_name, hint.res_class):
                     if text:
-                        _x11.XFree(text)
+                        self.x11.XFree(text)
                 return found
             root, parent = ctypes.c_ulong(), ctypes.c_ulong()
             children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-            if not _x11.XQueryTree(self.handle, window, ctypes.byref(root), ctypes.byref(parent),
-                                   ctypes.byref(children), ctypes.byref(count)):
+            if not self.x11.XQueryTree(self.handle, window, ctypes.byref(root),
+                                       ctypes.byref(parent), ctypes.byref(children),
+                                       ctypes.byref(count)):
                 return None
             if children:
-                _x11.XFree(children)
+                self.x11.XFree(children)
             window = parent.value if parent.value != root.value else 0
         return None
 
