@@ -272,7 +272,7 @@ class StreamReader(threading.Thread):
 
     def __init__(self, stream):
         super().__init__(daemon=True)
-        self.stream, self.data = stream, b""
+        self.stream, self.data, self.ended = stream, b"", False
         self.changed = threading.Condition()
         self.start()
 
@@ -282,13 +282,14 @@ class StreamReader(threading.Thread):
                 self.data += chunk
                 self.changed.notify_all()
         with self.changed:
+            self.ended = True
             self.changed.notify_all()
 
     def wait_for(self, needle, timeout=TIMEOUT):
         """Whether `needle` comes before the end of the stream and the
         deadline."""
         with self.changed:
-            self.changed.wait_for(lambda: needle in self.data or not self.is_alive(), timeout)
+            self.changed.wait_for(lambda: needle in self.data or self.ended, timeout)
             return needle in self.data
 
     def finish(self):
