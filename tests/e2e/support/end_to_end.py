@@ -344,10 +344,13 @@ class DialogAnswering:
         self.assertEqual(argv[1:], [b"--" + kind.encode(), b"--title=Fuzeki", b"--no-markup",
                                     b"--text=" + text.encode()] + [l.encode() for l in labels])
         # A key that comes before the dialog reads its keyboard is lost: the
-        # key is pressed again while the dialog stays.
+        # key is pressed again while the dialog stays. No modifiers are
+        # cleared first: xdotool would press them again afterwards, and a
+        # modifier it saw held only because the server had not yet taken
+        # the last press's release would stay held for every later key.
         for _ in range(5):
             self.xdotool("windowfocus", "--sync", window)
-            self.xdotool("key", "--clearmodifiers", key)
+            self.xdotool("key", key)
             if wait_until(lambda: not still_running(pid), timeout=TIMEOUT / 5):
                 return
         self.fail("the dialog does not close")
