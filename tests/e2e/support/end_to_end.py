@@ -14,7 +14,7 @@ from pathlib import Path
 
 from support.private_x import PrivateDisplay, ProcessMark
 from support.waiting import TIMEOUT, parent_of, process_state, still_running, wait_until
-from support.x11 import clipboard_owner
+from support.x11 import Display, clipboard_owner
 
 HERE = Path(__file__).resolve().parent.parent
 DATA = HERE / "data"
@@ -231,8 +231,11 @@ class EndToEndTest(unittest.TestCase):
     def describe_x11(self):
         """Who owns the clipboard, and what this class has running."""
         try:
-            owner, program = clipboard_owner(self.display.name)
-            owner_text = f"window {owner:#x} of {program or 'a client without WM_CLASS'}"
+            with Display(self.display.name) as display:
+                owner = display.selection_owner()
+                owner_text = (f"window {owner:#x} of {display.program_class(owner) or 'a client'}"
+                              f" with the properties {display.property_names(owner)}"
+                              if owner else "none")
         except RuntimeError as error:
             owner_text = str(error)
         return f"owner: {owner_text}; processes: {self.describe_processes()}"

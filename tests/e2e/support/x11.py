@@ -30,6 +30,10 @@ def _library():
                                ctypes.POINTER(ctypes.c_uint)]
     x11.XFree.argtypes = [ctypes.c_void_p]
     x11.XGetClassHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_ClassHint)]
+    x11.XListProperties.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XListProperties.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_int)]
+    x11.XGetAtomName.restype = ctypes.c_void_p
+    x11.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     # A window that goes while it is asked about is an answer (none), not a
     # reason for Xlib's own handler to end the test.
     x11.XSetErrorHandler(_IGNORE_ERRORS)
@@ -87,6 +91,22 @@ class Display:
                 self.x11.XFree(children)
             window = parent.value if parent.value != root.value else 0
         return None
+
+
+    def property_names(self, window):
+        """The names of the properties on `window`: fuzeki's serving window
+        carries _FUZEKI_CLOCK, xclip's none."""
+        count = ctypes.c_int()
+        atoms = self.x11.XListProperties(self.handle, window, ctypes.byref(count))
+        names = []
+        for index in range(count.value if atoms else 0):
+            name = self.x11.XGetAtomName(self.handle, atoms[index])
+            if name:
+                names.append(ctypes.string_at(name).decode())
+                self.x11.XFree(name)
+        if atoms:
+            self.x11.XFree(atoms)
+        return sorted(names)
 
 
 def clipboard_owner(display_name):
