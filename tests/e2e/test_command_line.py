@@ -16,11 +16,11 @@ import signal
 import stat
 import subprocess
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
-from private_x import ProcessMark
+from support.private_x import ProcessMark
+from support.waiting import wait_until
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE / "data"
@@ -250,9 +250,7 @@ class CommandLineTest(unittest.TestCase):
                     stderr=subprocess.PIPE, env={**self.environment(), **extra},
                     start_new_session=True)
                 try:
-                    deadline = time.monotonic() + TIMEOUT
-                    while len(os.listdir(folder)) < 2 and time.monotonic() < deadline:
-                        time.sleep(0.01)
+                    wait_until(lambda: len(os.listdir(folder)) >= 2)
                     self.assertEqual(len(os.listdir(folder)), 2, "no temporary file appeared")
                     os.kill(child_of(process.pid), signal_number)
                     out, err = process.communicate(timeout=TIMEOUT)

@@ -17,13 +17,12 @@ import re
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 import zlib
 from pathlib import Path
 
-from test_fuzeki import (DATA, SENTINEL, TIMEOUT, DialogAnswering, EndToEndTest,
-                         expected_record)
+from support.end_to_end import DATA, SENTINEL, DialogAnswering, EndToEndTest, expected_record
+from support.waiting import TIMEOUT, parent_of, still_running, wait_until
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent.parent
@@ -295,10 +294,8 @@ class LauncherTest(DialogAnswering, EndToEndTest):
                                       env=self.environment(), timeout=TIMEOUT)
         self.assertEqual(launched.returncode, 0, journal.read_bytes())
         # The question comes from the installed program, given the page.
-        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Fuzeki$")
-        dialog = found.stdout.split()[0]
-        dialog_pid = self.xdotool("getwindowpid", dialog).stdout.strip()
-        parent = Path(f"/proc/{dialog_pid}/stat").read_text().rsplit(")", 1)[1].split()[1]
+        _, dialog_pid = self.wait_for_dialog()
+        parent = parent_of(dialog_pid)
         self.assertEqual(os.readlink(f"/proc/{parent}/exe"), str(self.prefix / "bin" / "fuzeki"))
         self.assertEqual(Path(f"/proc/{parent}/cmdline").read_bytes().split(b"\0")[1:-1],
                          [PAGE.encode()])
@@ -306,20 +303,9 @@ class LauncherTest(DialogAnswering, EndToEndTest):
         self.answer_dialog(*self.COPIED, self.OK)
         # The launched program ends; the process it leaves to serve the
         # clipboard (in a session of its own) stays, by design.
-        deadline = time.monotonic() + TIMEOUT
-        while still_running(parent):
-            self.assertLess(time.monotonic(), deadline, "the program does not end")
-            time.sleep(0.1)
+        self.assertTrue(wait_until(lambda: not still_running(parent)), "the program does not end")
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
         self.assertEqual(journal.read_bytes(), b"")
-
-
-def still_running(pid):
-    """Whether process `pid` exists and has not ended (a zombie has)."""
-    try:
-        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
 
 
 if __name__ == "__main__":

@@ -6,257 +6,25 @@ it) and stops it again, together with every process the class started
 (fuzeki, dialogs, the clipboard servers it leaves behind). The records are
 read back from the CLIPBOARD selection with xclip (or wl-paste), turned back
 into CP932 and compared byte for byte with the expected records in data/
-(see data/make_pages.py).
+(see data/make_pages.py). What the classes share is in support/.
 
 Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_fuzeki.py [-v] [TestClass]
 """
 
 import os
-import pty
 import shlex
 import shutil
 import signal
 import subprocess
-import tempfile
-import threading
-import time
 import unittest
 from pathlib import Path
 
-from private_x import MARK_VARIABLE, PrivateDisplay, ProcessMark, stop_with_parent
-
-HERE = Path(__file__).resolve().parent
-DATA = HERE / "data"
-EXAMPLES = HERE.parent.parent / "examples"
-FUZEKI = os.environ.get("FUZEKI_BINARY", "")
-
-TOOLS = ("Xvfb", "xclip", "xsel", "xdotool", "zenity", "strace", "script")
-TIMEOUT = 30  # seconds for anything that should take well under one
-
-PROMPT = "Fuzeki: コメントを出力しますか? [y/N] ".encode()
-COPIED = "Fuzeki: 棋譜をクリップボードにコピーしました.\n".encode()
-FAILED = "Fuzeki: 正しく処理されませんでした.\n".encode()
-WRONG_ARGUMENT = "Fuzeki: プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.\n".encode()
-CANNOT_OPEN = "Fuzeki: ファイル指定に誤りがあります.\n".encode()
-
-SENTINEL = "sentinel ☆ 前からあった内容\r\n".encode()
-
-
-HELP_POINTER = b"fuzeki: 'fuzeki --help' shows how to use it\n"
-
-
-def reason(text):
-    """The line fuzeki writes before the failure box (in English, as the
-    tests run under C.UTF-8)."""
-    return f"fuzeki: {text}\n".encode()
-
-
-NO_MOVES = reason("the page holds no move")
-BAD_NUMBER_ON_LINE_3 = reason("line 3: a number on the page is not valid")
-NO_DISPLAY = reason("no display with a clipboard (neither DISPLAY nor WAYLAND_DISPLAY is set)")
-NOT_WRITTEN = "the record could not be put on the clipboard: "
-
-
-def expected_record(name, folder=DATA):
-    return (folder / name).read_bytes()
-
-
-class EndToEndTest(unittest.TestCase):
-    """Starts a private display for the class; helpers to run fuzeki on it."""
-
-    @classmethod
-    def setUpClass(cls):
-        if not FUZEKI or not os.access(FUZEKI, os.X_OK):
-            raise RuntimeError("set FUZEKI_BINARY to the fuzeki executable")
-        # Everything this class starts carries the mark in its environment,
-        # so that whatever it leaves running can be found and stopped.
-        cls.mark = ProcessMark()
-        cls.display = None
-        # Class cleanups run even when this method fails half-way.
-        cls.addClassCleanup(cls.stop_everything)
-        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-        if missing:
-            raise RuntimeError("missing programs for the end-to-end tests: " + " ".join(missing))
-        cls.display = PrivateDisplay(timeout=TIMEOUT)
-        cls.temp = tempfile.TemporaryDirectory(prefix="fuzeki-e2e-")
-        cls.addClassCleanup(cls.temp.cleanup)
-
-    @classmethod
-    def stop_everything(cls):
-        if cls.display is not None:
-            cls.display.stop()
-        cls.mark.stop_all()
-        left = cls.mark.processes()
-        if left:
-            raise RuntimeError(f"processes left running: {left}")
-
-    def tearDown(self):
-        self.mark.stop_all()
-
-
-    @classmethod
-    def environment(cls, display=True, path=None, extra=None):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_DISPLAY", "DISPLAY", "LANGUAGE", "XAUTHORITY")}
-        cls.mark.apply(env)
-        env["LC_ALL"] = "C.UTF-8"  # English button labels and their mnemonics
-        env["NO_AT_BRIDGE"] = "1"
-        if display:
-            env["DISPLAY"] = cls.display.name
-        if path is not None:
-            env["PATH"] = path
-        env.update(extra or {})
-        return env
-
-    @staticmethod
-    def without_leak_check():
-        """The environment for a run under strace: LeakSanitizer cannot work
-        under ptrace (the address checks still do)."""
-        options = os.environ.get("ASAN_OPTIONS")
-        return {"ASAN_OPTIONS": options + ":detect_leaks=0"} if options else {}
-
-    def tools(self, name, programs=(), scripts=None):
-        """A folder to be the whole search path: links to the real `programs`
-        and shell scripts {name: body}, which must name what they run in full."""
-        folder = Path(self.temp.name) / name
-        folder.mkdir(exist_ok=True)
-        for program in programs:
-            link = folder / program
-            if not link.exists():
-                link.symlink_to(shutil.which(program))
-        for script, body in (scripts or {}).items():
-            # Never written through a link: that would replace the program.
-            (folder / script).unlink(missing_ok=True)
-            (folder / script).write_text("#!/bin/sh\n" + body + "\n")
-            (folder / script).chmod(0o755)
-        return str(folder)
-
-    def run_in_terminal(self, args, answer=None, display=True, preexec_fn=None, path=None,
-                        extra=None, prefix=()):
-        """Runs fuzeki (under the command `prefix`, when given) with a
-        pseudo-terminal as standard input, so that the boxes are lines on
-        standard error, and types `answer` at the question."""
-        master, slave = pty.openpty()
-        try:
-            process = subprocess.Popen([*prefix, FUZEKI] + args, stdin=slave,
-                                       stdout=subprocess.PIPE,
-                                       stderr=subprocess.PIPE,
-                                       env=self.environment(display, path, extra),
-                                       start_new_session=True, preexec_fn=preexec_fn)
-        finally:
-            os.close(slave)
-        try:
-            out = StreamReader(process.stdout)
-            err = StreamReader(process.stderr)
-            if answer is not None:
-                self.assertTrue(err.wait_for(PROMPT), f"no question asked: {err.data!r}")
-                if answer == "":
-                    os.close(master)  # end of input
-                    master = None
-                else:
-                    os.write(master, answer.encode())
-            code = process.wait(timeout=TIMEOUT)
-            return Run(code, out.finish(), err.finish())
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            if master is not None:
-                os.close(master)
-
-    # The clipboard, through xclip like a user's tools would.
-
-    def set_clipboard(self, data):
-        # Once in many runs on a loaded machine, xclip -in has ended with 1
-        # at once (a display it could not reach, as it exits so only then);
-        # it is given a second try, and its own words when that fails too.
-        # (Its words go to a file: the background half that serves the
-        # clipboard keeps its standard error open.)
-        with tempfile.TemporaryFile() as errors:
-            for _ in range(2):
-                errors.seek(0)
-                errors.truncate()
-                done = subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=data,
-                                      stdout=subprocess.DEVNULL, stderr=errors,
-                                      env=self.environment(), timeout=TIMEOUT)
-                if done.returncode == 0:
-                    break
-                time.sleep(0.5)
-            errors.seek(0)
-            self.assertEqual(done.returncode, 0, f"xclip -in failed: {errors.read()!r}")
-        # xclip serves from a background process of its own, which may take
-        # the selection only after the command has returned.
-        self.assertTrue(self.wait_until_clipboard(data), "the clipboard did not take the text")
-
-    def wait_until_clipboard(self, data, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.clipboard_bytes() == data:
-                return True
-            time.sleep(0.1)
-        return False
-
-    def clipboard_bytes(self):
-        return subprocess.run(["xclip", "-selection", "clipboard", "-o"], check=True,
-                              capture_output=True, env=self.environment(),
-                              timeout=TIMEOUT).stdout
-
-    def clipboard_cp932(self):
-        return self.clipboard_bytes().decode("utf-8").encode("cp932")
-
-    # Paths.
-
-    def page(self, name):
-        return str(DATA / name)
-
-    def long_name(self, length):
-        """A file path of exactly `length` bytes that exists."""
-        prefix = self.temp.name + "/"
-        path = prefix + "p" * (length - len(prefix))
-        Path(path).write_bytes(DATA.joinpath("without_comments.html").read_bytes())
-        self.assertEqual(len(path.encode()), length)
-        return path
-
-
-class Run:
-    """What a finished fuzeki run gave."""
-
-    def __init__(self, code, stdout, stderr):
-        self.code, self.stdout, self.stderr = code, stdout, stderr
-
-    def __repr__(self):
-        return f"Run(code={self.code}, stdout={self.stdout!r}, stderr={self.stderr!r})"
-
-
-class StreamReader(threading.Thread):
-    """Collects what a pipe gives until its end."""
-
-    def __init__(self, stream):
-        super().__init__(daemon=True)
-        self.stream, self.data, self.lock = stream, b"", threading.Lock()
-        self.start()
-
-    def run(self):
-        for chunk in iter(lambda: self.stream.read1(4096), b""):
-            with self.lock:
-                self.data += chunk
-
-    def wait_for(self, needle, timeout=TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            finished = not self.is_alive()
-            with self.lock:
-                if needle in self.data:
-                    return True
-            if finished:
-                return False
-            time.sleep(0.02)
-        return False
-
-    def finish(self):
-        self.join(TIMEOUT)
-        self.stream.close()
-        return self.data
+from support.end_to_end import (BAD_NUMBER_ON_LINE_3, CANNOT_OPEN, COPIED, DATA, EXAMPLES, FAILED,
+                                FUZEKI, HELP_POINTER, NO_DISPLAY, NO_MOVES, NOT_WRITTEN, PROMPT,
+                                SENTINEL, WRONG_ARGUMENT, DialogAnswering, EndToEndTest, Run,
+                                StreamReader, expected_record, reason)
+from support.private_x import MARK_VARIABLE, stop_with_parent
+from support.waiting import TIMEOUT, wait_until
 
 
 class TerminalRunTest(EndToEndTest):
@@ -293,7 +61,7 @@ class TerminalRunTest(EndToEndTest):
     def test_record_stays_on_the_clipboard(self):
         run = self.run_in_terminal([self.page("without_comments.html")])
         self.assertEqual(run.code, 0, run)
-        time.sleep(1)
+        self.wait_until_settled()
         for _ in range(2):
             self.assertEqual(self.clipboard_cp932(), expected_record("without_comments.kif"))
 
@@ -444,46 +212,6 @@ class TerminalRunTest(EndToEndTest):
                     self.assertEqual(self.clipboard_bytes(), SENTINEL, "-o leaves the clipboard")
 
 
-class DialogAnswering:
-    """Finds the program's zenity dialogs on the private display and answers
-    them with key presses, as a user would."""
-
-    YES, NO, OK = "alt+y", "alt+n", "Return"
-
-    def xdotool(self, *args, timeout=TIMEOUT):
-        return subprocess.run(["xdotool", *args], capture_output=True, text=True,
-                              env=self.environment(), timeout=timeout)
-
-    def dialog_windows(self):
-        found = self.xdotool("search", "--onlyvisible", "--name", "^Fuzeki$")
-        return found.stdout.split()
-
-    def answer_dialog(self, kind, text, key):
-        """Waits for the Fuzeki dialog, checks what it shows and presses `key`."""
-        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Fuzeki$")
-        windows = found.stdout.split()
-        self.assertEqual(len(windows), 1, f"expected one dialog: {found}")
-        window = windows[0]
-        pid = self.xdotool("getwindowpid", window).stdout.strip()
-        argv = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[:-1]
-        # The question's buttons are labelled as on Windows, with the same keys.
-        labels = ["--ok-label=はい(_Y)", "--cancel-label=いいえ(_N)"] if kind == "question" else []
-        self.assertEqual(argv[1:], [b"--" + kind.encode(), b"--title=Fuzeki", b"--no-markup",
-                                    b"--text=" + text.encode()] + [l.encode() for l in labels])
-        deadline = time.monotonic() + TIMEOUT
-        while window in self.dialog_windows():
-            self.assertLess(time.monotonic(), deadline, "the dialog does not close")
-            self.xdotool("windowfocus", "--sync", window)
-            self.xdotool("key", "--clearmodifiers", key)
-            time.sleep(0.5)
-
-    QUESTION = ("question", "コメントを出力しますか?")
-    COPIED = ("info", "棋譜をクリップボードにコピーしました.")
-    FAILED = ("warning", "正しく処理されませんでした.")
-    WRONG = ("warning", "プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.")
-    CANNOT = ("warning", "ファイル指定に誤りがあります.")
-
-
 class DialogRunTest(DialogAnswering, EndToEndTest):
     """Started without a terminal (as from a desktop launcher): the boxes are
     zenity dialogs on the private display, answered with key presses."""
@@ -586,7 +314,7 @@ class ClipboardHandOverTest(EndToEndTest):
                 run = self.run_page(prefix=slow, path=self.tools("cat", ["cat"]),
                                     extra=self.without_leak_check())
                 after = self.clipboard_bytes()
-                time.sleep(0.5)
+                self.wait_until_settled()
                 later = self.clipboard_bytes()
                 if run.code == 0:
                     copied += 1
@@ -607,7 +335,7 @@ class ClipboardHandOverTest(EndToEndTest):
                               capture_output=True, env=self.environment(), timeout=TIMEOUT,
                               start_new_session=True)
         self.assertEqual(done.returncode, 0, done)
-        time.sleep(1)
+        self.wait_until_settled()
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
 
     def test_a_long_record_comes_back_in_pieces(self):
@@ -666,6 +394,7 @@ class WaylandRunTest(EndToEndTest):
                 raise RuntimeError(f"missing program for the Wayland tests: {tool}")
         cls.runtime = Path(cls.temp.name) / "runtime"
         cls.runtime.mkdir(mode=0o700)
+        cls.sockets = set()
         cls.socket = cls.start_weston("wayland-fuzeki-" + cls.mark.value[:8], cls.addClassCleanup)
 
     @classmethod
@@ -683,17 +412,17 @@ class WaylandRunTest(EndToEndTest):
              "--width=320", "--height=240"],
             env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True,
             preexec_fn=stop_with_parent)
-        cleanup(cls.stop_weston, weston)
-        deadline = time.monotonic() + TIMEOUT
-        while not (cls.runtime / socket).exists():
-            if weston.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("weston did not start: " + log_path.read_text())
-            time.sleep(0.05)
+        cls.sockets.add(socket)
+        cleanup(cls.stop_weston, weston, socket)
+        if not wait_until(lambda: (cls.runtime / socket).exists() or weston.poll() is not None) \
+                or weston.poll() is not None:
+            raise RuntimeError("weston did not start: " + log_path.read_text())
         return socket
 
-    @staticmethod
-    def stop_weston(weston):
+    @classmethod
+    def stop_weston(cls, weston, socket):
         """Stops a compositor with its own clients (its shell, its keyboard)."""
+        cls.sockets.discard(socket)
         if weston.poll() is None:
             os.killpg(weston.pid, signal.SIGTERM)
             try:
@@ -707,6 +436,37 @@ class WaylandRunTest(EndToEndTest):
         return dict(display=False, path=path, extra={"WAYLAND_DISPLAY": socket or self.socket,
                                                      "XDG_RUNTIME_DIR": str(self.runtime)})
 
+    # What the last wl-copy of a test serves: given as an argument, it is
+    # kept in memory, not in a file.
+    LAST_WORD = "the test is over"
+
+    def tearDown(self):
+        # wl-copy keeps what it serves from its standard input in a folder in
+        # /tmp, which it removes only when another client takes the
+        # clipboard: a signal would leave it there.
+        try:
+            for socket in self.sockets:
+                subprocess.run(["wl-copy", self.LAST_WORD], check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=TIMEOUT, env=self.environment(**self.wayland(socket=socket)))
+            self.assertTrue(wait_until(lambda: not self.others_than_the_last_word()),
+                            "still running once the clipboard was taken: "
+                            + self.describe_processes())
+        finally:
+            super().tearDown()
+
+    def others_than_the_last_word(self):
+        """The processes of this class but the wl-copy serving LAST_WORD."""
+        found = []
+        for pid in self.mark.processes():
+            try:
+                argv = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if not (Path(argv[0].decode()).name == "wl-copy" and self.LAST_WORD.encode() in argv):
+                found.append(pid)
+        return found
+
     def set_clipboard(self, data, mime_type=None):
         subprocess.run(["wl-copy"] + (["--type", mime_type] if mime_type else []), input=data,
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -714,10 +474,15 @@ class WaylandRunTest(EndToEndTest):
         # wl-copy, too, serves from a background process.
         self.assertTrue(self.wait_until_clipboard(data), "the clipboard did not take the text")
 
-    def clipboard_bytes(self, socket=None):
-        return subprocess.run(["wl-paste", "--no-newline"], check=True, capture_output=True,
+    def read_clipboard(self, socket=None):
+        return subprocess.run(["wl-paste", "--no-newline"], capture_output=True,
                               env=self.environment(**self.wayland(socket=socket)),
-                              timeout=TIMEOUT).stdout
+                              timeout=TIMEOUT)
+
+    def clipboard_bytes(self, socket=None):
+        done = self.read_clipboard(socket)
+        self.assertEqual(done.returncode, 0, f"wl-paste failed: {done.stderr!r}")
+        return done.stdout
 
     def clipboard_types(self, socket=None):
         """The types the clipboard offers; None for no selection."""
@@ -730,10 +495,11 @@ class WaylandRunTest(EndToEndTest):
         return done.stdout.decode().split()
 
     def wayland_tools(self, name, scripts=None):
-        """The real wl-copy and wl-paste, with `scripts` in place of some."""
+        """The real wl-copy and wl-paste, with `scripts` in place of some (and
+        rm, which wl-copy runs to remove the file it served from)."""
         scripts = scripts or {}
-        return self.tools(name, [p for p in ("wl-copy", "wl-paste", "cat") if p not in scripts],
-                          scripts)
+        return self.tools(name, [p for p in ("wl-copy", "wl-paste", "cat", "rm")
+                                 if p not in scripts], scripts)
 
     def run_page(self, page, answer=None, path=None, socket=None):
         path = path or self.wayland_tools("wayland")
@@ -744,8 +510,7 @@ class WaylandRunTest(EndToEndTest):
         self.set_clipboard(SENTINEL)
         run = self.run_page("with_comments.html", answer="y\n")
         self.assertEqual((run.code, run.stderr), (0, PROMPT + COPIED))
-        self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
-        time.sleep(1)
+        self.wait_until_settled()
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
 
     def test_a_failing_page_leaves_the_wayland_clipboard(self):
@@ -773,7 +538,7 @@ class WaylandRunTest(EndToEndTest):
                     self.assertEqual(after.decode().encode("cp932"), record)
                 else:
                     self.assertEqual(after, sentinel, run)
-                time.sleep(0.5)
+                self.wait_until_settled()
                 self.assertEqual(self.clipboard_bytes(), after, "the clipboard changed later")
         self.assertGreater(copied, 0, "a slow wl-paste that works must be waited for")
 
@@ -800,10 +565,8 @@ class WaylandRunTest(EndToEndTest):
                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                     env=self.environment(**self.wayland(path)), start_new_session=True)
                 try:
-                    deadline = time.monotonic() + TIMEOUT
-                    while not started.exists() and process.poll() is None:
-                        self.assertLess(time.monotonic(), deadline, "wl-copy never started")
-                        time.sleep(0.01)
+                    self.assertTrue(wait_until(lambda: started.exists() or process.poll() is not None)
+                                    and process.poll() is None, "wl-copy never started")
                     process.send_signal(sig)
                     _, stderr = process.communicate(timeout=TIMEOUT)
                 finally:
@@ -811,7 +574,8 @@ class WaylandRunTest(EndToEndTest):
                         process.kill()
                         process.wait()
                 self.assertEqual((process.returncode, stderr), (-sig, b""))
-                time.sleep(2.5)
+                # The stand-in, had it lived, would have started wl-copy.
+                self.wait_until_settled()
                 self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def failing_wl_copy(self, name, failure):
@@ -824,37 +588,41 @@ class WaylandRunTest(EndToEndTest):
             'exec /usr/bin/wl-copy "$@"')})
 
     def test_an_image_is_put_back_after_a_failure(self):
-        # The real wl-copy takes the clipboard and goes on serving it; the
-        # program that was started fails all the same.
+        # The real wl-copy takes the clipboard and goes on serving it, in a
+        # session of its own; the program that was started fails all the same.
         image = bytes(range(256)) * 4 + b"\x89PNG\r\n\x1a\n"
         self.set_clipboard(image, "image/png")
-        path = self.failing_wl_copy("fails-after", "/usr/bin/wl-copy \"$@\"; exit 1")
+        path = self.failing_wl_copy("fails-after",
+                                    "/usr/bin/setsid /usr/bin/wl-copy \"$@\"; exit 1")
         run = self.run_page("without_comments.html", path=path)
         self.assertEqual((run.code, run.stderr),
                          (1, reason(NOT_WRITTEN + "wl-copy ended with exit status 1") + FAILED))
-        for moment in ("at once", "later"):
+        for moment in ("at once", "once settled"):
             with self.subTest(moment):
                 self.assertEqual(self.clipboard_types(), ["image/png"])
                 self.assertEqual(self.clipboard_bytes(), image)
-                time.sleep(1)
+            self.wait_until_settled()
 
     def test_an_empty_clipboard_is_put_back_after_a_failure(self):
         # A compositor of its own, whose clipboard has never held anything
         # (stopped after the test: while it runs, the other one has no keyboard
-        # focus to give); the real wl-copy takes the clipboard and never ends.
+        # focus to give); the real wl-copy takes the clipboard and never ends
+        # (given the record as an argument: it keeps its standard input in a
+        # file that it removes only when it ends of itself).
         socket = self.start_weston("wayland-empty-" + self.mark.value[:8], self.addCleanup)
         self.assertIsNone(self.clipboard_types(socket))
-        path = self.failing_wl_copy("never-ends", "exec /usr/bin/wl-copy --foreground \"$@\"")
+        path = self.failing_wl_copy("never-ends", (
+            'exec /usr/bin/wl-copy --foreground "$@" "$(/bin/cat)"'))
         run = self.run_page("without_comments.html", path=path, socket=socket)
         self.assertEqual((run.code, run.stderr), (1, reason(
             NOT_WRITTEN + "wl-copy did not take the clipboard in time") + FAILED))
-        for moment in ("at once", "later"):
+        for moment in ("at once", "once settled"):
             with self.subTest(moment):
                 # Weston keeps what it once had: an empty text is the nearest.
                 types = self.clipboard_types(socket)
                 if types is not None:
                     self.assertEqual(self.clipboard_bytes(socket), b"")
-                time.sleep(1)
+            self.wait_until_settled()
 
 
 if __name__ == "__main__":

@@ -13,12 +13,12 @@ import pty
 import signal
 import shutil
 import subprocess
-import time
 import unittest
 from pathlib import Path
 
-from test_fuzeki import (COPIED, FAILED, PROMPT, SENTINEL, TIMEOUT, EndToEndTest,
-                         StreamReader, expected_record)
+from support.end_to_end import (COPIED, FAILED, PROMPT, SENTINEL, EndToEndTest, StreamReader,
+                                command_name, expected_record)
+from support.waiting import TIMEOUT, wait_until
 
 RECORD = "without_comments.kif"
 
@@ -51,11 +51,15 @@ class X11ClipboardTest(EndToEndTest):
         self.addCleanup(process.wait)  # stopped by tearDown, which runs first
         return process
 
-    def assert_copied_and_kept(self, run, record):
+    def assert_copied_and_kept(self, run, record, keep=()):
         self.assertEqual((run.code, run.stderr), (0, COPIED), run)
         self.assertEqual(self.clipboard_cp932(), record)
-        time.sleep(0.5)
+        self.wait_until_settled(keep)
         self.assertEqual(self.clipboard_cp932(), record, "the clipboard changed after the run")
+
+    def wait_until_owned_by(self, program):
+        self.assertTrue(wait_until(lambda: self.clipboard_program() == program),
+                        f"{program} does not own the clipboard: {self.describe_x11()}")
 
     def test_no_clipboard_program_is_needed(self):
         self.set_clipboard(SENTINEL)
@@ -69,12 +73,14 @@ class X11ClipboardTest(EndToEndTest):
         self.set_clipboard(SENTINEL)
         xclipboard = self.start_program(["xclipboard"], extra={"LANG": "C.UTF-8",
                                                                "LC_ALL": "C.UTF-8"})
-        time.sleep(1)
-        self.assertIsNone(xclipboard.poll(), "xclipboard did not start")
+        self.wait_until_owned_by("xclipboard")
         for attempt in range(10):
             with self.subTest(attempt=attempt):
                 self.set_clipboard(SENTINEL + str(attempt).encode())
-                self.assert_copied_and_kept(self.run_page(), expected_record(RECORD))
+                self.wait_until_owned_by("xclipboard")
+                self.assert_copied_and_kept(self.run_page(), expected_record(RECORD),
+                                            keep={xclipboard.pid})
+                self.wait_until_owned_by("xclipboard")
         self.assertIsNone(xclipboard.poll(), "xclipboard ended")
 
     def test_every_run_is_copied_with_a_clipboard_manager(self):
@@ -84,18 +90,25 @@ class X11ClipboardTest(EndToEndTest):
         manager = self.start_program(["parcellite", "--no-icon"],
                                      extra={"HOME": str(home), "XDG_CONFIG_HOME": str(home),
                                             "XDG_DATA_HOME": str(home)})
-        time.sleep(1)
-        self.assertIsNone(manager.poll(), "parcellite did not start")
+        # Its history, written once it has read the clipboard the first time.
+        history = home / "parcellite" / "history"
+        self.assertTrue(wait_until(lambda: history.exists() and b"sentinel" in history.read_bytes()
+                                   or manager.poll() is not None), "parcellite did not start")
+        self.assertIsNone(manager.poll(), "parcellite ended")
         for attempt in range(5):
             with self.subTest(attempt=attempt):
                 self.set_clipboard(SENTINEL + str(attempt).encode())
-                self.assert_copied_and_kept(self.run_page(), expected_record(RECORD))
+                self.assert_copied_and_kept(self.run_page(), expected_record(RECORD),
+                                            keep={manager.pid})
 
     def test_the_record_stays_when_the_program_and_its_terminal_are_gone(self):
         self.set_clipboard(SENTINEL)
         run = self.run_page()
         self.assertEqual(run.code, 0, run)
-        time.sleep(1)
+        self.wait_until_settled()
+        left = self.mark.processes()
+        self.assertEqual([command_name(pid) for pid in left], ["fuzeki"],
+                         "one process of fuzeki's serves the record")
         self.assertEqual(self.clipboard_cp932(), expected_record(RECORD))
         # Another owner takes over, and what served the record goes.
         self.set_clipboard(SENTINEL)
@@ -110,8 +123,7 @@ class X11ClipboardTest(EndToEndTest):
     def held_in_fork(self, tracer):
         """The process id of fuzeki, strace's child, once it waits in its
         fork (the clone system call, number 56 on x86-64)."""
-        deadline = time.monotonic() + TIMEOUT
-        while time.monotonic() < deadline:
+        def in_fork():
             children = Path(f"/proc/{tracer}/task/{tracer}/children").read_text().split()
             if children:
                 try:
@@ -120,8 +132,10 @@ class X11ClipboardTest(EndToEndTest):
                     call = []
                 if call and call[0] == "56":
                     return int(children[0])
-            time.sleep(0.01)
-        self.fail("fuzeki never reached its fork")
+            return None
+        fuzeki = wait_until(in_fork)
+        self.assertIsNotNone(fuzeki, "fuzeki never reached its fork")
+        return fuzeki
 
     def test_a_signal_during_the_hand_over_lets_it_complete(self):
         for sig in (signal.SIGINT, signal.SIGTERM):
@@ -141,7 +155,7 @@ class X11ClipboardTest(EndToEndTest):
                 # the signal ended the run right after it.
                 self.assertNotIn(COPIED, err)
                 self.assertEqual(self.clipboard_cp932(), expected_record(RECORD), err)
-                time.sleep(1)
+                self.wait_until_settled()
                 self.assertEqual(self.clipboard_cp932(), expected_record(RECORD))
 
     def test_a_signal_before_the_hand_over_leaves_the_clipboard(self):
@@ -161,7 +175,7 @@ class X11ClipboardTest(EndToEndTest):
         process.stdout.close()
         err.finish()
         self.assertEqual(process.returncode, -signal.SIGTERM)
-        time.sleep(0.5)
+        self.wait_until_settled()
         self.assertEqual(self.clipboard_bytes(), SENTINEL)
 
     def test_started_with_standard_input_closed(self):
@@ -173,7 +187,7 @@ class X11ClipboardTest(EndToEndTest):
              self.page("without_comments.html")],
             capture_output=True, env=self.environment(path=self.bare_path()), timeout=TIMEOUT)
         self.assertEqual(done.returncode, 0, done)
-        time.sleep(0.5)
+        self.wait_until_settled()
         self.assertEqual(self.clipboard_cp932(), expected_record(RECORD))
 
     def test_a_failing_page_leaves_the_clipboard(self):

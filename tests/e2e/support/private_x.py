@@ -11,6 +11,8 @@ import time
 import uuid
 from pathlib import Path
 
+from support.waiting import wait_until
+
 MARK_VARIABLE = "FUZEKI_E2E_MARK"
 
 
@@ -22,12 +24,18 @@ def stop_with_parent():
 
 
 class PrivateDisplay:
-    """An Xvfb server on a display number of its own choice."""
+    """An Xvfb server on a display number of its own choice.
+
+    It never resets: a server that resets once its last client has gone
+    refuses a client that connects before it has seen that client go ("Can't
+    open display"), as the first one of a test does right after the last one
+    of the test before was stopped."""
 
     def __init__(self, env=None, timeout=30):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
+             "-screen", "0", "1024x768x24"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, env=env, start_new_session=True,
             preexec_fn=stop_with_parent)
@@ -94,6 +102,4 @@ class ProcessMark:
                     os.kill(pid, sig)
                 except ProcessLookupError:
                     pass
-            deadline = time.monotonic() + 5
-            while time.monotonic() < deadline and self.processes():
-                time.sleep(0.05)
+            wait_until(lambda: not self.processes(), timeout=5)
