@@ -44,8 +44,9 @@ NO_TERMINAL = (b"fuzeki: no terminal to answer the comment question: comments ar
                b"(-c or -n answers it in advance)\n")
 
 
-def child_of(pid):
-    """The one process whose parent is `pid`."""
+def children_of(pid):
+    """The processes whose parent is `pid`."""
+    children = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
@@ -53,8 +54,27 @@ def child_of(pid):
             except OSError:
                 continue
             if int(stat_line.rsplit(")", 1)[1].split()[1]) == pid:
-                return int(entry)
-    raise AssertionError(f"process {pid} has no child")
+                children.append(int(entry))
+    return children
+
+
+def new_file_open(pid, folder):
+    """Whether process `pid` holds a new file of `folder` open: listed there,
+    or made without a name (shown as deleted) where the file system allows."""
+    if len(os.listdir(folder)) >= 2:
+        return True
+    try:
+        descriptors = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return False
+    for descriptor in descriptors:
+        try:
+            name = os.readlink(f"/proc/{pid}/fd/{descriptor}")
+        except OSError:
+            continue
+        if name.startswith(f"{folder}/") and name.endswith(" (deleted)"):
+            return True
+    return False
 
 
 def record(name):
@@ -90,9 +110,10 @@ class CommandLineTest(unittest.TestCase):
         env["LC_ALL"] = language
         return self.mark.apply(env)
 
-    def fuzeki(self, *args, stdin=b"", language="C.UTF-8", cwd=None, preexec_fn=None):
+    def fuzeki(self, *args, stdin=b"", language="C.UTF-8", cwd=None, preexec_fn=None,
+               program=FUZEKI):
         """Runs fuzeki with no terminal at all: a new session, pipes only."""
-        return subprocess.run([FUZEKI, *args], input=stdin, capture_output=True,
+        return subprocess.run([program, *args], input=stdin, capture_output=True,
                               env=self.environment(language), cwd=cwd or self.work,
                               start_new_session=preexec_fn is None, preexec_fn=preexec_fn,
                               timeout=TIMEOUT)
@@ -250,9 +271,14 @@ class CommandLineTest(unittest.TestCase):
                     stderr=subprocess.PIPE, env={**self.environment(), **extra},
                     start_new_session=True)
                 try:
-                    wait_until(lambda: len(os.listdir(folder)) >= 2)
-                    self.assertEqual(len(os.listdir(folder)), 2, "no temporary file appeared")
-                    os.kill(child_of(process.pid), signal_number)
+                    def writing():
+                        # strace starts the program a moment after it starts
+                        children = [pid for pid in children_of(process.pid)
+                                    if new_file_open(pid, folder)]
+                        return children[0] if children else None
+                    pid = wait_until(writing)
+                    self.assertTrue(pid, "no new file was opened")
+                    os.kill(pid, signal_number)
                     out, err = process.communicate(timeout=TIMEOUT)
                 finally:
                     if process.poll() is None:
@@ -343,6 +369,9 @@ class CommandLineTest(unittest.TestCase):
         target.chmod(0o666)
         folder.chmod(0o555)
         self.addCleanup(folder.chmod, 0o755)
+        # The build tree may be out of nobody's reach (a clone under /root).
+        program = top / "fuzeki"
+        shutil.copy2(FUZEKI, program)
 
         def as_a_user():
             os.setsid()
@@ -354,7 +383,7 @@ class CommandLineTest(unittest.TestCase):
                               ("ja_JP.UTF-8", "フォルダー ro にファイルを作成できません: 許可がありません")):
             with self.subTest(language=language):
                 run = self.fuzeki("-n", "-o", "ro/r.kif", "page.html", cwd=top,
-                                  language=language, preexec_fn=as_a_user)
+                                  language=language, preexec_fn=as_a_user, program=program)
                 self.assertRun(run, 1, b"", f"fuzeki: page.html: {why}\n".encode())
                 self.assertEqual(target.read_bytes(), b"kept")
                 self.assertEqual(os.listdir(folder), ["r.kif"])
