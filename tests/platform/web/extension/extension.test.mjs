@@ -101,9 +101,25 @@ describe('the extension in chromium', () => {
     fs.rmSync(TEMP, { recursive: true, force: true });
   });
 
+  // Reads the clipboard, or writes `write` to it and goes on only once the
+  // clipboard gives it back: chromium resolves a write before the browser
+  // has committed it.
   async function clipboard(write) {
     await clipboardPage.bringToFront();
-    return clipboardPage.evaluate((text) => (text === undefined ? navigator.clipboard.readText() : navigator.clipboard.writeText(text)), write);
+    if (write === undefined) return clipboardPage.evaluate(() => navigator.clipboard.readText());
+    const held = await clipboardPage.evaluate(
+      async ({ text, timeout }) => {
+        const end = Date.now() + timeout;
+        let held;
+        do {
+          await navigator.clipboard.writeText(text);
+          held = await navigator.clipboard.readText();
+        } while (held !== text && Date.now() < end);
+        return held;
+      },
+      { text: write, timeout: TIMEOUT }
+    );
+    assert.equal(held, write, 'the clipboard did not take the text before the run');
   }
 
   // Opens `pagePath` in a tab of its own; what the tab asks for from then on
@@ -117,8 +133,11 @@ describe('the extension in chromium', () => {
     return tab;
   }
 
-  // The toolbar button's handler for the tab, as the browser calls it.
-  function convert(tab) {
+  // The toolbar button's handler for the tab, as the browser calls it: on a
+  // click in the tab's window, with the tab in front (a tab behind another
+  // gets no animation frames, which playwright's clicks wait for).
+  async function convert(tab) {
+    await tab.bringToFront();
     return worker.evaluate(async (url) => {
       const [found] = await chrome.tabs.query({ url });
       return convertTab(found);
@@ -127,10 +146,12 @@ describe('the extension in chromium', () => {
 
   // Checks each box as it opens in the run's shadow root and answers it:
   // the question with `answer`, the others with OK. Gives the boxes' notes.
+  // A message box is the dialog with a text: the box with the record and
+  // コピー may still be open when the box after it is looked for.
   async function answerBoxes(page, expected, answer) {
     const notes = [];
     for (const box of expected) {
-      const dialog = page.locator('dialog.box[open]');
+      const dialog = page.locator('dialog.box[open]:has(.box-text)');
       await dialog.waitFor({ timeout: TIMEOUT });
       const handle = await dialog.elementHandle();
       assert.deepEqual(await handle.evaluate(seenBox), boxView(box));
