@@ -31,6 +31,6 @@ build() {
 
 case ${1:-} in
   --build-only) build ;;
-  --tests-only) shift; ctest --preset web "$@" ;;
-  *) build; ctest --preset web "$@" ;;
+  --tests-only) shift; ctest --preset web --no-tests=error "$@" ;;
+  *) build; ctest --preset web --no-tests=error "$@" ;;
 esac
