@@ -326,6 +326,29 @@ describe('the extension in chromium', () => {
     }
   });
 
+  it('a background that lost the page while the question was open (its worker was stopped) is sent it again', async () => {
+    const expected = await nativeRun([data('with_comments.html')], 'yes');
+    const tab = await openTab('/with_comments.html');
+    try {
+      await clipboard(SENTINEL);
+      assert.equal(await convert(tab), 'started');
+      await tab.locator('dialog.box[open]:has(.box-text)').waitFor({ timeout: TIMEOUT });
+      assert.equal(await worker.evaluate(() => [pages.size, pages.clear(), records.clear()][0]), 1);
+      await answerBoxes(tab, expected.boxes, 'yes');
+      await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
+      assert.equal(await clipboard(), expected.record);
+      // The run's end lets the page go (its message may come after the
+      // element has gone).
+      const left = await worker.evaluate(async (timeout) => {
+        for (const end = Date.now() + timeout; pages.size > 0 && Date.now() < end; ) await new Promise((resolve) => setTimeout(resolve, 20));
+        return pages.size;
+      }, TIMEOUT);
+      assert.equal(left, 0);
+    } finally {
+      await tab.close();
+    }
+  });
+
   it('a write the browser refuses in the background waits for コピー in the tab, then confirms', async () => {
     const expected = await nativeRun([data('without_comments.html')], 'no');
     const tab = await openTab('/without_comments.html');
