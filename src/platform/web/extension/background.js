@@ -68,8 +68,8 @@ async function convertTab(tab) {
 }
 chrome.action.onClicked.addListener(convertTab);
 
-// What the runs in the tabs sent and have not taken back, by run: the pages
-// (Uint8Arrays), the records made from them (texts) and what is still
+// What the runs in the tabs sent and have not ended, by run: the pages
+// (Uint8Arrays), the records of their last runs (texts) and the pages still
 // arriving in pieces. A new run in a tab drops what its earlier one left.
 // All of it goes when the service worker is stopped; a run then sends its
 // page again.
@@ -82,7 +82,6 @@ function forgetRun(run) {
   pages.delete(run);
   records.delete(run);
   arriving.delete(`page ${run}`);
-  arriving.delete(`write ${run}`);
 }
 
 function takePagePiece(message, tab) {
@@ -99,9 +98,10 @@ function takePagePiece(message, tab) {
 
 // One run for a tab: `message` holds the run, the page's name and why the
 // page could not be read (or null: the page is here), the answer and the
-// refusal. Gives the run's events; a record's text stays here until the tab
-// takes it (takeRecordPiece), and the tab has no use for its bytes. Gives
-// {missing: true} when the page is not here (any more).
+// refusal. Gives the run's events; a record's text stays here, for this
+// script to write (takeWrite) or the tab to take (takeRecordPiece), and the
+// tab has no use for its bytes. Gives {missing: true} when the page is not
+// here (any more).
 async function runForTab(message) {
   const module = await moduleReady;
   const page = message.problem ? { problem: message.problem } : pages.get(message.run);
@@ -122,7 +122,6 @@ function takeRecordPiece(message) {
   if (text === undefined) return { missing: true };
   const { PIECE_CHARACTERS } = FuzekiPieces;
   const count = Math.max(1, Math.ceil(text.length / PIECE_CHARACTERS));
-  if (message.index + 1 >= count) records.delete(message.run);
   return { count, piece: text.slice(message.index * PIECE_CHARACTERS, (message.index + 1) * PIECE_CHARACTERS) };
 }
 
@@ -144,10 +143,11 @@ async function writeClipboard(text) {
   }
 }
 
-// The tab's record, in pieces: written once the last is in.
-async function takeWritePiece(message) {
-  const text = arriving.add(`write ${message.run}`, message);
-  return text === null ? {} : { problem: await writeClipboard(text) };
+// Writes the record of the tab's last run.
+async function takeWrite(message) {
+  const text = records.get(message.run);
+  if (text === undefined) return { missing: true };
+  return { problem: await writeClipboard(text) };
 }
 
 // What a run in a tab asks for, by the message's type.
@@ -155,7 +155,7 @@ const TAB_REQUESTS = {
   'fuzeki-page': takePagePiece,
   'fuzeki-run': runForTab,
   'fuzeki-record': takeRecordPiece,
-  'fuzeki-write': takeWritePiece,
+  'fuzeki-write': takeWrite,
   'fuzeki-broken': (message) => showInOwnWindow(message.shown).then(() => ({})),
   'fuzeki-end': function (message) {
     forgetRun(message.run);

@@ -141,36 +141,28 @@
     return answer;
   }
 
-  // The background's run of `page` (bytes or {problem}), with the record's
-  // text in its record event. The page goes to the background once, in
-  // pieces, and again when the background lost it (it was stopped while a
-  // box waited). A page the browser has no memory for is a page that could
-  // not be read, and why.
+  // The background's runs of `page` (bytes or {problem}). The page goes to
+  // the background once, in pieces, and again when the background lost it
+  // (it was stopped while a box waited); the record of the last run stays
+  // there, for the background to write, and comes here only when the tab
+  // has to write it itself. A page the browser has no memory for is a page
+  // that could not be read, and why.
   function converter(page) {
     let sent = false;
-    async function takeRecord() {
-      let text = '';
-      for (let index = 0, count = 1; index < count; ++index) {
-        const piece = await ask({ type: 'fuzeki-record', run: RUN, index });
-        if (piece.missing) return null;
-        count = piece.count;
-        text += piece.piece;
-      }
-      return text;
-    }
+    let last = null; // the answer and the refusal of the last run
     async function attempt(answer, refusal) {
       if (!page.problem && !sent) {
         await FuzekiPieces.sendBytes(ask, { type: 'fuzeki-page', run: RUN }, page);
         sent = true;
       }
       const run = await ask({ type: 'fuzeki-run', run: RUN, name: location.href, problem: page.problem || null, answer, refusal });
-      const record = run.missing ? null : run.events.find((event) => event.kind === 'record');
-      if (record) record.text = await takeRecord();
-      if (!run.missing && !(record && record.text === null)) return run;
+      if (!run.missing) return run;
       sent = false;
       return null;
     }
-    return async function convert(answer, refusal) {
+    // A run, as the playback asks for it.
+    async function convert(answer, refusal) {
+      last = { answer, refusal };
       for (let attempts = 0; attempts < 3; ++attempts) {
         let run;
         try {
@@ -183,7 +175,38 @@
         if (run) return run;
       }
       throw new Error('the background lost the page');
-    };
+    }
+    // What `use()` gives about the last run's record, which is LOST when the
+    // background has lost the record; then the background runs the last run
+    // again, and `use()` is tried again.
+    const LOST = Symbol('lost');
+    async function withRecord(use) {
+      for (let attempts = 0; attempts < 3; ++attempts) {
+        const answer = await use();
+        if (answer !== LOST) return answer;
+        await convert(last.answer, last.refusal);
+      }
+      throw new Error('the background lost the page');
+    }
+    // Resolves with null once the background wrote the record, else with why not.
+    const write = () =>
+      withRecord(async function () {
+        const answer = await ask({ type: 'fuzeki-write', run: RUN });
+        return answer.missing ? LOST : answer.problem;
+      });
+    // The record's text, in pieces.
+    const recordText = () =>
+      withRecord(async function () {
+        let text = '';
+        for (let index = 0, count = 1; index < count; ++index) {
+          const piece = await ask({ type: 'fuzeki-record', run: RUN, index });
+          if (piece.missing) return LOST;
+          count = piece.count;
+          text += piece.piece;
+        }
+        return text;
+      });
+    return { convert, write, recordText };
   }
 
   // Writes the clipboard from the tab, inside a click on it: with
@@ -287,10 +310,10 @@
       return shownElsewhere({ text, flags, note });
     }
     const page = await unlessBroken(readPage());
-    const convert = converter(page);
+    const background = converter(page);
     let note = null; // the reason of the failure whose box comes next
     try {
-      await FuzekiPlayback.play((answer, refusal) => unlessBroken(convert(answer, refusal)), {
+      await FuzekiPlayback.play((answer, refusal) => unlessBroken(background.convert(answer, refusal)), {
         showReason(text) {
           note = text;
         },
@@ -301,15 +324,15 @@
         },
         // The background's write is waited for even when the page breaks
         // the run meanwhile: the clipboard may have the record then.
-        async deliver(record) {
+        async deliver() {
           if (brokenBecause) throw ENDED;
-          const { problem } = await FuzekiPieces.sendText(ask, { type: 'fuzeki-write', run: RUN }, record.text);
+          const problem = await background.write();
           if (problem === null) {
             onClipboard = true;
             return null;
           }
-          if (brokenBecause) throw ENDED;
-          return offerCopy(root, record.text, () => (onClipboard = true));
+          const text = await unlessBroken(background.recordText());
+          return offerCopy(root, text, () => (onClipboard = true));
         },
       });
     } catch (error) {

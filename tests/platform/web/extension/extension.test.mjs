@@ -326,15 +326,18 @@ describe('the extension in chromium', () => {
     }
   });
 
-  it('a background that lost the page while the question was open (its worker was stopped) is sent it again', async () => {
-    const expected = await nativeRun([data('with_comments.html')], 'yes');
+  // はい runs the module again, いいえ writes the record of the run before
+  // the question.
+  for (const answer of ['yes', 'no']) {
+  it(`a background that lost the page and the record while the question was open (its worker was stopped) is sent the page again, answered ${answer}`, async () => {
+    const expected = await nativeRun([data('with_comments.html')], answer);
     const tab = await openTab('/with_comments.html');
     try {
       await clipboard(SENTINEL);
       assert.equal(await convert(tab), 'started');
       await tab.locator('dialog.box[open]:has(.box-text)').waitFor({ timeout: TIMEOUT });
-      assert.equal(await worker.evaluate(() => [pages.size, pages.clear(), records.clear()][0]), 1);
-      await answerBoxes(tab, expected.boxes, 'yes');
+      assert.deepEqual(await worker.evaluate(() => [pages.size, records.size, pages.clear(), records.clear()].slice(0, 2)), [1, 1]);
+      await answerBoxes(tab, expected.boxes, answer);
       await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
       assert.equal(await clipboard(), expected.record);
       // The run's end lets the page go (its message may come after the
@@ -348,6 +351,7 @@ describe('the extension in chromium', () => {
       await tab.close();
     }
   });
+  }
 
   it('a write the browser refuses in the background waits for コピー in the tab, then confirms', async () => {
     const expected = await nativeRun([data('without_comments.html')], 'no');
