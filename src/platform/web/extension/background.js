@@ -99,9 +99,9 @@ function takePagePiece(message, tab) {
 // One run for a tab: `message` holds the run, the page's name and why the
 // page could not be read (or null: the page is here), the answer and the
 // refusal. Gives the run's events; a record's text stays here, for this
-// script to write (takeWrite) or the tab to take (takeRecordPiece), and the
-// tab has no use for its bytes. Gives {missing: true} when the page is not
-// here (any more).
+// script to write (writeRunRecord) or the tab to take (giveRecordPiece),
+// and the tab has no use for its bytes. Gives {missing: true} when the page
+// is not here (any more).
 async function runForTab(message) {
   const module = await moduleReady;
   const page = message.problem ? { problem: message.problem } : pages.get(message.run);
@@ -117,7 +117,7 @@ async function runForTab(message) {
   return { answer: run.answer, events };
 }
 
-function takeRecordPiece(message) {
+function giveRecordPiece(message) {
   const text = records.get(message.run);
   if (text === undefined) return { missing: true };
   const { PIECE_CHARACTERS } = FuzekiPieces;
@@ -144,7 +144,7 @@ async function writeClipboard(text) {
 }
 
 // Writes the record of the tab's last run.
-async function takeWrite(message) {
+async function writeRunRecord(message) {
   const text = records.get(message.run);
   if (text === undefined) return { missing: true };
   return { problem: await writeClipboard(text) };
@@ -154,8 +154,8 @@ async function takeWrite(message) {
 const TAB_REQUESTS = {
   'fuzeki-page': takePagePiece,
   'fuzeki-run': runForTab,
-  'fuzeki-record': takeRecordPiece,
-  'fuzeki-write': takeWrite,
+  'fuzeki-record': giveRecordPiece,
+  'fuzeki-write': writeRunRecord,
   'fuzeki-broken': (message) => showInOwnWindow(message.shown).then(() => ({})),
   'fuzeki-end': function (message) {
     forgetRun(message.run);
