@@ -17,14 +17,20 @@ cd "$(dirname "$0")/.."
 build() {
   ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
   ensure_commands node:nodejs npm:npm
-  # playwright-core and web-ext, as package-lock.json pins them.
-  npm ls playwright-core web-ext >/dev/null 2>&1 || npm ci --no-audit --no-fund
+  # playwright-core and web-ext, as package-lock.json pins them (every
+  # package of it runs on Debian 12's node 18, and Debian's npm 9 reads the
+  # lock): installed afresh whenever the lock differs from what was
+  # installed. None of them needs its install script.
+  if ! cmp -s package-lock.json node_modules/.fuzeki-installed-lock; then
+    npm ci --no-audit --no-fund --ignore-scripts
+    cp package-lock.json node_modules/.fuzeki-installed-lock
+  fi
   cmake --preset web
   cmake --build --preset web
 }
 
 case ${1:-} in
   --build-only) build ;;
-  --tests-only) shift; ctest --preset web "$@" ;;
-  *) build; ctest --preset web "$@" ;;
+  --tests-only) shift; ctest --preset web --no-tests=error "$@" ;;
+  *) build; ctest --preset web --no-tests=error "$@" ;;
 esac

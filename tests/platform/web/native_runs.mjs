@@ -69,7 +69,7 @@ export async function makePages(folder) {
 export async function nativeRun(files, answer, folder) {
   const recordFile = path.join(folder, `record-${process.hrtime.bigint()}.kif`);
   const { stdout } = await promisify(execFile)(NATIVE_RUN, ['--answer', answer, '--record', recordFile, ...files], {
-    maxBuffer: 64 << 20,
+    maxBuffer: 1 << 30,
   });
   const run = JSON.parse(stdout);
   run.recordBytes = fs.readFileSync(recordFile);

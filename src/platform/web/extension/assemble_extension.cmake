@@ -9,7 +9,7 @@
 file(REMOVE_RECURSE "${OUTPUT}")
 file(MAKE_DIRECTORY "${OUTPUT}/icons")
 
-set(files background.js content.js message.html message.js)
+set(files background.js content.js message.html message.js pieces.js)
 if(BROWSER STREQUAL "chromium")
   list(APPEND files service_worker.js offscreen.html offscreen.js)
 elseif(NOT BROWSER STREQUAL "firefox")
@@ -44,7 +44,7 @@ if(BROWSER STREQUAL "chromium")
   string(JSON manifest SET "${manifest}" minimum_chrome_version "\"109\"")
 else()
   string(JSON manifest SET "${manifest}" background
-    "{\"scripts\": [\"fuzeki.js\", \"playback.js\", \"background.js\"]}")
+    "{\"scripts\": [\"fuzeki.js\", \"playback.js\", \"pieces.js\", \"background.js\"]}")
   string(JSON manifest SET "${manifest}" browser_specific_settings [[{
     "gecko": {
       "id": "fuzeki@fuzeki.invalid",

@@ -9,8 +9,8 @@
 // The run's state lives in the tab; every message carries what it needs.
 
 // What goes into the tab, in order: the playback and the boxes (shared with
-// the browser page), the boxes' style and the run.
-const CONTENT_FILES = ['playback.js', 'boxes.js', 'box_style.js', 'content.js'];
+// the browser page), the boxes' style, the pieces and the run.
+const CONTENT_FILES = ['playback.js', 'boxes.js', 'box_style.js', 'pieces.js', 'content.js'];
 
 const moduleReady = createFuzeki().then(function (module) {
   module._fuzeki_prepare();
@@ -36,11 +36,14 @@ function unreachableReason(tab) {
   );
 }
 
-// Where no script can run in the tab, the run happens in a small window of
-// the extension's own (a tab where there are no windows: Firefox for
-// Android), with the failure box and the reason.
-async function showInOwnWindow(name, problem) {
-  const url = chrome.runtime.getURL('message.html') + '#' + encodeURIComponent(JSON.stringify({ name, problem }));
+// Where no script can run in the tab, or the page broke the run there, the
+// run ends in a small window of the extension's own (a tab where there are
+// no windows: Firefox for Android). `shown` is {name, problem}: the run over
+// a page that could not be read, with its failure box and the reason; or
+// {box: {text, flags, note}}: the box the page took away once the record
+// was on the clipboard.
+async function showInOwnWindow(shown) {
+  const url = chrome.runtime.getURL('message.html') + '#' + encodeURIComponent(JSON.stringify(shown));
   if (chrome.windows && chrome.windows.create) {
     await chrome.windows.create({ url, type: 'popup', width: 480, height: 320 });
   } else {
@@ -58,34 +61,68 @@ async function convertTab(tab) {
   try {
     injections = await chrome.scripting.executeScript({ target: { tabId: tab.id }, files: CONTENT_FILES });
   } catch (error) {
-    await showInOwnWindow(tab.url || tab.title || '', unreachableReason(tab));
+    await showInOwnWindow({ name: tab.url || tab.title || '', problem: unreachableReason(tab) });
     return 'unreachable';
   }
   return injections && injections[0] ? injections[0].result : 'started';
 }
 chrome.action.onClicked.addListener(convertTab);
 
-// The bytes travel as base64: Chromium passes messages as JSON.
-function fromBase64(text) {
-  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-  return bytes;
+// What the runs in the tabs sent and have not ended, by run: the pages
+// (Uint8Arrays), the records of their last runs (texts) and the pages still
+// arriving in pieces. A new run in a tab drops what its earlier one left.
+// All of it goes when the service worker is stopped; a run then sends its
+// page again.
+const pages = new Map();
+const records = new Map();
+const arriving = new FuzekiPieces.Collector();
+const runOfTab = new Map();
+
+function forgetRun(run) {
+  pages.delete(run);
+  records.delete(run);
+  arriving.delete(`page ${run}`);
 }
 
-// One run for a tab: `message` holds the page's name and either its bytes
-// or why it could not be read, the answer and the refusal. Gives the run's
-// events without the record's bytes, which the tab has no use for.
+function takePagePiece(message, tab) {
+  if (message.index === 0) {
+    const earlier = runOfTab.get(tab.id);
+    if (earlier !== undefined && earlier !== message.run) forgetRun(earlier);
+    runOfTab.set(tab.id, message.run);
+    pages.delete(message.run);
+  }
+  const page = arriving.add(`page ${message.run}`, message);
+  if (page) pages.set(message.run, page);
+  return {};
+}
+
+// One run for a tab: `message` holds the run, the page's name and why the
+// page could not be read (or null: the page is here), the answer and the
+// refusal. Gives the run's events; a record's text stays here, for this
+// script to write (writeRunRecord) or the tab to take (giveRecordPiece),
+// and the tab has no use for its bytes. Gives {missing: true} when the page
+// is not here (any more).
 async function runForTab(message) {
   const module = await moduleReady;
-  const page = message.problem ? { problem: message.problem } : fromBase64(message.page);
+  const page = message.problem ? { problem: message.problem } : pages.get(message.run);
+  if (!page) return { missing: true };
   const input = { names: [message.name], pages: [page] };
   const run = FuzekiPlayback.runModule(module, input, message.answer, message.refusal, () => null);
-  return {
-    answer: run.answer,
-    events: run.events.map((event) => (event.kind === 'record' ? { kind: 'record', text: event.text } : event)),
-  };
+  records.delete(message.run);
+  const events = run.events.map(function (event) {
+    if (event.kind !== 'record') return event;
+    records.set(message.run, event.text);
+    return { kind: 'record', length: event.text.length };
+  });
+  return { answer: run.answer, events };
+}
+
+function giveRecordPiece(message) {
+  const text = records.get(message.run);
+  if (text === undefined) return { missing: true };
+  const { PIECE_CHARACTERS } = FuzekiPieces;
+  const count = Math.max(1, Math.ceil(text.length / PIECE_CHARACTERS));
+  return { count, piece: text.slice(message.index * PIECE_CHARACTERS, (message.index + 1) * PIECE_CHARACTERS) };
 }
 
 // Writes the record to the clipboard, or throws why not. It must work after
@@ -106,15 +143,37 @@ async function writeClipboard(text) {
   }
 }
 
+// Writes the record of the tab's last run.
+async function writeRunRecord(message) {
+  const text = records.get(message.run);
+  if (text === undefined) return { missing: true };
+  return { problem: await writeClipboard(text) };
+}
+
+// What a run in a tab asks for, by the message's type.
+const TAB_REQUESTS = {
+  'fuzeki-page': takePagePiece,
+  'fuzeki-run': runForTab,
+  'fuzeki-record': giveRecordPiece,
+  'fuzeki-write': writeRunRecord,
+  'fuzeki-broken': (message) => showInOwnWindow(message.shown).then(() => ({})),
+  'fuzeki-end': function (message) {
+    forgetRun(message.run);
+    return {};
+  },
+};
+
+// A RangeError is the browser refusing memory (for the page, the module or
+// the record): the run's page was too large for it, which the tab says.
 chrome.runtime.onMessage.addListener(function (message, sender, sendResponse) {
   if (!sender.tab) return false; // from the extension's own documents
-  if (message.type === 'fuzeki-run') {
-    runForTab(message).then(sendResponse, (error) => sendResponse({ error: describe(error) }));
-    return true;
-  }
-  if (message.type === 'fuzeki-write') {
-    writeClipboard(message.text).then((problem) => sendResponse({ problem }));
-    return true;
-  }
-  return false;
+  const handle = TAB_REQUESTS[message.type];
+  if (!handle) return false;
+  Promise.resolve()
+    .then(() => handle(message, sender.tab))
+    .then(sendResponse, function (error) {
+      if (error instanceof RangeError && message.run !== undefined) forgetRun(message.run);
+      sendResponse({ error: describe(error), tooLarge: error instanceof RangeError });
+    });
+  return true;
 });

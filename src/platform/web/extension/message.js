@@ -1,14 +1,22 @@
 'use strict';
-// The extension's own small window, for a tab where no script can run (a
-// page of the browser's own, the extension store, a file without file
-// access): the run over a page that cannot be read, with its failure box and
-// the reason, as the tab would show them. Its address ends with
-// #{"name": ..., "problem": ...} (JSON, URI-encoded). Closes after the box.
+// The extension's own small window, where a run cannot go on in the tab: for
+// a tab where no script can run (a page of the browser's own, the extension
+// store, a file without file access) or a page that broke the run, the run
+// over a page that cannot be read, with its failure box and the reason, as
+// the tab would show them; for a page that took away the box that followed
+// the record onto the clipboard, that box. Its address ends with
+// #{"name": ..., "problem": ...} or #{"box": {"text", "flags", "note"}}
+// (JSON, URI-encoded). Closes after the box.
 (function () {
-  const { name, problem } = JSON.parse(decodeURIComponent(location.hash.slice(1)));
+  const shown = JSON.parse(decodeURIComponent(location.hash.slice(1)));
   const sheet = new CSSStyleSheet();
   sheet.replaceSync(FUZEKI_BOX_STYLE);
   document.adoptedStyleSheets = [sheet];
+  if (shown.box) {
+    FuzekiBoxes.showBox(shown.box.text, shown.box.flags, document.body, shown.box.note).then(() => window.close());
+    return;
+  }
+  const { name, problem } = shown;
   createFuzeki().then(async function (module) {
     module._fuzeki_prepare();
     const input = { names: [name], pages: [{ problem }] };

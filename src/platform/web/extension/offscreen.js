@@ -24,8 +24,16 @@ function copy(text) {
   return 'ブラウザーがクリップボードへの書き込みを断りました。';
 }
 
+// The record comes in pieces (see pieces.js); the last one writes it.
+const arriving = new FuzekiPieces.Collector();
+
 chrome.runtime.onMessage.addListener(function (message, sender, sendResponse) {
   if (message.type !== 'fuzeki-copy') return false;
-  sendResponse({ problem: copy(message.text) });
+  try {
+    const text = arriving.add('record', message);
+    sendResponse(text === null ? {} : { problem: copy(text) });
+  } catch (error) {
+    sendResponse({ error: error.message });
+  }
   return false;
 });

@@ -1,8 +1,8 @@
 'use strict';
 // Chromium's entry of the background: a service worker with the module, the
-// playback and the background, in that order (Firefox's manifest lists the
-// same three scripts), and Chromium's way to the clipboard.
-importScripts('fuzeki.js', 'playback.js', 'background.js');
+// playback, the pieces and the background, in that order (Firefox's
+// manifest lists the same scripts), and Chromium's way to the clipboard.
+importScripts('fuzeki.js', 'playback.js', 'pieces.js', 'background.js');
 
 // A service worker has no clipboard, and Chromium lets an extension write it
 // without a user action in the page only from a document of its own; the one
@@ -19,7 +19,8 @@ writeRecord = async function (text) {
     // One is open already (a write for another tab); it serves this one too.
     if (!/single offscreen/i.test(describe(error))) throw error;
   }
-  const answer = await chrome.runtime.sendMessage({ type: 'fuzeki-copy', text });
+  const answer = await FuzekiPieces.sendText((message) => chrome.runtime.sendMessage(message), { type: 'fuzeki-copy' }, text);
   if (!answer) throw new Error('the offscreen document did not answer');
+  if (answer.error) throw new Error(answer.error);
   if (answer.problem) throw new Error(answer.problem);
 };

@@ -19,6 +19,9 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { execFile } from 'node:child_process';
+import crypto from 'node:crypto';
+import { promisify } from 'node:util';
 
 import { launchChromiumWithExtension } from '../chromium.mjs';
 import { EXAMPLE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } from '../native_runs.mjs';
@@ -27,6 +30,8 @@ import { expectMarksLineUp } from '../record_marks.mjs';
 const EXTENSION = process.env.FUZEKI_EXTENSION;
 if (!EXTENSION) throw new Error('set FUZEKI_EXTENSION, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
 
+// The element the run adds to the page: fuzeki-run- and a name of its own.
+const HOST = 'xpath=//*[starts-with(local-name(), "fuzeki-run-")]';
 const SENTINEL = 'sentinel ☆ 前からあった内容\r\n';
 const TIMEOUT = 60000;
 
@@ -43,18 +48,31 @@ const SERVED = new Map(
   )
 );
 SERVED.set('/blank.html', null); // the page the test reads the clipboard with
-// The 20 MB page is read whole by the run, but the tab that navigates to it
-// gets a short stand-in at the same address: on a loaded test machine the
-// browser takes minutes to lay out 20 MB of text, and the run never looks
-// at the document.
-const STAND_IN = `/${path.basename(PAGES.large)}`;
+// The large pages (20 MB, and 200 MB: its base64 and its record are each
+// larger than the most a message may carry) are read whole by the run, but
+// the tab that navigates to one gets a short stand-in at the same address:
+// on a loaded test machine the browser takes minutes to lay out 20 MB of
+// text, and the run never looks at the document.
+const HUGE = path.join(TEMP, 'huge.html');
+await promisify(execFile)(process.env.FUZEKI_MAKE_PAGE, ['mixed', String(200 * 1000 * 1000), HUGE]);
+SERVED.set(`/${path.basename(HUGE)}`, HUGE);
+// A page that says it is 1.5 GB and sends 1 MiB of it: the run must give up
+// at the header, before it reads the rest, which never comes.
+const TOO_LARGE = '/too_large.html';
+const TOO_LARGE_SIZE = 1500 * 1000 * 1000;
+const STAND_INS = new Set([`/${path.basename(PAGES.large)}`, `/${path.basename(HUGE)}`, TOO_LARGE]);
 
 function serve(requests) {
   const server = http.createServer((request, response) => {
     requests.push(`${request.method} ${request.url}`);
-    if (request.url === STAND_IN && request.headers['sec-fetch-dest'] === 'document') {
+    if (STAND_INS.has(request.url) && request.headers['sec-fetch-dest'] === 'document') {
       response.writeHead(200, { 'Content-Type': 'text/html; charset=Shift_JIS', 'Cache-Control': 'no-store' });
       response.end('<!DOCTYPE html><title>large</title>');
+      return;
+    }
+    if (request.url === TOO_LARGE) {
+      response.writeHead(200, { 'Content-Type': 'text/html', 'Content-Length': TOO_LARGE_SIZE, 'Cache-Control': 'no-store' });
+      response.write(Buffer.alloc(1 << 20, 0x20));
       return;
     }
     if (!SERVED.has(request.url)) {
@@ -67,6 +85,27 @@ function serve(requests) {
     response.end(file ? fs.readFileSync(file) : '<!DOCTYPE html><title>blank</title>');
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// In the page (its own script, as playwright's evaluate runs): defines
+// fuzeki-run, and each custom element's name it sees added to the document,
+// as elements that take a shadow root of their own.
+function definesElements() {
+  const withShadowRoot = () =>
+    class extends HTMLElement {
+      constructor() {
+        super();
+        this.attachShadow({ mode: 'open' }).textContent = 'the page’s own';
+      }
+    };
+  customElements.define('fuzeki-run', withShadowRoot());
+  new MutationObserver((changes) => {
+    for (const change of changes) {
+      for (const node of change.addedNodes) {
+        if (node.localName?.includes('-') && !customElements.get(node.localName)) customElements.define(node.localName, withShadowRoot());
+      }
+    }
+  }).observe(document, { childList: true, subtree: true });
 }
 
 describe('the extension in chromium', () => {
@@ -97,13 +136,46 @@ describe('the extension in chromium', () => {
 
   after(async () => {
     await context?.close();
+    server?.closeAllConnections();
     await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
     fs.rmSync(TEMP, { recursive: true, force: true });
   });
 
+  // Reads the clipboard, or writes `write` to it and goes on only once the
+  // clipboard gives it back: chromium resolves a write before the browser
+  // has committed it.
   async function clipboard(write) {
     await clipboardPage.bringToFront();
-    return clipboardPage.evaluate((text) => (text === undefined ? navigator.clipboard.readText() : navigator.clipboard.writeText(text)), write);
+    if (write === undefined) return clipboardPage.evaluate(() => navigator.clipboard.readText());
+    const held = await clipboardPage.evaluate(
+      async ({ text, timeout }) => {
+        const end = Date.now() + timeout;
+        let held;
+        do {
+          await navigator.clipboard.writeText(text);
+          held = await navigator.clipboard.readText();
+        } while (held !== text && Date.now() < end);
+        return held;
+      },
+      { text: write, timeout: TIMEOUT }
+    );
+    assert.equal(held, write, 'the clipboard did not take the text before the run');
+  }
+
+  // Checks that the clipboard holds `text`; a long one by its length and
+  // digest, which spares moving it out of the browser.
+  async function expectClipboard(text) {
+    if (text.length < 1000000) {
+      assert.equal(await clipboard(), text);
+      return;
+    }
+    await clipboardPage.bringToFront();
+    const held = await clipboardPage.evaluate(async () => {
+      const text = await navigator.clipboard.readText();
+      const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text));
+      return { length: text.length, digest: Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('') };
+    });
+    assert.deepEqual(held, { length: text.length, digest: crypto.createHash('sha256').update(text).digest('hex') });
   }
 
   // Opens `pagePath` in a tab of its own; what the tab asks for from then on
@@ -117,8 +189,11 @@ describe('the extension in chromium', () => {
     return tab;
   }
 
-  // The toolbar button's handler for the tab, as the browser calls it.
-  function convert(tab) {
+  // The toolbar button's handler for the tab, as the browser calls it: on a
+  // click in the tab's window, with the tab in front (a tab behind another
+  // gets no animation frames, which playwright's clicks wait for).
+  async function convert(tab) {
+    await tab.bringToFront();
     return worker.evaluate(async (url) => {
       const [found] = await chrome.tabs.query({ url });
       return convertTab(found);
@@ -127,10 +202,12 @@ describe('the extension in chromium', () => {
 
   // Checks each box as it opens in the run's shadow root and answers it:
   // the question with `answer`, the others with OK. Gives the boxes' notes.
+  // A message box is the dialog with a text: the box with the record and
+  // コピー may still be open when the box after it is looked for.
   async function answerBoxes(page, expected, answer) {
     const notes = [];
     for (const box of expected) {
-      const dialog = page.locator('dialog.box[open]');
+      const dialog = page.locator('dialog.box[open]:has(.box-text)');
       await dialog.waitFor({ timeout: TIMEOUT });
       const handle = await dialog.elementHandle();
       assert.deepEqual(await handle.evaluate(seenBox), boxView(box));
@@ -146,7 +223,7 @@ describe('the extension in chromium', () => {
   // run added to the page.
   async function expectInShadowRoot(tab) {
     const where = await tab.evaluate(() => {
-      const hosts = document.querySelectorAll('fuzeki-run');
+      const hosts = Array.from(document.querySelectorAll('*')).filter((found) => found.localName.startsWith('fuzeki-run-'));
       const root = hosts.length === 1 ? hosts[0].shadowRoot : null;
       return { hosts: hosts.length, open: root?.mode ?? null, dialog: !!root?.querySelector('dialog.box[open]') };
     });
@@ -155,7 +232,7 @@ describe('the extension in chromium', () => {
 
   // After the run: the element is gone, and the one request was the page's.
   async function finish(tab, pagePath) {
-    await tab.locator('fuzeki-run').waitFor({ state: 'detached', timeout: TIMEOUT });
+    await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
     assert.deepEqual(tab.seen, [`${origin}${pagePath}`]);
     assert.deepEqual(requests.filter((request) => request !== 'GET /favicon.ico'), [`GET ${pagePath}`]);
   }
@@ -174,6 +251,13 @@ describe('the extension in chromium', () => {
     },
     { name: 'example game saved as UTF-8, answered はい', file: PAGES.exampleUtf8, answer: 'yes', sameAs: EXAMPLE },
     { name: 'page of 20 MB, answered はい', file: PAGES.large, answer: 'yes' },
+    { name: 'page of 200 MB, answered はい', file: HUGE, answer: 'yes' },
+    {
+      name: 'a page that defined fuzeki-run, and every element it sees added, with a shadow root of its own',
+      file: data('with_comments.html'),
+      answer: 'yes',
+      page: definesElements,
+    },
   ];
 
   for (const c of CASES) {
@@ -187,6 +271,7 @@ describe('the extension in chromium', () => {
       const pagePath = `/${path.basename(c.file)}`;
       const tab = await openTab(pagePath);
       try {
+        if (c.page) await tab.evaluate(c.page);
         await clipboard(SENTINEL);
         assert.equal(await convert(tab), 'started');
         await tab.locator('dialog.box[open]').waitFor({ timeout: TIMEOUT });
@@ -198,7 +283,7 @@ describe('the extension in chromium', () => {
           assert.ok(notes.at(-1), 'the failure box says why');
           if (c.note) assert.match(notes.at(-1), c.note);
         } else {
-          assert.equal(await clipboard(), expected.record);
+          await expectClipboard(expected.record);
         }
       } finally {
         await tab.close();
@@ -235,11 +320,38 @@ describe('the extension in chromium', () => {
       // Once it is over, the button works again.
       assert.equal(await convert(tab), 'started');
       await answerBoxes(tab, expected.boxes, 'yes');
-      await tab.locator('fuzeki-run').waitFor({ state: 'detached', timeout: TIMEOUT });
+      await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
     } finally {
       await tab.close();
     }
   });
+
+  // はい runs the module again, いいえ writes the record of the run before
+  // the question.
+  for (const answer of ['yes', 'no']) {
+  it(`a background that lost the page and the record while the question was open (its worker was stopped) is sent the page again, answered ${answer}`, async () => {
+    const expected = await nativeRun([data('with_comments.html')], answer);
+    const tab = await openTab('/with_comments.html');
+    try {
+      await clipboard(SENTINEL);
+      assert.equal(await convert(tab), 'started');
+      await tab.locator('dialog.box[open]:has(.box-text)').waitFor({ timeout: TIMEOUT });
+      assert.deepEqual(await worker.evaluate(() => [pages.size, records.size, pages.clear(), records.clear()].slice(0, 2)), [1, 1]);
+      await answerBoxes(tab, expected.boxes, answer);
+      await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
+      assert.equal(await clipboard(), expected.record);
+      // The run's end lets the page go (its message may come after the
+      // element has gone).
+      const left = await worker.evaluate(async (timeout) => {
+        for (const end = Date.now() + timeout; pages.size > 0 && Date.now() < end; ) await new Promise((resolve) => setTimeout(resolve, 20));
+        return pages.size;
+      }, TIMEOUT);
+      assert.equal(left, 0);
+    } finally {
+      await tab.close();
+    }
+  });
+  }
 
   it('a write the browser refuses in the background waits for コピー in the tab, then confirms', async () => {
     const expected = await nativeRun([data('without_comments.html')], 'no');
@@ -271,6 +383,139 @@ describe('the extension in chromium', () => {
       await tab.close();
     }
   });
+
+  // The extension's message in the browser's language (the test's browser
+  // runs in the machine's).
+  const message = (name, substitutions) => worker.evaluate(([name, substitutions]) => chrome.i18n.getMessage(name, substitutions), [name, substitutions]);
+
+  // The extension's window that `opened` promises: `box` in it, with `note`
+  // under its text (null: none); the window goes with the box.
+  async function expectOwnWindow(opened, box, note) {
+    const window = await opened;
+    await window.waitForLoadState();
+    assert.match(window.url(), /^chrome-extension:\/\/[a-p]{32}\/message\.html#/);
+    const dialog = window.locator('dialog.box[open]');
+    await dialog.waitFor({ timeout: TIMEOUT });
+    assert.deepEqual(await dialog.evaluate(seenBox), boxView(box));
+    assert.equal(await dialog.evaluate((d) => d.querySelector('.box-note')?.textContent ?? null), note);
+    const closed = window.waitForEvent('close', { timeout: TIMEOUT });
+    await dialog.getByRole('button', { name: 'OK', exact: true }).click();
+    await closed;
+  }
+
+  it('a page that says it is 1.5 GB: the failure box and why, in the browser’s language, before the page is read', async () => {
+    const failed = await nativeRun([data('no_moves.html')], 'no');
+    const tab = await openTab(TOO_LARGE);
+    try {
+      await clipboard(SENTINEL);
+      assert.equal(await convert(tab), 'started');
+      const [note] = await answerBoxes(tab, failed.boxes, 'no');
+      assert.equal(note, `ページを読み込めません: ${await message('pageTooLarge', ['1500', '500'])}`);
+      await finish(tab, TOO_LARGE);
+      assert.equal(await clipboard(), SENTINEL);
+    } finally {
+      await tab.close();
+    }
+  });
+
+  it('a page the browser has no memory for in the background: the failure box and why, in the browser’s language', async () => {
+    const failed = await nativeRun([data('no_moves.html')], 'no');
+    const tab = await openTab('/without_comments.html');
+    // The background's run of the page's bytes meets the RangeError of a
+    // refused allocation.
+    await worker.evaluate(() => {
+      globalThis.runModuleForTest = FuzekiPlayback.runModule;
+      FuzekiPlayback.runModule = function (module, input, ...rest) {
+        if (input.pages[0] instanceof Uint8Array) throw new RangeError('Array buffer allocation failed');
+        return globalThis.runModuleForTest(module, input, ...rest);
+      };
+    });
+    try {
+      await clipboard(SENTINEL);
+      assert.equal(await convert(tab), 'started');
+      const [note] = await answerBoxes(tab, failed.boxes, 'no');
+      const megabytes = String(Math.ceil(fs.statSync(data('without_comments.html')).size / 1e6));
+      assert.equal(note, `ページを読み込めません: ${await message('pageNoMemory', [megabytes])}`);
+      await finish(tab, '/without_comments.html');
+      assert.equal(await clipboard(), SENTINEL);
+    } finally {
+      await worker.evaluate(() => {
+        FuzekiPlayback.runModule = globalThis.runModuleForTest;
+      });
+      await tab.close();
+    }
+  });
+
+  // In the page, as its own scripts would do it: what breaks a run (each
+  // goes into the page alone, so it finds the run's element itself).
+  const BREAKS = [
+    {
+      name: 'the page removes the element while the question is open',
+      file: data('with_comments.html'),
+      when: 'question',
+      breaks: () => Array.from(document.querySelectorAll('*')).find((found) => found.localName.startsWith('fuzeki-run-')).remove(),
+    },
+    {
+      name: 'the page removes the open question from the element',
+      file: data('with_comments.html'),
+      when: 'question',
+      breaks: () =>
+        Array.from(document.querySelectorAll('*'))
+          .find((found) => found.localName.startsWith('fuzeki-run-'))
+          .shadowRoot.querySelector('dialog[open]')
+          .remove(),
+    },
+    {
+      name: 'the page has no document element',
+      file: data('with_comments.html'),
+      when: 'before the click',
+      breaks: () => document.documentElement.remove(),
+      note: 'pageWithoutElement',
+    },
+    {
+      name: 'the page removes the element while the record’s confirmation is open',
+      file: data('without_comments.html'),
+      when: 'confirmation',
+      breaks: () => Array.from(document.querySelectorAll('*')).find((found) => found.localName.startsWith('fuzeki-run-')).remove(),
+    },
+  ];
+
+  for (const c of BREAKS) {
+    it(`${c.name}: the run ends in a window of the extension, and the next click starts a new one`, async () => {
+      const failed = await nativeRun([data('no_moves.html')], 'no');
+      const expected = await nativeRun([c.file], 'yes');
+      const tab = await openTab(`/${path.basename(c.file)}`);
+      try {
+        await clipboard(SENTINEL);
+        if (c.when === 'before the click') await tab.evaluate(c.breaks);
+        const opened = context.waitForEvent('page', { timeout: TIMEOUT });
+        assert.equal(await convert(tab), 'started');
+        if (c.when !== 'before the click') {
+          await tab.locator('dialog.box[open]:has(.box-text)').waitFor({ timeout: TIMEOUT });
+          await tab.evaluate(c.breaks);
+        }
+        if (c.when === 'confirmation') {
+          // The record is on the clipboard: its confirmation moves to the window.
+          await expectOwnWindow(opened, expected.boxes.at(-1), null);
+          assert.equal(await clipboard(), expected.record);
+          await clipboard(SENTINEL);
+        } else {
+          const note = await message(c.note ?? 'pageRemovedHost');
+          await expectOwnWindow(opened, failed.boxes[0], `ページを読み込めません: ${note}`);
+          assert.equal(await clipboard(), SENTINEL);
+        }
+        assert.equal(await tab.locator(HOST).count(), 0);
+        // The next click: a run as on any page.
+        if (c.when === 'before the click') await tab.evaluate(() => document.append(document.createElement('html')));
+        assert.equal(await convert(tab), 'started');
+        await answerBoxes(tab, expected.boxes, 'yes');
+        await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
+        await expectClipboard(expected.record);
+      } finally {
+        await tab.close();
+      }
+    });
+  }
 
   it('a tab no script can enter: the failure box and why, in a window of the extension', async () => {
     const failed = await nativeRun([data('no_moves.html')], 'no');
