@@ -125,7 +125,7 @@ void ClipboardOwner::Answer(const XEvent& request, Clock::time_point now) {
   // A requestor of the oldest kind names no property: it wants the target's.
   const XId property = request.property != kNone ? request.property : request.target;
   const bool ours = owned_ && request.owner == window_ && request.selection == atoms_.clipboard &&
-                    (request.time == kCurrentTime || request.time >= since_);
+                    (request.time == kCurrentTime || AtOrAfter(request.time, since_));
   bool answered = ours;
   if (!ours) {
   } else if (request.target == atoms_.targets) {

@@ -17,6 +17,13 @@ using XTime = std::uint32_t;
 constexpr XId kNone = 0;
 constexpr XTime kCurrentTime = 0;
 
+// Whether the server time `time` is `since` or later. Server times count
+// milliseconds modulo 2^32 and wrap every 49.7 days; as the X11 conventions
+// compare them, a time is later when it lies less than half the circle ahead.
+constexpr bool AtOrAfter(XTime time, XTime since) {
+  return static_cast<std::int32_t>(time - since) >= 0;
+}
+
 // An event (or an error) from the server, with the fields the selection
 // logic reads; which of them mean something depends on `type`.
 struct XEvent {

@@ -211,6 +211,36 @@ TEST_F(ClipboardOwnerTest, RequestsItCannotAnswerAreRefused) {
   }
 }
 
+// The server's clock wraps every 49.7 days; a request is as late as the
+// conventions count it, across the wrap too.
+TEST_F(ClipboardOwnerTest, RequestTimesAreComparedAcrossTheWrap) {
+  struct Case {
+    const char* name;
+    XTime since;
+    XTime request;
+    bool answered;
+  };
+  const std::vector<Case> cases = {
+      {"just after the wrap", 0xFFFFFF00, 0x10, true},
+      {"at the time of owning, just before the wrap", 0xFFFFFF00, 0xFFFFFF00, true},
+      {"before owning, just before the wrap", 0xFFFFFF00, 0xFFFFFE00, false},
+      {"before owning, across the wrap", 0x10, 0xFFFFFF00, false},
+      {"almost half the circle later", 0x10, 0x8000000F, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link_.notifies.clear();
+    link_.clock = c.since;
+    ClipboardOwner owner = Make("abc");
+    const std::optional<XTime> now = owner.ServerTime(kSoon);
+    ASSERT_EQ(now, c.since);
+    ASSERT_EQ(owner.Take(*now, kSoon), ClipboardOwner::Claim::kOwned);
+    owner.Handle(Request(atoms_.utf8String, property_, c.request), Clock::now());
+    ASSERT_EQ(link_.notifies.size(), 1u);
+    EXPECT_EQ(link_.notifies[0].property, c.answered ? property_ : kNone);
+  }
+}
+
 TEST_F(ClipboardOwnerTest, ARequestAtCurrentTimeIsAnswered) {
   ClipboardOwner owner = Owning("abc");
   owner.Handle(Request(atoms_.utf8String, property_, kCurrentTime), Clock::now());
