@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
@@ -200,6 +201,16 @@ XEvent Convert(const xcb_generic_event_t& generic) {
       event.selection = clear.selection;
       break;
     }
+    case XCB_SELECTION_NOTIFY: {
+      const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(generic);
+      event.type = XEvent::Type::kSelectionNotify;
+      event.time = notify.time;
+      event.requestor = notify.requestor;
+      event.selection = notify.selection;
+      event.target = notify.target;
+      event.property = notify.property;
+      break;
+    }
     default:
       break;
   }
@@ -348,6 +359,27 @@ std::optional<XId> XcbDisplay::SelectionOwner(XId selection, Deadline deadline) 
   const XId owner = reply->owner;
   std::free(reply);
   return owner;
+}
+
+void XcbDisplay::ConvertSelection(XId requestor, XId selection, XId target, XId property,
+                                  XTime time) {
+  ::xcb_convert_selection(connection_, requestor, selection, target, property, time);
+}
+
+std::optional<XProperty> XcbDisplay::TakeProperty(XId window, XId property, Deadline deadline) {
+  // All of it: the length is counted in four-byte units.
+  const xcb_get_property_cookie_t cookie = ::xcb_get_property(
+      connection_, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0xFFFFFFFF / 4);
+  auto* reply = static_cast<xcb_get_property_reply_t*>(Reply(cookie.sequence, deadline));
+  if (reply == nullptr) return std::nullopt;
+  XProperty value;
+  value.type = reply->type;
+  value.format = reply->format;
+  const int length = ::xcb_get_property_value_length(reply);
+  value.data.assign(static_cast<const char*>(::xcb_get_property_value(reply)),
+                    static_cast<std::size_t>(std::max(length, 0)));
+  std::free(reply);
+  return value;
 }
 
 void XcbDisplay::SendSelectionNotify(XId requestor, XId selection, XId target, XId property,
