@@ -49,8 +49,8 @@ void DetachDescriptors(int keep, int& other) {
 }
 
 // The words the serving process and we say to each other, one byte each,
-// over a socket pair (a write to a process that has gone must not raise
-// SIGPIPE, held as it is).
+// over a socket pair (where a word to a process that has gone fails and
+// raises nothing).
 enum Word : char {
   kReady = 'r',    // it runs, detached, and waits for our word
   kTake = 't',     // to take the selection
