@@ -155,12 +155,14 @@ std::optional<X11Failure> X11Clipboard::Put(std::string_view text) {
   if (pid == 0) ServeInChild(owner, *link_, *time, *held, theirs.Release(), blocked.before());
   if (pid < 0) return X11Failure{X11Failure::Kind::kServingNotStarted, SystemMessage(errno)};
   theirs.Reset();
-  if (Hear(channel.get(), Clock::now() + answer_) != kReady) {
+  if (const std::optional<char> ready = Hear(channel.get(), Clock::now() + answer_);
+      ready != kReady) {
     // It has not touched the connection or the selection: both are as they
     // were.
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    return X11Failure{X11Failure::Kind::kServingNotStarted, "it did not start in time"};
+    return X11Failure{X11Failure::Kind::kServingNotStarted,
+                      ready ? "it ended" : "it did not start in time"};
   }
   // From our word on, the connection is the serving process's alone.
   const bool told = Tell(channel.get(), kTake);
