@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "common/failure_text.h"
@@ -140,20 +141,29 @@ class CapturedErrors {
 
 // libxcb's own connection set-up over `fd`, which it takes; the socket is
 // shut down at `deadline` if the server has not answered by then, which
-// ends the wait inside libxcb.
-xcb_connection_t* SetUp(int fd, xcb_auth_info_t* auth, Deadline deadline, bool& late) {
+// ends the wait inside libxcb. Nothing (`why` says why) when no thread can
+// watch the deadline (under a process limit).
+xcb_connection_t* SetUp(int fd, xcb_auth_info_t* auth, Deadline deadline, bool& late,
+                        std::string& why) {
   // libxcb closes `fd` itself when the set-up fails: a copy keeps its number.
   const UniqueFd spare(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   std::mutex mutex;
   std::condition_variable answered;
   bool done = false;
-  std::thread watch([&] {
-    std::unique_lock lock(mutex);
-    if (!answered.wait_until(lock, deadline, [&] { return done; })) {
-      late = true;
-      ::shutdown(spare.get(), SHUT_RDWR);
-    }
-  });
+  std::thread watch;
+  try {
+    watch = std::thread([&] {
+      std::unique_lock lock(mutex);
+      if (!answered.wait_until(lock, deadline, [&] { return done; })) {
+        late = true;
+        ::shutdown(spare.get(), SHUT_RDWR);
+      }
+    });
+  } catch (const std::system_error& error) {
+    ::close(fd);
+    why = SystemMessage(error.code().value());
+    return nullptr;
+  }
   xcb_connection_t* connection = ::xcb_connect_to_fd(fd, auth);
   {
     const std::lock_guard lock(mutex);
@@ -258,8 +268,9 @@ std::unique_ptr<XcbDisplay> XcbDisplay::Open(std::string_view display, Deadline 
   CapturedErrors errors;
   bool late = false;
   const int fd = endpoint.fd.Release();
-  xcb_connection_t* connection = SetUp(fd, cookie ? &auth : nullptr, deadline, late);
+  xcb_connection_t* connection = SetUp(fd, cookie ? &auth : nullptr, deadline, late, why);
   const std::string said = errors.Take();
+  if (connection == nullptr) return nullptr;
   // A set-up that ends just as the socket is shut down is lost all the same.
   if (late || ::xcb_connection_has_error(connection) != 0) {
     ::xcb_disconnect(connection);

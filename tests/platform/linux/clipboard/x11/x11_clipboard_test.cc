@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -323,6 +324,59 @@ TEST_F(X11ClipboardTest, AServingProcessThatDoesNotStartLeavesTheClipboardAsItWa
     EXPECT_EQ(failed->kind, X11Failure::Kind::kServingNotStarted);
     EXPECT_EQ(failed->detail, c.detail);
     EXPECT_THAT(StartedSince(before), ::testing::IsEmpty()) << "nothing is left behind";
+    EXPECT_EQ(Requestor(xvfb_->name()).Ask("UTF8_STRING").data, "first");
+    EXPECT_TRUE(testing::Runs(serving_)) << "what served it serves it still";
+    EndServing();
+  }
+}
+
+// In a process of the test's own: connects to `display` when `connected`,
+// limits the user's processes to this one (as another user than root, whom
+// such limits do not hold), then puts a record on the clipboard (connected)
+// or connects. 0 when that fails as `kind` with the system's word for a
+// process limit; else the step that went otherwise.
+int UnderOneProcess(const std::string& display, bool connected, X11Failure::Kind kind) {
+  X11Clipboard clipboard(display);
+  if (connected && clipboard.Open()) return 10;
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0 && (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                           ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+    return 11;
+  }
+  const rlimit one{1, 1};
+  if (::setrlimit(RLIMIT_NPROC, &one) != 0) return 12;
+  const std::optional<X11Failure> failed = connected ? clipboard.Put("second") : clipboard.Open();
+  if (!failed) return 13;
+  if (failed->kind != kind) return 14;
+  return failed->detail == std::strerror(EAGAIN) ? 0 : 15;
+}
+
+TEST_F(X11ClipboardTest, UnderAProcessLimitTheClipboardIsLeftAsItWas) {
+  struct Case {
+    const char* name;
+    bool connected;  // before the limit is set
+    X11Failure::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"no process to serve the clipboard", true, X11Failure::Kind::kServingNotStarted},
+      {"no thread to watch the connection's deadline", false, X11Failure::Kind::kNotAnswering},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("first");
+    const pid_t limited = ::fork();
+    if (limited == 0) {
+      // Never back into the test runner: whatever happens ends here.
+      try {
+        ::_exit(UnderOneProcess(xvfb_->name(), c.connected, c.kind));
+      } catch (...) {
+        ::_exit(16);
+      }
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(limited, &status, 0), limited);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Requestor(xvfb_->name()).Ask("UTF8_STRING").data, "first");
     EXPECT_TRUE(testing::Runs(serving_)) << "what served it serves it still";
     EndServing();
