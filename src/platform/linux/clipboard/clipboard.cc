@@ -32,6 +32,12 @@ FailureReason X11Reason(const Session& session, const X11Failure& failure) {
       return DeliveryReason(DeliveryFailure::kSelectionRefused, session.x11Display, failure.detail);
     case X11Failure::Kind::kServingNotStarted:
       return DeliveryReason(DeliveryFailure::kSelectionNotServed, {}, failure.detail);
+    case X11Failure::Kind::kStoppedAnswering:
+      return DeliveryReason(DeliveryFailure::kDisplaySilent, session.x11Display, failure.detail);
+    case X11Failure::Kind::kTakingUnconfirmed:
+      return DeliveryReason(DeliveryFailure::kTakingUnanswered, session.x11Display, failure.detail);
+    case X11Failure::Kind::kGone:
+      return DeliveryReason(DeliveryFailure::kDisplayGone, session.x11Display, failure.detail);
     case X11Failure::Kind::kNotAnswering:
       break;
   }

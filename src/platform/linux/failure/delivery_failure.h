@@ -21,6 +21,10 @@ enum class DeliveryFailure {
   kClipboardNotRestored,  // what the clipboard held could not be put back (`attempts`: how)
   kSelectionRefused,      // the X11 display `subject` gave the clipboard to another client
   kSelectionNotServed,    // the process to serve the clipboard could not be started
+  kDisplaySilent,         // the display `subject`, connected, did not answer in time
+  kTakingUnanswered,      // the X11 display `subject` did not say in time whether the
+                          // clipboard was ours
+  kDisplayGone,           // the connection to the display `subject` broke
   // How one way of writing the clipboard failed (only in `attempts`, whose
   // `subject` is the program).
   kToolNotStarted,   // it could not be started

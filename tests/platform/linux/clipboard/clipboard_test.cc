@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -156,6 +157,49 @@ TEST_F(ClipboardPutTest, NoDisplayOrNoToolIsSaidAsByTheCheck) {
   session_.searchPath = "/nonexistent";
   EXPECT_EQ(ReasonOf([&] { Clipboard(session_, quick_).Put(record_); }),
             Reason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"));
+}
+
+// The X11 display answered the check and then fails the write: the reason
+// says what happened, not that it could not be reached.
+TEST(ClipboardX11Test, AFailureAfterTheCheckSaysWhatHappened) {
+  const testing::PrivateXvfb xvfb;
+  const testing::ScopedEnv noCookie("XAUTHORITY", "");
+  using testing::XProxy;
+  struct Case {
+    const char* name;
+    std::function<void(XProxy&)> fault;
+    DeliveryFailure failure;
+    std::string english;  // {} the display
+  };
+  const std::vector<Case> cases = {
+      {"it stops answering", [](XProxy& proxy) { proxy.HoldBack(XProxy::Hold::kEverything); },
+       DeliveryFailure::kDisplaySilent, "display {} did not answer in time"},
+      {"it does not say whether the clipboard is ours",
+       [](XProxy& proxy) { proxy.HoldBack(XProxy::Hold::kTakingAnswer); },
+       DeliveryFailure::kTakingUnanswered,
+       "display {} did not answer in time while the clipboard was being taken"},
+      {"it goes away", [](XProxy& proxy) { proxy.HangUp(); }, DeliveryFailure::kDisplayGone,
+       "display {} went away"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int number = testing::UnusedDisplayNumber();
+    XProxy proxy(number, xvfb.number());
+    Session session;
+    session.x11Display = ":" + std::to_string(number);
+    Clipboard clipboard(session, {.answer = 300ms, .wayland = {}});
+    ASSERT_NO_THROW(clipboard.Check());
+    c.fault(proxy);
+    const FailureReason reason = ReasonOf([&] { clipboard.Put("record"); });
+    ASSERT_EQ(reason.attempts.size(), 1u);
+    EXPECT_EQ(reason.attempts[0], Reason(c.failure, session.x11Display));
+    std::string english = c.english;
+    english.replace(english.find("{}"), 2, session.x11Display);
+    EXPECT_EQ(LinuxFailureText(reason.attempts[0], MessageLanguage::kEnglish), english);
+    // Whatever waits for the held answer learns that nobody held the
+    // clipboard before, and ends.
+    proxy.Release();
+  }
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 #include "platform/linux/clipboard/fake_displays.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+extern char** environ;
 
 namespace fuzeki::linux_platform::testing {
 namespace {
@@ -122,6 +129,213 @@ void RefusingXServer::Serve(int fd) {
   reply.insert(reply.end(), reason_.begin(), reason_.end());
   reply.resize(8 + padded);
   WriteAllBytes(fd, reply.data(), reply.size());
+}
+
+PrivateXvfb::PrivateXvfb(const std::string& authorityFile, bool tcp) {
+  int report[2];
+  if (::pipe(report) != 0) throw std::runtime_error("pipe");
+  const std::string fd = std::to_string(report[1]);
+  // Without -noreset the server starts afresh whenever its last client
+  // goes, and drops whoever connects meanwhile.
+  std::vector<const char*> argv = {
+      "Xvfb", "-displayfd", fd.c_str(), "-noreset", tcp ? "-listen" : "-nolisten", "tcp"};
+  if (!authorityFile.empty()) argv.insert(argv.end(), {"-auth", authorityFile.c_str()});
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addclose(&actions, report[0]);
+  const int failed = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr,
+                                    const_cast<char* const*>(argv.data()), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(report[1]);
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  char c = 0;
+  while (failed == 0 && WaitUntilReady(report[0], POLLIN, deadline)) {
+    if (::read(report[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  ::close(report[0]);
+  if (failed != 0 || number.empty()) {
+    Stop();
+    throw std::runtime_error("Xvfb did not start");
+  }
+  name_ = ":" + number;
+}
+
+PrivateXvfb::~PrivateXvfb() { Stop(); }
+
+void PrivateXvfb::Stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+XProxy::XProxy(int number, int server) : server_(server) {
+  Listen("@/tmp/.X11-unix/X" + std::to_string(number));
+}
+
+XProxy::~XProxy() { Stop(); }
+
+void XProxy::HoldBack(Hold what) {
+  const std::lock_guard lock(mutex_);
+  hold_ = what;
+  holding_ = what == Hold::kEverything;
+}
+
+bool XProxy::Holding() {
+  const std::lock_guard lock(mutex_);
+  return holding_;
+}
+
+void XProxy::Release() {
+  {
+    const std::lock_guard lock(mutex_);
+    hold_.reset();
+  }
+  WriteAll(wake_.write.get(), "r");
+}
+
+void XProxy::HangUp() {
+  {
+    const std::lock_guard lock(mutex_);
+    hangUp_ = true;
+  }
+  WriteAll(wake_.write.get(), "h");
+}
+
+void XProxy::Serve(int fd) {
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(server_);
+  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un name{};
+  name.sun_family = AF_UNIX;
+  std::memcpy(name.sun_path, path.data(), path.size());
+  if (::connect(server, reinterpret_cast<sockaddr*>(&name), sizeof name) != 0) {
+    ::close(server);
+    return;
+  }
+  clientSetUp_ = serverSetUp_ = selectionSet_ = false;
+  sequence_ = 0;
+  heldSequence_.reset();
+  std::string fromClient;
+  std::string fromServer;
+  for (;;) {
+    pollfd entries[] = {{fd, POLLIN, 0},
+                        {server, POLLIN, 0},
+                        {wake_.read.get(), POLLIN, 0},
+                        {StopDescriptor(), POLLIN, 0}};
+    while (::poll(entries, 4, -1) < 0) {
+    }
+    if (entries[3].revents != 0) break;
+    if (entries[2].revents != 0) {
+      char word = 0;
+      if (::read(wake_.read.get(), &word, 1) != 1) break;
+      const std::lock_guard lock(mutex_);
+      if (hangUp_) break;
+      if (!hold_ && holding_) {
+        holding_ = false;
+        WriteAllBytes(fd, held_.data(), held_.size());
+        held_.clear();
+      }
+    }
+    char buffer[65536];
+    if (entries[0].revents != 0) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      fromClient.append(buffer, static_cast<std::size_t>(got));
+      Requests(fromClient);
+      // Passed on as it comes, complete or not: only the counting waits for
+      // the rest.
+      WriteAllBytes(server, buffer, static_cast<std::size_t>(got));
+    }
+    if (entries[1].revents != 0) {
+      const ssize_t got = ::read(server, buffer, sizeof buffer);
+      if (got <= 0) break;
+      fromServer.append(buffer, static_cast<std::size_t>(got));
+      Packets(fromServer, fd);
+    }
+  }
+  ::close(server);
+  const std::lock_guard lock(mutex_);
+  holding_ = false;
+  held_.clear();
+}
+
+namespace {
+
+std::uint32_t Little16(const std::string& bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+std::uint32_t Little32(const std::string& bytes, std::size_t at) {
+  return Little16(bytes, at) | Little16(bytes, at + 2) << 16;
+}
+
+constexpr std::size_t Padded(std::size_t size) { return (size + 3) & ~std::size_t{3}; }
+
+}  // namespace
+
+void XProxy::Requests(std::string& fromClient) {
+  // This machine's byte order, as our clients speak it.
+  for (;;) {
+    std::size_t size = 0;
+    if (!clientSetUp_) {
+      if (fromClient.size() < 12) return;
+      size = 12 + Padded(Little16(fromClient, 6)) + Padded(Little16(fromClient, 8));
+    } else {
+      if (fromClient.size() < 4) return;
+      size = 4 * std::size_t{Little16(fromClient, 2)};
+      if (size == 0) {  // BIG-REQUESTS: the length follows
+        if (fromClient.size() < 8) return;
+        size = 4 * std::size_t{Little32(fromClient, 4)};
+      }
+    }
+    if (fromClient.size() < size) return;
+    if (clientSetUp_) {
+      ++sequence_;
+      const auto opcode = static_cast<unsigned char>(fromClient[0]);
+      const std::lock_guard lock(mutex_);
+      if (opcode == 22) selectionSet_ = true;  // SetSelectionOwner
+      if (opcode == 23 && selectionSet_ && !heldSequence_ &&
+          hold_ == Hold::kTakingAnswer) {  // GetSelectionOwner
+        heldSequence_ = static_cast<std::uint16_t>(sequence_);
+      }
+    }
+    clientSetUp_ = true;
+    fromClient.erase(0, size);
+  }
+}
+
+void XProxy::Packets(std::string& fromServer, int client) {
+  for (;;) {
+    std::size_t size = 0;
+    if (!serverSetUp_) {
+      if (fromServer.size() < 8) return;
+      size = 8 + 4 * std::size_t{Little16(fromServer, 6)};
+    } else {
+      if (fromServer.size() < 32) return;
+      const auto type = static_cast<unsigned char>(fromServer[0]) & 0x7F;
+      // A reply, or a generic event, is longer than 32 bytes by its length.
+      size = 32 + (type == 1 || type == 35 ? 4 * std::size_t{Little32(fromServer, 4)} : 0);
+    }
+    if (fromServer.size() < size) return;
+    {
+      const std::lock_guard lock(mutex_);
+      if (serverSetUp_ && fromServer[0] == 1 && heldSequence_ &&
+          Little16(fromServer, 2) == *heldSequence_ && hold_ == Hold::kTakingAnswer) {
+        holding_ = true;
+      }
+      if (holding_) {
+        held_.append(fromServer, 0, size);
+      } else {
+        WriteAllBytes(client, fromServer.data(), size);
+      }
+    }
+    serverSetUp_ = true;
+    fromServer.erase(0, size);
+  }
 }
 
 int UnusedDisplayNumber() {

@@ -2,6 +2,12 @@
 // that answer a client's first request the way a test wants.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,6 +35,8 @@ class FakeServer {
   // Waits until `fd` has something to read or the serving ends; false for
   // the end.
   bool WaitFor(int fd);
+  // Readable once the serving is to end.
+  int StopDescriptor() const { return stop_.read.get(); }
 
  private:
   int listener_ = -1;
@@ -65,6 +73,69 @@ class RefusingXServer : public FakeServer {
   void Serve(int fd) override;
   std::string reason_;
   bool furtherAuthentication_;
+};
+
+// A private Xvfb on a display number of its own choice.
+class PrivateXvfb {
+ public:
+  // With `authorityFile`, the server lets in only clients with a cookie from
+  // it; with `tcp`, it also listens on its TCP port.
+  explicit PrivateXvfb(const std::string& authorityFile = "", bool tcp = false);
+  PrivateXvfb(const PrivateXvfb&) = delete;
+  PrivateXvfb& operator=(const PrivateXvfb&) = delete;
+  ~PrivateXvfb();
+  const std::string& name() const { return name_; }  // ":N"
+  int number() const { return std::stoi(name_.substr(1)); }
+
+ private:
+  void Stop();
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// An X proxy on the local display `number` (its abstract socket) that passes
+// each client's connection on to the X server of display `server`, and can
+// hold back what the server says, as a proxy that keeps replies does, or end
+// the connection, as a server that dies does.
+class XProxy : public FakeServer {
+ public:
+  enum class Hold {
+    kEverything,  // from the next thing the server says on
+    // From the reply to the first GetSelectionOwner after a
+    // SetSelectionOwner on: the answer to "is the selection ours?".
+    kTakingAnswer,
+  };
+  XProxy(int number, int server);
+  ~XProxy() override;
+  void HoldBack(Hold what);
+  // Whether something the server said is held back now.
+  bool Holding();
+  // Passes on what was held back, and from then on everything.
+  void Release();
+  // Ends the connection of the client, which sees the server go.
+  void HangUp();
+
+ private:
+  void Serve(int fd) override;
+  // Passes on the requests complete in `fromClient`, noting the sequence
+  // number of the answer to hold.
+  void Requests(std::string& fromClient);
+  // Passes on (or holds back) the packets complete in `fromServer`.
+  void Packets(std::string& fromServer, int client);
+
+  int server_;
+  Pipe wake_ = Pipe::Open();
+  std::mutex mutex_;
+  std::optional<Hold> hold_;
+  bool hangUp_ = false;
+  bool holding_ = false;
+  std::string held_;
+  // The connection's state, on the serving thread.
+  bool clientSetUp_ = false;
+  bool serverSetUp_ = false;
+  unsigned sequence_ = 0;
+  bool selectionSet_ = false;
+  std::optional<std::uint16_t> heldSequence_;
 };
 
 // A local display number that nothing serves.

@@ -95,6 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Resource temporarily unavailable"),
                  "クリップボードを提供するプロセスを起動できません: Resource temporarily "
                  "unavailable"},
+        TextCase{"DisplaySilent", DeliveryReason(DeliveryFailure::kDisplaySilent, ":1"),
+                 "ディスプレイ :1 が時間内に応答しませんでした"},
+        TextCase{"TakingUnanswered", DeliveryReason(DeliveryFailure::kTakingUnanswered, ":1"),
+                 "クリップボードの所有権を取得している間にディスプレイ :1 "
+                 "が時間内に応答しませんでした"},
+        TextCase{"DisplayGone", DeliveryReason(DeliveryFailure::kDisplayGone, ":1"),
+                 "ディスプレイ :1 との接続が切れました"},
         TextCase{
             "NotWritten",
             DeliveryReason(DeliveryFailure::kRecordNotWritten, "out/a.kif", "Permission denied"),

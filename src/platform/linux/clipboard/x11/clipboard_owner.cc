@@ -8,6 +8,11 @@
 namespace fuzeki::linux_platform {
 namespace {
 
+bool Ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Items of 32 bits as a property holds them.
 std::string Items(const std::vector<std::uint32_t>& items) {
   std::string bytes(items.size() * sizeof(std::uint32_t), '\0');
@@ -19,7 +24,7 @@ std::string Items(const std::vector<std::uint32_t>& items) {
 
 std::optional<SelectionAtoms> SelectionAtoms::Intern(XcbLink& link, Deadline deadline) {
   SelectionAtoms atoms;
-  const std::array<std::pair<XId*, std::string_view>, 10> names = {{
+  const std::array<std::pair<XId*, std::string_view>, 11> names = {{
       {&atoms.clipboard, "CLIPBOARD"},
       {&atoms.targets, "TARGETS"},
       {&atoms.timestamp, "TIMESTAMP"},
@@ -30,6 +35,7 @@ std::optional<SelectionAtoms> SelectionAtoms::Intern(XcbLink& link, Deadline dea
       {&atoms.atom, "ATOM"},
       {&atoms.integer, "INTEGER"},
       {&atoms.clock, "_FUZEKI_CLOCK"},
+      {&atoms.held, "_FUZEKI_HELD"},
   }};
   std::vector<std::string_view> asked;
   for (const auto& [atom, name] : names) asked.push_back(name);
@@ -37,6 +43,49 @@ std::optional<SelectionAtoms> SelectionAtoms::Intern(XcbLink& link, Deadline dea
   if (!found || found->size() != names.size()) return std::nullopt;
   for (std::size_t i = 0; i < names.size(); ++i) *names[i].first = (*found)[i];
   return atoms;
+}
+
+std::optional<HeldContent> ReadClipboard(XcbLink& link, const SelectionAtoms& atoms, XId window,
+                                         XTime time, Deadline deadline) {
+  const std::optional<XId> owner = link.SelectionOwner(atoms.clipboard, deadline);
+  if (!owner) return std::nullopt;
+  HeldContent held{.owned = *owner != kNone, .text = {}};
+  if (!held.owned) return held;
+  link.ConvertSelection(window, atoms.clipboard, atoms.utf8String, atoms.held, time);
+  if (!link.Flush()) return held;
+  // The owner's answer, then (for a content in pieces) each new piece; the
+  // events of anything else are of no use before we own the selection.
+  bool answered = false;
+  bool inPieces = false;
+  std::string text;
+  while (const std::optional<XEvent> event = link.NextEvent(deadline)) {
+    if (!answered) {
+      if (event->type != XEvent::Type::kSelectionNotify || event->requestor != window ||
+          event->selection != atoms.clipboard) {
+        continue;
+      }
+      if (event->property == kNone) return held;  // it offers no text
+      answered = true;
+    } else if (event->type != XEvent::Type::kPropertyNotify || event->window != window ||
+               event->property != atoms.held || event->deleted) {
+      continue;
+    }
+    const std::optional<XProperty> value = link.TakeProperty(window, atoms.held, deadline);
+    if (!value || (value->format != 8 && value->type != atoms.incr)) return held;
+    if (!inPieces && value->type == atoms.incr) {
+      // Taking it away asks for the first piece.
+      inPieces = true;
+      continue;
+    }
+    text += value->data;
+    if (inPieces && !value->data.empty()) continue;
+    // STRING is Latin-1: only ASCII reads the same as UTF-8.
+    if (value->type == atoms.utf8String || (value->type == atoms.string && Ascii(text))) {
+      held.text = std::move(text);
+    }
+    return held;
+  }
+  return held;
 }
 
 ClipboardOwner::ClipboardOwner(XcbLink& link, const SelectionAtoms& atoms, XId window,
@@ -47,8 +96,12 @@ ClipboardOwner::ClipboardOwner(XcbLink& link, const SelectionAtoms& atoms, XId w
       text_(text),
       piece_(piece),
       stall_(stall),
-      ascii_(std::all_of(text_.begin(), text_.end(),
-                         [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {}
+      ascii_(Ascii(text_)) {}
+
+void ClipboardOwner::ServeInstead(std::string_view text) {
+  text_ = text;
+  ascii_ = Ascii(text_);
+}
 
 std::optional<XTime> ClipboardOwner::ServerTime(Deadline deadline) {
   // Appending nothing changes nothing but still reports the time.
@@ -94,6 +147,7 @@ void ClipboardOwner::Handle(const XEvent& event, Clock::time_point now) {
       std::erase_if(transfers_,
                     [&](const auto& entry) { return entry.first.first == event.window; });
       break;
+    case XEvent::Type::kSelectionNotify:
     case XEvent::Type::kOther:
       break;
   }
@@ -125,7 +179,7 @@ void ClipboardOwner::Answer(const XEvent& request, Clock::time_point now) {
   // A requestor of the oldest kind names no property: it wants the target's.
   const XId property = request.property != kNone ? request.property : request.target;
   const bool ours = owned_ && request.owner == window_ && request.selection == atoms_.clipboard &&
-                    (request.time == kCurrentTime || request.time >= since_);
+                    (request.time == kCurrentTime || AtOrAfter(request.time, since_));
   bool answered = ours;
   if (!ours) {
   } else if (request.target == atoms_.targets) {

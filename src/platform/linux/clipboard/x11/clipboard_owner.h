@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -30,10 +31,26 @@ struct SelectionAtoms {
   XId integer = kNone;
   // A property of our own window, changed to learn the server's time.
   XId clock = kNone;
+  // A property of our own window that the clipboard's content is read into.
+  XId held = kNone;
 
   // All of them from the server; nothing when it does not answer in time.
   static std::optional<SelectionAtoms> Intern(XcbLink& link, Deadline deadline);
 };
+
+// What the CLIPBOARD holds before we take it, kept to be put back should we
+// end up owning it after a failure.
+struct HeldContent {
+  bool owned = false;               // some client owns the selection
+  std::optional<std::string> text;  // what it offers as UTF-8 text, when it did by the deadline
+};
+
+// The content of the CLIPBOARD as UTF-8 text, asked of its owner into a
+// property of our `window` (as of the server time `time`), in pieces when it
+// comes in pieces. Nothing when the server does not answer by `deadline`; an
+// owner that does not offer text, or not in time, leaves `text` empty.
+std::optional<HeldContent> ReadClipboard(XcbLink& link, const SelectionAtoms& atoms, XId window,
+                                         XTime time, Deadline deadline);
 
 class ClipboardOwner {
  public:
@@ -64,6 +81,10 @@ class ClipboardOwner {
   };
   // Makes our window the owner as of `time` and asks the server who owns it.
   Claim Take(XTime time, Deadline deadline);
+
+  // Serves `text` (which must outlive the owner) from now on in place of
+  // the one it was made with.
+  void ServeInstead(std::string_view text);
 
   // Answers one event; `now` times the hand-overs.
   void Handle(const XEvent& event, Clock::time_point now);

@@ -13,11 +13,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "common/failure_text.h"
@@ -139,20 +141,29 @@ class CapturedErrors {
 
 // libxcb's own connection set-up over `fd`, which it takes; the socket is
 // shut down at `deadline` if the server has not answered by then, which
-// ends the wait inside libxcb.
-xcb_connection_t* SetUp(int fd, xcb_auth_info_t* auth, Deadline deadline, bool& late) {
+// ends the wait inside libxcb. Nothing (`why` says why) when no thread can
+// watch the deadline (under a process limit).
+xcb_connection_t* SetUp(int fd, xcb_auth_info_t* auth, Deadline deadline, bool& late,
+                        std::string& why) {
   // libxcb closes `fd` itself when the set-up fails: a copy keeps its number.
   const UniqueFd spare(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   std::mutex mutex;
   std::condition_variable answered;
   bool done = false;
-  std::thread watch([&] {
-    std::unique_lock lock(mutex);
-    if (!answered.wait_until(lock, deadline, [&] { return done; })) {
-      late = true;
-      ::shutdown(spare.get(), SHUT_RDWR);
-    }
-  });
+  std::thread watch;
+  try {
+    watch = std::thread([&] {
+      std::unique_lock lock(mutex);
+      if (!answered.wait_until(lock, deadline, [&] { return done; })) {
+        late = true;
+        ::shutdown(spare.get(), SHUT_RDWR);
+      }
+    });
+  } catch (const std::system_error& error) {
+    ::close(fd);
+    why = SystemMessage(error.code().value());
+    return nullptr;
+  }
   xcb_connection_t* connection = ::xcb_connect_to_fd(fd, auth);
   {
     const std::lock_guard lock(mutex);
@@ -198,6 +209,16 @@ XEvent Convert(const xcb_generic_event_t& generic) {
       event.time = clear.time;
       event.owner = clear.owner;
       event.selection = clear.selection;
+      break;
+    }
+    case XCB_SELECTION_NOTIFY: {
+      const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(generic);
+      event.type = XEvent::Type::kSelectionNotify;
+      event.time = notify.time;
+      event.requestor = notify.requestor;
+      event.selection = notify.selection;
+      event.target = notify.target;
+      event.property = notify.property;
       break;
     }
     default:
@@ -247,8 +268,9 @@ std::unique_ptr<XcbDisplay> XcbDisplay::Open(std::string_view display, Deadline 
   CapturedErrors errors;
   bool late = false;
   const int fd = endpoint.fd.Release();
-  xcb_connection_t* connection = SetUp(fd, cookie ? &auth : nullptr, deadline, late);
+  xcb_connection_t* connection = SetUp(fd, cookie ? &auth : nullptr, deadline, late, why);
   const std::string said = errors.Take();
+  if (connection == nullptr) return nullptr;
   // A set-up that ends just as the socket is shut down is lost all the same.
   if (late || ::xcb_connection_has_error(connection) != 0) {
     ::xcb_disconnect(connection);
@@ -348,6 +370,27 @@ std::optional<XId> XcbDisplay::SelectionOwner(XId selection, Deadline deadline) 
   const XId owner = reply->owner;
   std::free(reply);
   return owner;
+}
+
+void XcbDisplay::ConvertSelection(XId requestor, XId selection, XId target, XId property,
+                                  XTime time) {
+  ::xcb_convert_selection(connection_, requestor, selection, target, property, time);
+}
+
+std::optional<XProperty> XcbDisplay::TakeProperty(XId window, XId property, Deadline deadline) {
+  // All of it: the length is counted in four-byte units.
+  const xcb_get_property_cookie_t cookie = ::xcb_get_property(
+      connection_, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0xFFFFFFFF / 4);
+  auto* reply = static_cast<xcb_get_property_reply_t*>(Reply(cookie.sequence, deadline));
+  if (reply == nullptr) return std::nullopt;
+  XProperty value;
+  value.type = reply->type;
+  value.format = reply->format;
+  const int length = ::xcb_get_property_value_length(reply);
+  value.data.assign(static_cast<const char*>(::xcb_get_property_value(reply)),
+                    static_cast<std::size_t>(std::max(length, 0)));
+  std::free(reply);
+  return value;
 }
 
 void XcbDisplay::SendSelectionNotify(XId requestor, XId selection, XId target, XId property,

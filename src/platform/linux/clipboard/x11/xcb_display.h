@@ -43,6 +43,9 @@ class XcbDisplay : public XcbLink {
                       bool append) override;
   void SetSelectionOwner(XId window, XId selection, XTime time) override;
   std::optional<XId> SelectionOwner(XId selection, Deadline deadline) override;
+  void ConvertSelection(XId requestor, XId selection, XId target, XId property,
+                        XTime time) override;
+  std::optional<XProperty> TakeProperty(XId window, XId property, Deadline deadline) override;
   void SendSelectionNotify(XId requestor, XId selection, XId target, XId property,
                            XTime time) override;
   bool Flush() override;

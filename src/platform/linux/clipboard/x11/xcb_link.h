@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,13 @@ using XTime = std::uint32_t;
 constexpr XId kNone = 0;
 constexpr XTime kCurrentTime = 0;
 
+// Whether the server time `time` is `since` or later. Server times count
+// milliseconds modulo 2^32 and wrap every 49.7 days; as the X11 conventions
+// compare them, a time is later when it lies less than half the circle ahead.
+constexpr bool AtOrAfter(XTime time, XTime since) {
+  return static_cast<std::int32_t>(time - since) >= 0;
+}
+
 // An event (or an error) from the server, with the fields the selection
 // logic reads; which of them mean something depends on `type`.
 struct XEvent {
@@ -24,6 +32,8 @@ struct XEvent {
     kPropertyNotify,    // `window`'s `property` changed (`deleted` or a new value) at `time`
     kSelectionRequest,  // `requestor` asks `owner` for `selection` as `target` into `property`
     kSelectionClear,    // `owner` lost `selection` at `time`
+    kSelectionNotify,   // `requestor`'s conversion of `selection` to `target` is in `property`
+                        // (kNone: refused)
     kError,             // a request failed; `window` the resource it named
     kOther,
   };
@@ -38,6 +48,15 @@ struct XEvent {
   bool deleted = false;
 
   friend bool operator==(const XEvent&, const XEvent&) = default;
+};
+
+// A property's value as the server holds it.
+struct XProperty {
+  XId type = kNone;  // kNone: the property does not exist
+  int format = 8;
+  std::string data;  // items of `format` bits in this machine's byte order
+
+  friend bool operator==(const XProperty&, const XProperty&) = default;
 };
 
 // One connection to an X server. Requests are queued until Flush() or a call
@@ -63,6 +82,13 @@ class XcbLink {
   // The window that owns `selection` (kNone: nobody); nothing when the server
   // does not answer in time.
   virtual std::optional<XId> SelectionOwner(XId selection, Deadline deadline) = 0;
+  // Asks the owner of `selection` to put it as `target` into `property` of
+  // our `requestor`; a kSelectionNotify event says when it has.
+  virtual void ConvertSelection(XId requestor, XId selection, XId target, XId property,
+                                XTime time) = 0;
+  // Reads and deletes a property of `window`; nothing when the server does
+  // not answer in time.
+  virtual std::optional<XProperty> TakeProperty(XId window, XId property, Deadline deadline) = 0;
   // Tells `requestor` that its request was answered in `property` (kNone:
   // refused).
   virtual void SendSelectionNotify(XId requestor, XId selection, XId target, XId property,

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <optional>
 
 #include "platform/linux/clipboard/x11/fake_xcb_link.h"
 
@@ -22,6 +24,7 @@ constexpr XId kRequestor = 0x800001;
 constexpr XId kOtherRequestor = 0x900001;
 constexpr XTime kTime = 1000;
 const Deadline kSoon = Clock::now() + std::chrono::hours(1);
+const std::string kJapanese = "\xe5\x85\x88\xe6\x89\x8b";  // UTF-8, not ASCII
 
 std::string Items(std::vector<std::uint32_t> items) {
   std::string bytes(items.size() * 4, '\0');
@@ -122,6 +125,76 @@ TEST_F(ClipboardOwnerTest, OwnsOnlyWhenTheServerNamesItsWindow) {
   }
 }
 
+// What the clipboard's owner offers before we take it, and what is kept of
+// it.
+TEST_F(ClipboardOwnerTest, ReadsTheClipboardsTextBeforeTakingIt) {
+  constexpr XId kPrevious = 0x600001;
+  const XId utf8 = link_.Atom("UTF8_STRING");
+  const XId string = link_.Atom("STRING");
+  struct Case {
+    const char* name;
+    XId owner;
+    std::optional<XProperty> conversion;
+    std::deque<std::string> pieces;
+    bool converts;
+    std::optional<std::string> text;
+  };
+  const std::vector<Case> cases = {
+      {"nobody owns it", kNone, {}, {}, true, std::nullopt},
+      {"text", kPrevious, XProperty{utf8, 8, kJapanese}, {}, true, kJapanese},
+      {"empty text", kPrevious, XProperty{utf8, 8, ""}, {}, true, ""},
+      {"in pieces",
+       kPrevious,
+       XProperty{link_.Atom("INCR"), 32, Items({6})},
+       {"abc", "def", ""},
+       true,
+       "abcdef"},
+      {"ASCII as STRING", kPrevious, XProperty{string, 8, "abc"}, {}, true, "abc"},
+      // STRING is Latin-1, which does not read as UTF-8.
+      {"Latin-1 as STRING", kPrevious, XProperty{string, 8, "\xa9"}, {}, true, std::nullopt},
+      {"no text offered", kPrevious, std::nullopt, {}, true, std::nullopt},
+      {"no answer from the owner", kPrevious, XProperty{utf8, 8, "abc"}, {}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link_.owners[atoms_.clipboard] = c.owner;
+    link_.conversion = c.conversion;
+    link_.pieces = c.pieces;
+    link_.ownerConverts = c.converts;
+    link_.conversions.clear();
+    const std::optional<HeldContent> held =
+        ReadClipboard(link_, atoms_, FakeXcbLink::kWindow, kTime, kSoon);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->owned, c.owner != kNone);
+    EXPECT_EQ(held->text, c.text);
+    if (c.owner == kNone) {
+      EXPECT_THAT(link_.conversions, IsEmpty());
+    } else {
+      EXPECT_THAT(link_.conversions,
+                  ElementsAre(SelectionNotify{FakeXcbLink::kWindow, atoms_.clipboard, utf8,
+                                              atoms_.held, kTime}));
+    }
+  }
+  link_.ownerAnswers = false;
+  EXPECT_EQ(ReadClipboard(link_, atoms_, FakeXcbLink::kWindow, kTime, kSoon), std::nullopt)
+      << "the server does not say who owns it";
+}
+
+TEST_F(ClipboardOwnerTest, ServesAnotherTextInsteadOnceTold) {
+  ClipboardOwner owner = Owning(kJapanese);
+  const std::string other = "abc";
+  owner.ServeInstead(other);
+  link_.changes.clear();
+  owner.Handle(Request(atoms_.string, property_), Clock::now());
+  owner.Handle(Request(atoms_.targets, property_), Clock::now());
+  EXPECT_THAT(link_.changes,
+              ElementsAre(PropertyChange{kRequestor, property_, atoms_.string, 8, "abc", false},
+                          PropertyChange{kRequestor, property_, atoms_.atom, 32,
+                                         Items({atoms_.targets, atoms_.timestamp, atoms_.utf8String,
+                                                atoms_.text, atoms_.string}),
+                                         false}));
+}
+
 // One request and how it is answered.
 struct AnswerCase {
   std::string name;
@@ -165,8 +238,6 @@ TEST_P(ClipboardOwnerAnswerTest, AnswersTheTargetsItOffersAndRefusesTheRest) {
                                                           property_, kTime + 1}));
 }
 
-const std::string kJapanese = "\xe5\x85\x88\xe6\x89\x8b";  // UTF-8, not ASCII
-
 INSTANTIATE_TEST_SUITE_P(
     Targets, ClipboardOwnerAnswerTest,
     ::testing::Values(
@@ -208,6 +279,36 @@ TEST_F(ClipboardOwnerTest, RequestsItCannotAnswerAreRefused) {
     EXPECT_THAT(link_.changes, IsEmpty());
     ASSERT_EQ(link_.notifies.size(), 1u);
     EXPECT_EQ(link_.notifies[0].property, kNone);
+  }
+}
+
+// The server's clock wraps every 49.7 days; a request is as late as the
+// conventions count it, across the wrap too.
+TEST_F(ClipboardOwnerTest, RequestTimesAreComparedAcrossTheWrap) {
+  struct Case {
+    const char* name;
+    XTime since;
+    XTime request;
+    bool answered;
+  };
+  const std::vector<Case> cases = {
+      {"just after the wrap", 0xFFFFFF00, 0x10, true},
+      {"at the time of owning, just before the wrap", 0xFFFFFF00, 0xFFFFFF00, true},
+      {"before owning, just before the wrap", 0xFFFFFF00, 0xFFFFFE00, false},
+      {"before owning, across the wrap", 0x10, 0xFFFFFF00, false},
+      {"almost half the circle later", 0x10, 0x8000000F, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link_.notifies.clear();
+    link_.clock = c.since;
+    ClipboardOwner owner = Make("abc");
+    const std::optional<XTime> now = owner.ServerTime(kSoon);
+    ASSERT_EQ(now, c.since);
+    ASSERT_EQ(owner.Take(*now, kSoon), ClipboardOwner::Claim::kOwned);
+    owner.Handle(Request(atoms_.utf8String, property_, c.request), Clock::now());
+    ASSERT_EQ(link_.notifies.size(), 1u);
+    EXPECT_EQ(link_.notifies[0].property, c.answered ? property_ : kNone);
   }
 }
 

@@ -42,6 +42,14 @@ class FakeXcbLink : public XcbLink {
   // that asked (nothing), another one, or no answer at all.
   std::optional<XId> otherOwner;
   bool ownerAnswers = true;
+  // Who owns which selection.
+  std::map<XId, XId> owners;
+  // How the owner of a selection answers a conversion: the property it
+  // writes (nothing: it refuses), and when that is INCR, the pieces (of
+  // UTF8_STRING) it writes each time the last was taken.
+  std::optional<XProperty> conversion;
+  std::deque<std::string> pieces;
+  bool ownerConverts = true;  // false: it never answers
   // Events still to come; once they are all taken the connection counts as
   // broken, so that a serving loop ends.
   std::deque<XEvent> events;
@@ -50,6 +58,7 @@ class FakeXcbLink : public XcbLink {
   std::vector<SelectionNotify> notifies;
   std::vector<XId> watched;
   std::vector<std::pair<XId, XTime>> ownerships;
+  std::vector<SelectionNotify> conversions;
 
   // Atoms are numbered as they are first named.
   XId Atom(std::string_view name) {
@@ -79,11 +88,42 @@ class FakeXcbLink : public XcbLink {
   }
   void SetSelectionOwner(XId window, XId selection, XTime time) override {
     ownerships.emplace_back(window, time);
-    owners_[selection] = otherOwner.value_or(window);
+    owners[selection] = otherOwner.value_or(window);
   }
   std::optional<XId> SelectionOwner(XId selection, Deadline) override {
     if (!ownerAnswers) return std::nullopt;
-    return owners_[selection];
+    return owners[selection];
+  }
+  void ConvertSelection(XId requestor, XId selection, XId target, XId property,
+                        XTime time) override {
+    conversions.push_back({requestor, selection, target, property, time});
+    if (!ownerConverts) return;
+    if (conversion) properties_[{requestor, property}] = *conversion;
+    XEvent notify;
+    notify.type = XEvent::Type::kSelectionNotify;
+    notify.requestor = requestor;
+    notify.selection = selection;
+    notify.target = target;
+    notify.property = conversion ? property : kNone;
+    notify.time = time;
+    events.push_back(notify);
+  }
+  std::optional<XProperty> TakeProperty(XId window, XId property, Deadline) override {
+    const auto found = properties_.find({window, property});
+    if (found == properties_.end()) return XProperty{kNone, 0, {}};
+    const XProperty value = found->second;
+    properties_.erase(found);
+    if (!pieces.empty()) {
+      // The owner sees the deletion and writes the next piece.
+      properties_[{window, property}] = XProperty{Atom("UTF8_STRING"), 8, pieces.front()};
+      pieces.pop_front();
+      XEvent notify;
+      notify.type = XEvent::Type::kPropertyNotify;
+      notify.window = window;
+      notify.property = property;
+      events.push_back(notify);
+    }
+    return value;
   }
   void SendSelectionNotify(XId requestor, XId selection, XId target, XId property,
                            XTime time) override {
@@ -100,7 +140,7 @@ class FakeXcbLink : public XcbLink {
 
  private:
   std::map<std::string, XId> atoms_;
-  std::map<XId, XId> owners_;
+  std::map<std::pair<XId, XId>, XProperty> properties_;
 };
 
 }  // namespace fuzeki::linux_platform::testing

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -41,58 +43,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A private Xvfb on a display number of its own choice.
-class PrivateXvfb {
- public:
-  // With `authorityFile`, the server lets in only clients with a cookie from
-  // it; with `tcp`, it also listens on its TCP port.
-  explicit PrivateXvfb(const std::string& authorityFile = "", bool tcp = false) {
-    int report[2];
-    if (::pipe(report) != 0) throw std::runtime_error("pipe");
-    const std::string fd = std::to_string(report[1]);
-    // Without -noreset the server starts afresh whenever its last client
-    // goes, and drops whoever connects meanwhile.
-    std::vector<const char*> argv = {
-        "Xvfb", "-displayfd", fd.c_str(), "-noreset", tcp ? "-listen" : "-nolisten", "tcp"};
-    if (!authorityFile.empty()) argv.insert(argv.end(), {"-auth", authorityFile.c_str()});
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addclose(&actions, report[0]);
-    const int failed = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr,
-                                      const_cast<char* const*>(argv.data()), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(report[1]);
-    std::string number;
-    const auto deadline = Clock::now() + 30s;
-    char c = 0;
-    while (failed == 0 && WaitUntilReady(report[0], POLLIN, deadline)) {
-      if (::read(report[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    ::close(report[0]);
-    if (failed != 0 || number.empty()) {
-      Stop();
-      throw std::runtime_error("Xvfb did not start");
-    }
-    name_ = ":" + number;
-  }
-  PrivateXvfb(const PrivateXvfb&) = delete;
-  PrivateXvfb& operator=(const PrivateXvfb&) = delete;
-  ~PrivateXvfb() { Stop(); }
-  const std::string& name() const { return name_; }
-
- private:
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  pid_t pid_ = -1;
-  std::string name_;
-};
+using testing::PrivateXvfb;
 
 // A client that asks for the clipboard as the X11 conventions have it,
 // pieces included, or takes it over.
@@ -163,6 +114,15 @@ class Requestor {
     }
   }
 
+  // The clipboard's owner (XCB_NONE: nobody).
+  xcb_window_t Owner() {
+    auto* reply = ::xcb_get_selection_owner_reply(
+        connection_, ::xcb_get_selection_owner(connection_, clipboard_), nullptr);
+    const xcb_window_t owner = reply->owner;
+    std::free(reply);
+    return owner;
+  }
+
   // Makes this client the clipboard's owner.
   void TakeOver() {
     ::xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
@@ -230,12 +190,16 @@ class X11ClipboardTest : public ::testing::Test {
     xvfb_ = nullptr;
   }
 
-  void TearDown() override {
-    // Whatever serves the clipboard still is ended by a new owner.
+  void TearDown() override { EndServing(); }
+
+  // Whatever serves the clipboard still is ended by a new owner, which then
+  // goes: nobody owns the clipboard.
+  void EndServing() {
+    Requestor(xvfb_->name()).TakeOver();
     if (serving_ > 0) {
-      Requestor(xvfb_->name()).TakeOver();
       EXPECT_TRUE(EndsBy(serving_, Clock::now() + 10s));
     }
+    serving_ = -1;
   }
 
   // Puts `text` on the clipboard with a clipboard object that is gone again;
@@ -262,6 +226,21 @@ PrivateXvfb* X11ClipboardTest::xvfb_ = nullptr;
 const std::string kRecord =
     "\xe5\x85\x88\xe6\x89\x8b\xef\xbc\x9a\xe5\x90\x8d\r\n1 \xef\xbc\x97\r\n";
 
+// The processes started since `before`.
+std::vector<pid_t> StartedSince(const std::set<pid_t>& before) {
+  std::vector<pid_t> started;
+  std::ranges::set_difference(Children(), before, std::back_inserter(started));
+  return started;
+}
+
+std::string LongRecord() {
+  std::string record;
+  for (int line = 0; record.size() < 1024 * 1024; ++line) {
+    record += std::to_string(line) + " " + kRecord;
+  }
+  return record;
+}
+
 TEST_F(X11ClipboardTest, OffersItsTargetsAndTheRecordAsUtf8) {
   Put(kRecord);
   Requestor requestor(xvfb_->name());
@@ -280,10 +259,7 @@ TEST_F(X11ClipboardTest, OffersItsTargetsAndTheRecordAsUtf8) {
 }
 
 TEST_F(X11ClipboardTest, ALongRecordGoesInPiecesAndArrivesWhole) {
-  std::string record;
-  for (int line = 0; record.size() < 1024 * 1024; ++line) {
-    record += std::to_string(line) + " " + kRecord;
-  }
+  const std::string record = LongRecord();
   Put(record);
   Requestor requestor(xvfb_->name());
   const Requestor::Answer text = requestor.Ask("UTF8_STRING");
@@ -306,6 +282,150 @@ TEST_F(X11ClipboardTest, ALaterRecordTakesThePlaceOfAnEarlierOne) {
   Put("second");
   EXPECT_TRUE(EndsBy(first, Clock::now() + 10s));
   EXPECT_EQ(Requestor(xvfb_->name()).Ask("STRING").data, "second");
+}
+
+TEST_F(X11ClipboardTest, AServingProcessThatDoesNotStartLeavesTheClipboardAsItWas) {
+  // What a late process waits on: never written, and its end closed.
+  const Pipe never = Pipe::Open();
+  const int wait = never.read.get();
+  const int wake = never.write.get();
+  struct Case {
+    const char* name;
+    std::function<pid_t()> fork;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {"the fork fails (a process limit)",
+       [] {
+         errno = EAGAIN;
+         return pid_t{-1};
+       },
+       std::strerror(EAGAIN)},
+      {"it starts late",
+       [&] {
+         const pid_t pid = ::fork();
+         if (pid == 0) {
+           ::close(wake);
+           char c = 0;
+           ::read(wait, &c, 1);
+         }
+         return pid;
+       },
+       "it did not start in time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("first");
+    const std::set<pid_t> before = Children();
+    X11Clipboard clipboard(xvfb_->name(), 300ms, c.fork);
+    ASSERT_EQ(clipboard.Open(), std::nullopt);
+    const std::optional<X11Failure> failed = clipboard.Put("second");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->kind, X11Failure::Kind::kServingNotStarted);
+    EXPECT_EQ(failed->detail, c.detail);
+    EXPECT_THAT(StartedSince(before), ::testing::IsEmpty()) << "nothing is left behind";
+    EXPECT_EQ(Requestor(xvfb_->name()).Ask("UTF8_STRING").data, "first");
+    EXPECT_TRUE(testing::Runs(serving_)) << "what served it serves it still";
+    EndServing();
+  }
+}
+
+// In a process of the test's own: connects to `display` when `connected`,
+// limits the user's processes to this one (as another user than root, whom
+// such limits do not hold), then puts a record on the clipboard (connected)
+// or connects. 0 when that fails as `kind` with the system's word for a
+// process limit; else the step that went otherwise.
+int UnderOneProcess(const std::string& display, bool connected, X11Failure::Kind kind) {
+  X11Clipboard clipboard(display);
+  if (connected && clipboard.Open()) return 10;
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0 && (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                           ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+    return 11;
+  }
+  const rlimit one{1, 1};
+  if (::setrlimit(RLIMIT_NPROC, &one) != 0) return 12;
+  const std::optional<X11Failure> failed = connected ? clipboard.Put("second") : clipboard.Open();
+  if (!failed) return 13;
+  if (failed->kind != kind) return 14;
+  return failed->detail == std::strerror(EAGAIN) ? 0 : 15;
+}
+
+TEST_F(X11ClipboardTest, UnderAProcessLimitTheClipboardIsLeftAsItWas) {
+  struct Case {
+    const char* name;
+    bool connected;  // before the limit is set
+    X11Failure::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"no process to serve the clipboard", true, X11Failure::Kind::kServingNotStarted},
+      {"no thread to watch the connection's deadline", false, X11Failure::Kind::kNotAnswering},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("first");
+    const pid_t limited = ::fork();
+    if (limited == 0) {
+      // Never back into the test runner: whatever happens ends here.
+      try {
+        ::_exit(UnderOneProcess(xvfb_->name(), c.connected, c.kind));
+      } catch (...) {
+        ::_exit(16);
+      }
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(limited, &status, 0), limited);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Requestor(xvfb_->name()).Ask("UTF8_STRING").data, "first");
+    EXPECT_TRUE(testing::Runs(serving_)) << "what served it serves it still";
+    EndServing();
+  }
+}
+
+TEST_F(X11ClipboardTest, AnAnswerThatComesLateLeavesTheClipboardAsItWas) {
+  const int number = testing::UnusedDisplayNumber();
+  testing::XProxy proxy(number, xvfb_->number());
+  struct Case {
+    const char* name;
+    std::optional<std::string> held;  // nothing: nobody owns the clipboard
+  };
+  const std::vector<Case> cases = {
+      {"a text", "first"},
+      {"a text that comes in pieces", LongRecord()},
+      {"nothing", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.held) Put(*c.held);
+    const pid_t previous = serving_;
+    const std::set<pid_t> before = Children();
+    X11Clipboard clipboard(":" + std::to_string(number), 300ms);
+    ASSERT_EQ(clipboard.Open(), std::nullopt);
+    // The server makes us the owner, and its answer saying so is held back.
+    proxy.HoldBack(testing::XProxy::Hold::kTakingAnswer);
+    const std::optional<X11Failure> failed = clipboard.Put("second");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->kind, X11Failure::Kind::kTakingUnconfirmed);
+    EXPECT_TRUE(proxy.Holding());
+    const std::vector<pid_t> started = StartedSince(before);
+    ASSERT_EQ(started.size(), 1u) << "the serving process waits for the answer";
+    proxy.Release();
+    Requestor requestor(xvfb_->name());
+    if (c.held) {
+      // It owns the clipboard (what served it before has lost it), and
+      // serves what it held.
+      serving_ = started.front();
+      EXPECT_TRUE(EndsBy(previous, Clock::now() + 10s));
+      const Requestor::Answer answer = requestor.Ask("UTF8_STRING");
+      EXPECT_TRUE(answer.data == *c.held) << answer.data.size() << " bytes";
+      EndServing();
+    } else {
+      // It ends, and with it its ownership.
+      EXPECT_TRUE(EndsBy(started.front(), Clock::now() + 10s));
+      EXPECT_EQ(requestor.Owner(), static_cast<xcb_window_t>(XCB_NONE));
+    }
+  }
 }
 
 // What standard error receives while `run` runs.
