@@ -21,8 +21,8 @@ from pathlib import Path
 
 from support.end_to_end import (BAD_NUMBER_ON_LINE_3, CANNOT_OPEN, COPIED, DATA, EXAMPLES, FAILED,
                                 FUZEKI, HELP_POINTER, NO_DISPLAY, NO_MOVES, NOT_WRITTEN, PROMPT,
-                                SENTINEL, WRONG_ARGUMENT, DialogAnswering, EndToEndTest, Run,
-                                StreamReader, expected_record, reason)
+                                SENTINEL, SHORT_DEADLINES, WRONG_ARGUMENT, DialogAnswering,
+                                EndToEndTest, Run, StreamReader, expected_record, reason)
 from support.private_x import MARK_VARIABLE, stop_with_parent
 from support.waiting import TIMEOUT, wait_until
 
@@ -501,9 +501,9 @@ class WaylandRunTest(EndToEndTest):
         return self.tools(name, [p for p in ("wl-copy", "wl-paste", "cat", "rm")
                                  if p not in scripts], scripts)
 
-    def run_page(self, page, answer=None, path=None, socket=None):
+    def run_page(self, page, answer=None, path=None, socket=None, program=None):
         path = path or self.wayland_tools("wayland")
-        return self.run_in_terminal([self.page(page)], answer=answer,
+        return self.run_in_terminal([self.page(page)], answer=answer, program=program,
                                     **self.wayland(path, socket))
 
     def test_the_record_is_on_the_wayland_clipboard_and_stays(self):
@@ -613,7 +613,8 @@ class WaylandRunTest(EndToEndTest):
         self.assertIsNone(self.clipboard_types(socket))
         path = self.failing_wl_copy("never-ends", (
             'exec /usr/bin/wl-copy --foreground "$@" "$(/bin/cat)"'))
-        run = self.run_page("without_comments.html", path=path, socket=socket)
+        run = self.run_page("without_comments.html", path=path, socket=socket,
+                            program=SHORT_DEADLINES)
         self.assertEqual((run.code, run.stderr), (1, reason(
             NOT_WRITTEN + "wl-copy did not take the clipboard in time") + FAILED))
         for moment in ("at once", "once settled"):

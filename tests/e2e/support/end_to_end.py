@@ -20,6 +20,11 @@ HERE = Path(__file__).resolve().parent.parent
 DATA = HERE / "data"
 EXAMPLES = HERE.parent.parent / "examples"
 FUZEKI = os.environ.get("FUZEKI_BINARY", "")
+# The same program with a short time for wl-copy to confirm, for the tests
+# that must see it run out.
+SHORT_DEADLINES = os.environ.get("FUZEKI_SHORT_DEADLINES_BINARY", "")
+# Seconds a clipboard owner gets to answer one read.
+ANSWER = 5
 
 TOOLS = ("Xvfb", "xclip", "xsel", "xdotool", "zenity", "strace", "script")
 
@@ -131,13 +136,14 @@ class EndToEndTest(unittest.TestCase):
         return str(folder)
 
     def run_in_terminal(self, args, answer=None, display=True, preexec_fn=None, path=None,
-                        extra=None, prefix=()):
-        """Runs fuzeki (under the command `prefix`, when given) with a
-        pseudo-terminal as standard input, so that the boxes are lines on
-        standard error, and types `answer` at the question."""
+                        extra=None, prefix=(), program=None):
+        """Runs fuzeki (under the command `prefix`, when given; `program` in
+        its place, SHORT_DEADLINES say) with a pseudo-terminal as standard
+        input, so that the boxes are lines on standard error, and types
+        `answer` at the question."""
         master, slave = pty.openpty()
         try:
-            process = subprocess.Popen([*prefix, FUZEKI] + args, stdin=slave,
+            process = subprocess.Popen([*prefix, program or FUZEKI] + args, stdin=slave,
                                        stdout=subprocess.PIPE,
                                        stderr=subprocess.PIPE,
                                        env=self.environment(display, path, extra),
@@ -206,22 +212,34 @@ class EndToEndTest(unittest.TestCase):
     def wait_until_clipboard(self, data):
         return wait_until(lambda: self.clipboard_or_none() == data)
 
-    def read_clipboard(self):
-        """xclip -o's exit status and output: 1 while no one owns the
-        clipboard (or before xclip's background half has taken it)."""
+    def read_clipboard(self, timeout=ANSWER):
+        """xclip -o's exit status and output (1 while no one owns the
+        clipboard, or before xclip's background half has taken it); None when
+        the owner gave no answer by `timeout`."""
         try:
-            done = subprocess.run(["xclip", "-selection", "clipboard", "-o"],
-                                  capture_output=True, env=self.environment(), timeout=TIMEOUT)
+            return subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                                  capture_output=True, env=self.environment(), timeout=timeout)
         except subprocess.TimeoutExpired:
+            return None
+
+    def answered_read(self):
+        """A read of the clipboard that its owner answered. xclip's
+        background half, which serves what set_clipboard put there, now and
+        then leaves one request unanswered on a loaded machine while it keeps
+        the selection (seen in fresh two-core runs; never the program's
+        serving process): a read without an answer is asked again, as a user
+        would paste again, until the deadline."""
+        done = wait_until(self.read_clipboard)
+        if done is None:
             self.fail("xclip -o had no answer: " + self.describe_x11())
         return done
 
     def clipboard_or_none(self):
         done = self.read_clipboard()
-        return done.stdout if done.returncode == 0 else None
+        return done.stdout if done is not None and done.returncode == 0 else None
 
     def clipboard_bytes(self):
-        done = self.read_clipboard()
+        done = self.answered_read()
         self.assertEqual(done.returncode, 0, f"xclip -o failed: {done.stderr!r}")
         return done.stdout
 

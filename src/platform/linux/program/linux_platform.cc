@@ -1,8 +1,10 @@
 #include "platform/linux/program/linux_platform.h"
 
+#include <csignal>
 #include <utility>
 
 #include "platform/linux/clipboard/clipboard.h"
+#include "platform/linux/command_line/command_line_run.h"
 #include "platform/linux/command_line/page_file.h"
 #include "platform/linux/cp932_iconv.h"
 #include "platform/linux/dialogs/message_box.h"
@@ -11,8 +13,9 @@
 
 namespace fuzeki {
 
-LinuxPlatform::LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session)
-    : session_(std::move(session)), clipboard_(session_) {
+LinuxPlatform::LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session,
+                             linux_platform::ClipboardTimeouts timeouts)
+    : session_(std::move(session)), clipboard_(session_, timeouts) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 
@@ -44,6 +47,24 @@ void LinuxPlatform::ReportFailure(const FailureReason& reason) {
                 : "fuzeki: 'fuzeki --help' shows how to use it\n";
   }
   linux_platform::WriteAll(session_.errorFd, text);
+}
+
+int linux_platform::RunProgram(int argc, char** argv, ClipboardTimeouts timeouts) {
+  // A helper program that goes away early must give us a write error, not
+  // end the run.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Helper programs are waited for; an ignored SIGCHLD inherited from our
+  // parent would have them reaped before we learn how they ended.
+  std::signal(SIGCHLD, SIG_DFL);
+  try {
+    const auto session = Session::OfThisProcess();
+    LinuxPlatform platform(argc, argv, session, timeouts);
+    return RunCommandLine(platform, platform.Arguments(), session);
+  } catch (...) {
+    // Only a failure outside the run's own handlers gets here (no memory
+    // before the run, a box that cannot be shown after it): a failed run.
+    return 1;
+  }
 }
 
 }  // namespace fuzeki

@@ -17,8 +17,10 @@ namespace fuzeki {
 
 class LinuxPlatform : public Platform {
  public:
-  // `argv` as main() received it, in `session` (normally that of this process).
-  LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session);
+  // `argv` as main() received it, in `session` (normally that of this
+  // process); `timeouts` are the clipboard's (shorter in a build for tests).
+  LinuxPlatform(int argc, const char* const* argv, linux_platform::Session session,
+                linux_platform::ClipboardTimeouts timeouts = {});
 
   const CodePageConverter& Converter() const override { return converter_; }
   std::vector<std::string> Arguments() override;
@@ -37,4 +39,10 @@ class LinuxPlatform : public Platform {
   linux_platform::Clipboard clipboard_;
 };
 
+namespace linux_platform {
+
+// The whole program: what main() does, with the clipboard's `timeouts`.
+int RunProgram(int argc, char** argv, ClipboardTimeouts timeouts = {});
+
+}  // namespace linux_platform
 }  // namespace fuzeki
