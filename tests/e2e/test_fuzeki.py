@@ -474,13 +474,14 @@ class WaylandRunTest(EndToEndTest):
         # wl-copy, too, serves from a background process.
         self.assertTrue(self.wait_until_clipboard(data), "the clipboard did not take the text")
 
-    def read_clipboard(self, socket=None):
-        return subprocess.run(["wl-paste", "--no-newline"], capture_output=True,
-                              env=self.environment(**self.wayland(socket=socket)),
-                              timeout=TIMEOUT)
+    def read_clipboard(self, socket=None, mime_type=None):
+        return subprocess.run(
+            ["wl-paste", "--no-newline"] + (["--type", mime_type] if mime_type else []),
+            capture_output=True, env=self.environment(**self.wayland(socket=socket)),
+            timeout=TIMEOUT)
 
-    def clipboard_bytes(self, socket=None):
-        done = self.read_clipboard(socket)
+    def clipboard_bytes(self, socket=None, mime_type=None):
+        done = self.read_clipboard(socket, mime_type)
         self.assertEqual(done.returncode, 0, f"wl-paste failed: {done.stderr!r}")
         return done.stdout
 
@@ -587,21 +588,29 @@ class WaylandRunTest(EndToEndTest):
             f"if [ ! -e {first} ]; then /usr/bin/touch {first}; {failure}; fi\n"
             'exec /usr/bin/wl-copy "$@"')})
 
-    def test_an_image_is_put_back_after_a_failure(self):
+    def test_what_the_clipboard_held_is_put_back_after_a_failure(self):
         # The real wl-copy takes the clipboard and goes on serving it, in a
         # session of its own; the program that was started fails all the same.
-        image = bytes(range(256)) * 4 + b"\x89PNG\r\n\x1a\n"
-        self.set_clipboard(image, "image/png")
-        path = self.failing_wl_copy("fails-after",
-                                    "/usr/bin/setsid /usr/bin/wl-copy \"$@\"; exit 1")
-        run = self.run_page("without_comments.html", path=path)
-        self.assertEqual((run.code, run.stderr),
-                         (1, reason(NOT_WRITTEN + "wl-copy ended with exit status 1") + FAILED))
-        for moment in ("at once", "once settled"):
-            with self.subTest(moment):
-                self.assertEqual(self.clipboard_types(), ["image/png"])
-                self.assertEqual(self.clipboard_bytes(), image)
-            self.wait_until_settled()
+        # What comes back is the type offered first, byte for byte: files
+        # copied in a file manager still paste as files.
+        cases = (
+            ("image/png", bytes(range(256)) * 4 + b"\x89PNG\r\n\x1a\n"),
+            ("text/uri-list", b"file:///home/user/%E6%A3%8B%E8%AD%9C.kif\r\n"),
+            ("text/html", "<b>先手：朝比奈 蒼</b>".encode()),
+        )
+        for number, (mime_type, data) in enumerate(cases):
+            with self.subTest(mime_type):
+                self.set_clipboard(data, mime_type)
+                path = self.failing_wl_copy(f"fails-after-{number}",
+                                            "/usr/bin/setsid /usr/bin/wl-copy \"$@\"; exit 1")
+                run = self.run_page("without_comments.html", path=path)
+                self.assertEqual((run.code, run.stderr), (1, reason(
+                    NOT_WRITTEN + "wl-copy ended with exit status 1") + FAILED))
+                for moment in ("at once", "once settled"):
+                    with self.subTest(moment=moment):
+                        self.assertEqual(self.clipboard_types()[0], mime_type)
+                        self.assertEqual(self.clipboard_bytes(mime_type=mime_type), data)
+                    self.wait_until_settled()
 
     def test_an_empty_clipboard_is_put_back_after_a_failure(self):
         # A compositor of its own, whose clipboard has never held anything
