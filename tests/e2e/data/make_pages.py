@@ -5,7 +5,8 @@ Run it from anywhere: `python3 tests/e2e/data/make_pages.py`. The pages are
 small hand-written games; only their position lines are computed, by the tiny
 board below. The expected records are written out by hand, line by line: the
 move texts as plain KIF writes them, without the pages' side marks, and the
-pawn the page puts from a hand without 打 written with it.
+pawn the page puts from a hand without 打 written with it. A comment keeps the
+marks it mentions moves with.
 """
 
 import pathlib
@@ -81,7 +82,7 @@ def with_comments_page():
         "<TITLE>練習対局</TITLE>\n"
         '<SCRIPT language="JavaScript">\n'
         + entry(0, "開始盤面", start)
-        + r' comment[1]="初手は角道を開ける。\n代表的な出だし。";' + "\n"
+        + r' comment[1]="初手▲７六歩は角道を開ける。\n△３四歩と応じるのが代表的な出だし。";' + "\n"
         + entry(1, "▲７六歩", g.move((7, 7), (7, 6)))
         + r' comment[2]="飛車先を突く\t\"居飛車\"\\宣言\n";' + "\n"
         + entry(2, "△８四歩", g.move((8, 3), (8, 4)))
@@ -108,8 +109,8 @@ WITH_COMMENTS_YES = """\
 後手：試験 花子
 手数----指手---------消費時間--
    1 ７六歩(77)
-*初手は角道を開ける。
-*代表的な出だし。
+*初手▲７六歩は角道を開ける。
+*△３四歩と応じるのが代表的な出だし。
    2 ８四歩(83)
 *飛車先を突く\t"居飛車"\\宣言
    3 ７七角(88)
