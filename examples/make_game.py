@@ -250,7 +250,8 @@ def play(comments=True):
             script.append(f' comment[{number}]="{comment}";')
         script.append(f' sasite[{number}]="{text}";')
         script.append(f' kyokumen[{number}]="{board.text()}";')
-        record.append(f"{number:4d} {text}{origin}")
+        # The record's move text is plain KIF: no side mark.
+        record.append(f"{number:4d} {where}{name}{origin}")
         if comment is not None:
             record.append(unescape(comment))
     return script, record

@@ -1,7 +1,7 @@
 // MovePositions against the plain reading (DecodePosition, FindMoveOrigin)
 // on the input's LF-separated texts, then on its first two again. Every
 // third text, from the first on, is a start marker's, the others moves'.
-// Each step gives the same origin, or fails with the same failure, and
+// Each step gives the same origin (square or hand), or fails with the same failure, and
 // leaves the same position before the next move; a failure changes nothing
 // and leaves DecodePosition's target untouched. No square is the origin of
 // a move that changes nothing.
@@ -31,14 +31,14 @@ Position Marked() {
 }
 
 // The origin of a step, or the type of its failure.
-using Outcome = std::pair<std::string, std::string>;
+using Outcome = std::pair<fuzeki::MoveOrigin, std::string>;
 
 template <typename Step>
 Outcome Try(Step step) {
   try {
     return {step(), ""};
   } catch (const fuzeki::Failure& failure) {
-    return {"", typeid(failure).name()};
+    return {{}, typeid(failure).name()};
   }
 }
 
@@ -70,15 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_CHECK(after == Marked());
         throw;
       }
-      const std::string origin = start ? "" : fuzeki::FindMoveOrigin(before, after);
-      FUZZ_CHECK(fuzeki::FindMoveOrigin(after, after).empty());
+      const fuzeki::MoveOrigin origin =
+          start ? fuzeki::MoveOrigin{} : fuzeki::FindMoveOrigin(before, after);
+      FUZZ_CHECK(fuzeki::FindMoveOrigin(after, after) == fuzeki::MoveOrigin{});
       before = after;
       return origin;
     });
-    const Outcome actual = Try([&]() -> std::string {
+    const Outcome actual = Try([&]() -> fuzeki::MoveOrigin {
       if (!start) return positions.Next(text);
       positions.Start(text);
-      return "";
+      return {};
     });
     FUZZ_CHECK(actual == expected);
     FUZZ_CHECK(positions.Before() == before);

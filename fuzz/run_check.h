@@ -1,7 +1,8 @@
 // What every whole run must show, whatever the page: a run either fails
 // with exactly the failure report and exit code 1, the clipboard never
 // written, or succeeds with exit code 0, one clipboard write and the
-// confirmation; the record then starts with the fixed header lines, ends with
+// confirmation; the record then starts with the fixed header lines (a
+// handicap line among them only when it names a handicap), ends with
 // CR LF, and its move lines are numbered 1, 2, 3, ... with nothing but "*"
 // comment lines between them. The question comes at most once, before any
 // other box. A failed run is told exactly one reason, and it is one of the
@@ -39,9 +40,18 @@ inline void CheckRecord(std::string_view record, bool commentsChosen) {
   constexpr std::string_view kSenteKey = "\x90\xE6\x8E\xE8\x81\x46";
   constexpr std::string_view kGoteKey = "\x8C\xE3\x8E\xE8\x81\x46";
   FUZZ_CHECK(record.ends_with("\r\n"));
-  const std::vector<std::string_view> lines = SplitAtCrLf(record);
+  std::vector<std::string_view> lines = SplitAtCrLf(record);
   FUZZ_CHECK(lines.size() >= 6);
   FUZZ_CHECK(lines[0] == kTournamentLine);
+  // The handicap line, when there is one, names one of the ten handicaps.
+  const bool handicap = lines[1].starts_with(kHandicapKey);
+  if (handicap) {
+    const std::string_view name = lines[1].substr(kHandicapKey.size());
+    FUZZ_CHECK(name.ends_with("\x97\x8E\x82\xBF"));  // 落ち
+    FUZZ_CHECK(name.size() >= 6 && name.size() <= 8);
+    lines.erase(lines.begin() + 1);
+    FUZZ_CHECK(lines.size() >= 6);
+  }
   FUZZ_CHECK(lines[1].empty() || lines[1].starts_with(kSenteKey));
   FUZZ_CHECK(lines[2].empty() || lines[2].starts_with(kGoteKey));
   FUZZ_CHECK(lines[3] == kColumnHeader);

@@ -9,6 +9,9 @@ namespace fuzeki {
 struct GameRecord {
   std::string senteLine;
   std::string goteLine;
+  // The KIF name of the handicap the first move starts from; empty for the
+  // even start and any other.
+  std::string handicap;
   std::string moveLines;
   std::int32_t nextMoveNumber = 1;
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace fuzeki {
 
@@ -26,6 +27,16 @@ struct Position {
   }
 
   friend bool operator==(const Position&, const Position&) = default;
+};
+
+// Where the piece of a move came from, found by comparing the positions
+// before and after it: a square, or a hand, or neither when nothing was
+// emptied. The record writes the square and names a piece put from a hand.
+struct MoveOrigin {
+  std::string text;       // "(" file rank ")" of the square; empty for a hand or neither
+  bool fromHand = false;  // a hand slot went from occupied to empty
+
+  friend bool operator==(const MoveOrigin&, const MoveOrigin&) = default;
 };
 
 }  // namespace fuzeki

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "page/page_format.h"
+#include "record/handicap.h"
 #include "record/record_text.h"
 
 namespace fuzeki {
@@ -16,7 +17,9 @@ void HandleMoveEntry(std::string_view line, std::string_view positionLine, MoveP
     positions.Start(positionText);
     return;
   }
-  const std::string origin = positions.Next(positionText);
+  // The record names the handicap of the start its first move is made from.
+  if (record.nextMoveNumber == 1) record.handicap = HandicapName(positions.Before());
+  const MoveOrigin origin = positions.Next(positionText);
   AppendMoveLine(record, record.nextMoveNumber, moveText, origin);
   AttachComment(CommentFor(record.nextMoveNumber, comments), record);
   ++record.nextMoveNumber;

@@ -2,16 +2,16 @@
 
 namespace fuzeki {
 
-std::string FindMoveOrigin(const Position& before, const Position& after) {
+MoveOrigin FindMoveOrigin(const Position& before, const Position& after) {
   for (std::size_t list = 0; list < before.hands.size(); ++list) {
     for (std::size_t slot = 0; slot < before.hands[list].size(); ++slot) {
-      if (before.hands[list][slot] != 0 && after.hands[list][slot] == 0) return {};
+      if (before.hands[list][slot] != 0 && after.hands[list][slot] == 0) return {{}, true};
     }
   }
   for (int file = 1; file <= Position::kFiles; ++file) {
     for (int rank = 1; rank <= Position::kRanks; ++rank) {
       if (before.Cell(file, rank) != 0 && after.Cell(file, rank) == 0) {
-        return OriginText(file, rank);
+        return {OriginText(file, rank), false};
       }
     }
   }

@@ -68,7 +68,7 @@ void MovePositions::Start(std::string_view positionText) {
   Keep(positionText);
 }
 
-std::string MovePositions::Next(std::string_view positionText) {
+MoveOrigin MovePositions::Next(std::string_view positionText) {
   if (ReadChanges(positionText)) {
     // Only a changed field can have been emptied.
     std::size_t first = kBoardFields;  // the first square emptied, as an index of cells
@@ -82,12 +82,14 @@ std::string MovePositions::Next(std::string_view positionText) {
       }
     }
     ApplyChanges();
-    if (drop || first == kBoardFields) return {};
-    return OriginText(static_cast<int>(first) / Position::kRanks + 1,
-                      static_cast<int>(first) % Position::kRanks + 1);
+    if (drop) return {{}, true};
+    if (first == kBoardFields) return {};
+    return {OriginText(static_cast<int>(first) / Position::kRanks + 1,
+                       static_cast<int>(first) % Position::kRanks + 1),
+            false};
   }
   DecodePosition(positionText, after_);
-  std::string origin = FindMoveOrigin(before_, after_);
+  MoveOrigin origin = FindMoveOrigin(before_, after_);
   before_ = after_;
   Keep(positionText);
   return origin;

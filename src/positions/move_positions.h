@@ -30,7 +30,7 @@ class MovePositions {
   // A move: decodes the position after it, which becomes the one before the
   // next move, and returns FindMoveOrigin of the position before it and
   // this one. Throws as DecodePosition does, changing nothing.
-  std::string Next(std::string_view positionText);
+  MoveOrigin Next(std::string_view positionText);
 
   // The position before the next move; all zero at first.
   const Position& Before() const { return before_; }

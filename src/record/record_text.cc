@@ -4,11 +4,12 @@
 #include <utility>
 
 #include "common/cp932.h"
+#include "record/move_text.h"
 
 namespace fuzeki {
 
 void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view moveText,
-                    std::string_view originText) {
+                    const MoveOrigin& origin) {
   // "%4d": right-aligned in four characters, wider when it needs more.
   char digits[16];
   const std::size_t length =
@@ -17,8 +18,8 @@ void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view mo
   if (length < 4) lines.append(4 - length, ' ');
   lines.append(digits, length);
   lines.push_back(' ');
-  lines.append(moveText);
-  lines.append(originText);
+  AppendPlainMoveText(moveText, origin.fromHand, lines);
+  lines.append(origin.text);
   lines.append(kCrLf);
 }
 
@@ -30,10 +31,11 @@ void AttachComment(std::string_view comment, GameRecord& record) {
 
 namespace {
 
-// Rows 1 to 4 of the record: tournament line, player lines, column header.
+// The record's lines before its moves.
 std::string Header(const GameRecord& record) {
   std::string text;
   text.append(kTournamentLine).append(kCrLf);
+  if (!record.handicap.empty()) text.append(kHandicapKey).append(record.handicap).append(kCrLf);
   text.append(record.senteLine).append(kCrLf);
   text.append(record.goteLine).append(kCrLf);
   text.append(kColumnHeader).append(kCrLf);

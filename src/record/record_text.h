@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/game_record.h"
+#include "common/position.h"
 
 namespace fuzeki {
 
@@ -16,17 +17,22 @@ inline constexpr std::string_view kTournamentLine =
 inline constexpr std::string_view kColumnHeader =
     "\x8E\xE8\x90\x94----\x8E\x77\x8E\xE8---------\x8F\xC1\x94\xEF\x8E\x9E\x8A\xD4--";
 
-// Appends `number` as "%4d", a blank, the move text, the origin text and
-// CR LF to the record's move lines.
+// "手合割：", followed by the handicap's name
+inline constexpr std::string_view kHandicapKey = "\x8E\xE8\x8D\x87\x8A\x84\x81\x46";
+
+// Appends `number` as "%4d", a blank, the page's move text in plain KIF
+// (AppendPlainMoveText, told whether the piece came from a hand), the
+// origin's text and CR LF to the record's move lines.
 void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view moveText,
-                    std::string_view originText);
+                    const MoveOrigin& origin);
 
 // Appends a move's comment under the move line just appended, ending it with
 // CR LF when it does not end so itself. An empty comment adds nothing.
 void AttachComment(std::string_view comment, GameRecord& record);
 
-// The whole record: tournament line, player lines, column header (each
-// ending with CR LF), then the move lines. It is built in the buffer of the
+// The whole record: tournament line, the handicap line when the record
+// names a handicap, player lines, column header (each ending with CR LF),
+// then the move lines. It is built in the buffer of the
 // record's move lines, by inserting the header before them: every byte of
 // the move lines moves up once. Where that buffer has room for the header,
 // which it mostly has after growing, they move within it; otherwise they are

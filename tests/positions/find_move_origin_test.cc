@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/position_text.h"
+
 namespace fuzeki {
 namespace {
 
@@ -18,7 +20,7 @@ TEST(FindMoveOrigin, EmptiedSquareIsTheOrigin) {
   Position after = before;
   after.Cell(7, 7) = 0;
   after.Cell(7, 6) = 1;
-  EXPECT_EQ(FindMoveOrigin(before, after), "(77)");
+  EXPECT_EQ(FindMoveOrigin(before, after), (MoveOrigin{"(77)", false}));
 }
 
 TEST(FindMoveOrigin, CaptureAndNewPiecesPlayNoPart) {
@@ -29,17 +31,17 @@ TEST(FindMoveOrigin, CaptureAndNewPiecesPlayNoPart) {
   after.Cell(8, 8) = 0;   // the capturing piece leaves
   after.Cell(2, 2) = 6;   // and replaces the captured one
   after.hands[0][0] = 1;  // which goes to the hand
-  EXPECT_EQ(FindMoveOrigin(before, after), "(88)");
+  EXPECT_EQ(FindMoveOrigin(before, after), (MoveOrigin{"(88)", false}));
 }
 
-TEST(FindMoveOrigin, DropFromAHandHasNoOrigin) {
+TEST(FindMoveOrigin, DropComesFromAHandWithNoSquare) {
   Position before = StartingRow();
   before.hands[1][39] = -1;  // any non-zero value counts
   Position after = before;
   after.hands[1][39] = 0;
   after.Cell(5, 5) = 1;
   after.Cell(3, 7) = 0;  // even with a square emptied as well
-  EXPECT_EQ(FindMoveOrigin(before, after), "");
+  EXPECT_EQ(FindMoveOrigin(before, after), (MoveOrigin{"", true}));
 }
 
 TEST(FindMoveOrigin, LowestFileThenLowestRankWins) {
@@ -47,14 +49,14 @@ TEST(FindMoveOrigin, LowestFileThenLowestRankWins) {
   before.Cell(4, 9) = 1;
   before.Cell(3, 8) = 1;
   before.Cell(3, 2) = 1;
-  EXPECT_EQ(FindMoveOrigin(before, Position{}), "(32)");
+  EXPECT_EQ(FindMoveOrigin(before, Position{}), (MoveOrigin{"(32)", false}));
   before.Cell(1, 9) = 2;
-  EXPECT_EQ(FindMoveOrigin(before, Position{}), "(19)");
+  EXPECT_EQ(FindMoveOrigin(before, Position{}), (MoveOrigin{"(19)", false}));
 }
 
 TEST(FindMoveOrigin, NothingEmptiedGivesNoOrigin) {
-  EXPECT_EQ(FindMoveOrigin(Position{}, StartingRow()), "");
-  EXPECT_EQ(FindMoveOrigin(StartingRow(), StartingRow()), "");
+  EXPECT_EQ(FindMoveOrigin(Position{}, StartingRow()), MoveOrigin{});
+  EXPECT_EQ(FindMoveOrigin(StartingRow(), StartingRow()), MoveOrigin{});
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ struct Entry {
   std::string text;
 };
 
-// What an entry gives: the origin text, or the type of the failure.
+// What an entry gives: the origin, or the type of the failure.
 struct Outcome {
-  std::string origin;
+  MoveOrigin origin;
   std::string failure;  // empty on success
 
   friend bool operator==(const Outcome&, const Outcome&) = default;
@@ -41,8 +41,13 @@ Outcome Try(Step step) {
   try {
     return {step(), ""};
   } catch (const Failure& failure) {
-    return {"", typeid(failure).name()};
+    return {{}, typeid(failure).name()};
   }
+}
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  PrintTo(outcome.origin, out);
+  *out << " " << outcome.failure;
 }
 
 // The plain reading: every text decoded whole, the origin found by looking
@@ -53,7 +58,7 @@ class PlainReading {
     return Try([&] {
       Position decoded;
       DecodePosition(entry.text, decoded);
-      const std::string origin = entry.start ? "" : FindMoveOrigin(before_, decoded);
+      const MoveOrigin origin = entry.start ? MoveOrigin{} : FindMoveOrigin(before_, decoded);
       before_ = decoded;
       return origin;
     });
@@ -65,10 +70,10 @@ class PlainReading {
 };
 
 Outcome Read(MovePositions& positions, const Entry& entry) {
-  return Try([&]() -> std::string {
+  return Try([&]() -> MoveOrigin {
     if (!entry.start) return positions.Next(entry.text);
     positions.Start(entry.text);
-    return "";
+    return {};
   });
 }
 
@@ -172,7 +177,7 @@ TEST(MovePositions, FailureChangesNothing) {
   EXPECT_TRUE(positions.Before() == before);
   // What it kept still describes the text before: the next one is read
   // against it.
-  EXPECT_EQ(positions.Next(WithField(62, "")), "(17)");
+  EXPECT_EQ(positions.Next(WithField(62, "")), (MoveOrigin{"(17)", false}));
   EXPECT_EQ(positions.TextsCompared(), 1u);
   ExpectSameAsPlain({{true, kBefore},
                      {false, WithField(20, "99999999999")},
@@ -189,18 +194,19 @@ TEST(MovePositions, OriginAmongTheChangedFields) {
     std::vector<std::pair<int, int>> filled;   // squares empty before, occupied after
     std::vector<int> slotsEmptied;             // hand slots (from 0)
     std::vector<int> slotsFilled;
-    std::string origin;
+    MoveOrigin origin;
   };
   const std::vector<Case> cases = {
-      {"NoSquareEmptied", {}, {}, {}, {}, ""},
-      {"OnePieceMoves", {{3, 7}}, {{3, 6}}, {}, {}, "(37)"},
-      {"LowerFileFirstWhateverTheFieldOrder", {{9, 1}, {4, 1}}, {}, {}, {}, "(41)"},
-      {"LastFieldOfTheBoard", {{1, 9}, {9, 9}}, {}, {}, {}, "(19)"},
-      {"SameFileLowerRank", {{5, 4}, {5, 2}}, {}, {}, {}, "(52)"},
-      {"DropWinsOverAnEmptiedSquare", {{7, 3}}, {{5, 5}}, {45}, {}, ""},
-      {"LastHandSlot", {{7, 3}}, {}, {79}, {}, ""},
-      {"CaptureFillsAHand", {{8, 8}}, {}, {}, {0, 41}, "(88)"},
-      {"HandsFilledNoneEmptied", {}, {}, {}, {0, 1}, ""},
+      {"NoSquareEmptied", {}, {}, {}, {}, {}},
+      {"OnePieceMoves", {{3, 7}}, {{3, 6}}, {}, {}, {"(37)", false}},
+      {"LowerFileFirstWhateverTheFieldOrder", {{9, 1}, {4, 1}}, {}, {}, {}, {"(41)", false}},
+      {"LastFieldOfTheBoard", {{1, 9}, {9, 9}}, {}, {}, {}, {"(19)", false}},
+      {"SameFileLowerRank", {{5, 4}, {5, 2}}, {}, {}, {}, {"(52)", false}},
+      {"DropWinsOverAnEmptiedSquare", {{7, 3}}, {{5, 5}}, {45}, {}, {"", true}},
+      {"FirstHandSlot", {}, {{5, 5}}, {0}, {}, {"", true}},
+      {"LastHandSlot", {{7, 3}}, {}, {79}, {}, {"", true}},
+      {"CaptureFillsAHand", {{8, 8}}, {}, {}, {0, 41}, {"(88)", false}},
+      {"HandsFilledNoneEmptied", {}, {}, {}, {0, 1}, {}},
   };
   for (const Case& c : cases) {
     Position before;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/cp932_text.h"
 #include "support/fake_platform.h"
 #include "support/position_text.h"
 #include "support/random.h"
@@ -23,6 +24,7 @@
 namespace fuzeki {
 namespace {
 
+using testing::Cp932;
 using testing::FakePlatform;
 using testing::PositionText;
 using testing::ShownBox;
@@ -54,6 +56,10 @@ const std::string kColumns =
 const std::string kMove1 = "\x81\xA3\x82\x56\x98\x5A\x95\xE0";  // ▲７六歩
 const std::string kMove2 = "\x81\xA2\x82\x52\x8E\x6C\x95\xE0";  // △３四歩
 const std::string kMove3 = "\x81\xA3\x82\x51\x93\xF1\x8A\x70";  // ▲２二角 (after 8八)
+// The three as the record writes them: without the side mark.
+const std::string kWritten1 = kMove1.substr(2);
+const std::string kWritten2 = kMove2.substr(2);
+const std::string kWritten3 = kMove3.substr(2);
 
 const ShownBox kCopiedBox{kCopied, 0x40};
 const ShownBox kFailureBox{kFailure, 0x30};
@@ -106,7 +112,7 @@ std::string ExpectedRecord(const std::string& players, const std::string& moves)
 
 const std::string kPlayerLines = kSente + "Alpha\r\n" + kGote + "Beta\r\n";
 const std::string kThreeMoves =
-    "   1 " + kMove1 + "(77)\r\n   2 " + kMove2 + "(33)\r\n   3 " + kMove3 + "(88)\r\n";
+    "   1 " + kWritten1 + "(77)\r\n   2 " + kWritten2 + "(33)\r\n   3 " + kWritten3 + "(88)\r\n";
 
 std::string ThreeMovePage(const std::string& comments = "") {
   return Players() + comments + StartEntry() + MoveEntry(1, kMove1, After1()) +
@@ -325,7 +331,7 @@ TEST_F(RunMainTest, FailuresOfAnyKindHaveAReason) {
 TEST_F(RunMainTest, WithoutStartMarkerTheFirstMoveHasNoOrigin) {
   EXPECT_EQ(Run(MoveEntry(1, kMove1, After1()) + MoveEntry(2, kMove2, After2())), 0);
   EXPECT_EQ(platform_.clipboard,
-            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "\r\n   2 " + kMove2 + "(33)\r\n"));
+            ExpectedRecord("\r\n\r\n", "   1 " + kWritten1 + "\r\n   2 " + kWritten2 + "(33)\r\n"));
 }
 
 TEST_F(RunMainTest, StartMarkerAnywhereReplacesThePreviousPosition) {
@@ -334,8 +340,8 @@ TEST_F(RunMainTest, StartMarkerAnywhereReplacesThePreviousPosition) {
   const std::string page =
       StartEntry() + MoveEntry(1, kMove1, After1()) + StartEntry() + MoveEntry(2, kMove2, After2());
   EXPECT_EQ(Run(page), 0);
-  EXPECT_EQ(platform_.clipboard,
-            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n   2 " + kMove2 + "(33)\r\n"));
+  EXPECT_EQ(platform_.clipboard, ExpectedRecord("\r\n\r\n", "   1 " + kWritten1 + "(77)\r\n   2 " +
+                                                                kWritten2 + "(33)\r\n"));
 }
 
 TEST_F(RunMainTest, OriginsDoNotDependOnHowThePositionTextsAreWritten) {
@@ -355,9 +361,9 @@ TEST_F(RunMainTest, OriginsDoNotDependOnHowThePositionTextsAreWritten) {
                            entry(5, kMove2, PositionText(After1()));
   EXPECT_EQ(Run(page), 0);
   EXPECT_EQ(platform_.clipboard,
-            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n   2 " + kMove2 +
-                                           "(33)\r\n   3 " + kMove3 + "(88)\r\n   4 " + kMove1 +
-                                           "\r\n   5 " + kMove2 + "(77)\r\n"));
+            ExpectedRecord("\r\n\r\n", "   1 " + kWritten1 + "(77)\r\n   2 " + kWritten2 +
+                                           "(33)\r\n   3 " + kWritten3 + "(88)\r\n   4 " +
+                                           kWritten1 + "\r\n   5 " + kWritten2 + "(77)\r\n"));
 }
 
 TEST_F(RunMainTest, MoveNumbersFollowThePageOrderNotTheBrackets) {
@@ -365,7 +371,75 @@ TEST_F(RunMainTest, MoveNumbersFollowThePageOrderNotTheBrackets) {
       StartEntry() + MoveEntry(9, kMove1, After1()) + MoveEntry(9, "", After2());
   EXPECT_EQ(Run(page), 0);
   EXPECT_EQ(platform_.clipboard,
-            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n   2 (33)\r\n"));
+            ExpectedRecord("\r\n\r\n", "   1 " + kWritten1 + "(77)\r\n   2 (33)\r\n"));
+}
+
+// The page's move texts, in whatever form its site writes them, become
+// plain KIF; a piece put from a hand is written with 打 whether the page
+// says so or not, and a start-marker test is made on the page's own text.
+TEST_F(RunMainTest, MoveTextsArePlainKif) {
+  Position dropped = After3();  // the bishop taken on 2二 put on 5五
+  dropped.hands[0][0] = 0;
+  dropped.Cell(5, 5) = 5;
+  const std::string page =
+      StartEntry() + MoveEntry(1, Cp932("▲７六歩"), After1()) +
+      MoveEntry(2, Cp932("△同 歩"), After2()) + MoveEntry(3, Cp932("▲２二角不成"), After3()) +
+      MoveEntry(4, Cp932("▲５五角"), dropped) + MoveEntry(5, Cp932("▲開始盤面"), dropped) +
+      MoveEntry(6, Cp932("△投了"), dropped);
+  EXPECT_EQ(Run(page), 0);
+  EXPECT_EQ(platform_.clipboard,
+            ExpectedRecord("\r\n\r\n", Cp932("   1 ７六歩(77)\r\n   2 同　歩(33)\r\n"
+                                             "   3 ２二角(88)\r\n   4 ５五角打\r\n"
+                                             "   5 開始盤面\r\n   6 投了\r\n")));
+}
+
+// The start the first move is made from names its handicap on the line
+// after the tournament line: the page's field 1 is 9一, field 9 is 1一.
+TEST_F(RunMainTest, HandicapStartIsNamed) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> emptied;  // file, rank
+    std::string line;                          // after the tournament line; empty for none
+  };
+  const std::vector<Case> cases = {
+      {"Even", {}, ""},
+      {"Lance", {{1, 1}}, "手合割：香落ち\r\n"},
+      {"RightLance", {{9, 1}}, "手合割：右香落ち\r\n"},
+      {"Bishop", {{2, 2}}, "手合割：角落ち\r\n"},
+      {"Rook", {{8, 2}}, "手合割：飛車落ち\r\n"},
+      {"TwoPieces", {{8, 2}, {2, 2}}, "手合割：二枚落ち\r\n"},
+      {"BishopAndLance", {{2, 2}, {1, 1}}, ""},
+  };
+  for (const Case& c : cases) {
+    Position start = testing::EvenStart();
+    for (const auto& [file, rank] : c.emptied) start.Cell(file, rank) = 0;
+    Position after = start;
+    after.Cell(3, 3) = 0;
+    after.Cell(3, 4) = 17;
+    FakePlatform platform;
+    platform.page = Players() + MoveEntry(0, kStartMarker, start) +
+                    MoveEntry(1, Cp932("△３四歩"), after) + MoveEntry(2, kStartMarker, start) +
+                    MoveEntry(3, Cp932("△３四歩"), after);
+    EXPECT_EQ(RunCp932(platform), 0) << c.name;
+    EXPECT_EQ(platform.clipboard, kHeader + Cp932(c.line) + kPlayerLines + kColumns +
+                                      Cp932("   1 ３四歩(33)\r\n   2 ３四歩(33)\r\n"))
+        << c.name;
+  }
+}
+
+// Only the start the first move is made from counts: with no start marker
+// before it there is no handicap, whatever comes later.
+TEST_F(RunMainTest, OnlyTheFirstMovesStartNamesAHandicap) {
+  Position start = testing::EvenStart();
+  start.Cell(2, 2) = 0;
+  Position after = start;
+  after.Cell(3, 3) = 0;
+  after.Cell(3, 4) = 17;
+  EXPECT_EQ(Run(MoveEntry(1, Cp932("△３四歩"), start) + MoveEntry(0, kStartMarker, start) +
+                MoveEntry(2, Cp932("△３四歩"), after)),
+            0);
+  EXPECT_EQ(platform_.clipboard,
+            ExpectedRecord("\r\n\r\n", Cp932("   1 ３四歩\r\n   2 ３四歩(33)\r\n")));
 }
 
 TEST_F(RunMainTest, TheLineAfterAMoveEntryIsNeverScanned) {
@@ -376,8 +450,8 @@ TEST_F(RunMainTest, TheLineAfterAMoveEntryIsNeverScanned) {
                            position + "\";<B>" + kSente + "X</B>;\r\n" + " sasite[2]=\"" + kMove2 +
                            "\";\r\n" + " x=\"" + PositionText(After2()) + "\";\r\n";
   EXPECT_EQ(Run(page), 0);
-  EXPECT_EQ(platform_.clipboard,
-            ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n   2 " + kMove2 + "(33)\r\n"));
+  EXPECT_EQ(platform_.clipboard, ExpectedRecord("\r\n\r\n", "   1 " + kWritten1 + "(77)\r\n   2 " +
+                                                                kWritten2 + "(33)\r\n"));
   EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kCopiedBox)) << "no question asked";
 }
 
@@ -386,7 +460,7 @@ TEST_F(RunMainTest, LinesThatOnlyLookLikeEntries) {
                            " SASITE[5]=\"bad\";\r\n" + " comment[1]=\"c\"; \r\n" +
                            MoveEntry(1, kMove1, After1());
   EXPECT_EQ(Run(page), 0);
-  EXPECT_EQ(platform_.clipboard, ExpectedRecord("\r\n\r\n", "   1 " + kMove1 + "(77)\r\n"));
+  EXPECT_EQ(platform_.clipboard, ExpectedRecord("\r\n\r\n", "   1 " + kWritten1 + "(77)\r\n"));
   EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kCopiedBox));
 }
 
@@ -399,14 +473,14 @@ TEST_F(RunMainTest, PlayerLines) {
   EXPECT_EQ(Run(page), 0);
   EXPECT_EQ(platform_.clipboard,
             ExpectedRecord(kSente + "S\r\n" + kGote + "bare <B>" + kGote + "G\r\n",
-                           "   1 " + kMove1 + "(77)\r\n"));
+                           "   1 " + kWritten1 + "(77)\r\n"));
 
   FakePlatform unclosed;
   unclosed.page = "<B>" + kSente + "NoEnd\r\n<B>" + kGote + "G</B>\r\n" + StartEntry() +
                   MoveEntry(1, kMove1, After1());
   EXPECT_EQ(RunCp932(unclosed), 0);
   EXPECT_EQ(unclosed.clipboard,
-            ExpectedRecord("\r\n" + kGote + "G\r\n", "   1 " + kMove1 + "(77)\r\n"));
+            ExpectedRecord("\r\n" + kGote + "G\r\n", "   1 " + kWritten1 + "(77)\r\n"));
 }
 
 TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
@@ -433,7 +507,7 @@ TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
     platform.page = c.line + "\r\n" + StartEntry() + MoveEntry(1, kMove1, After1());
     EXPECT_EQ(RunCp932(platform), 0) << c.line;
     EXPECT_EQ(platform.clipboard,
-              ExpectedRecord(c.sente + "\r\n" + c.gote + "\r\n", "   1 " + kMove1 + "(77)\r\n"))
+              ExpectedRecord(c.sente + "\r\n" + c.gote + "\r\n", "   1 " + kWritten1 + "(77)\r\n"))
         << c.line;
   }
 }
@@ -471,7 +545,7 @@ TEST_F(RunMainTest, RandomLinesGiveThePlayerLinesAPlainSearchGives) {
     platform.page = page + StartEntry() + MoveEntry(1, kMove1, After1());
     ASSERT_EQ(RunMain(platform), 0) << page;
     ASSERT_EQ(platform.clipboard,
-              ExpectedRecord(sente + "\r\n" + gote + "\r\n", "   1 " + kMove1 + "(77)\r\n"))
+              ExpectedRecord(sente + "\r\n" + gote + "\r\n", "   1 " + kWritten1 + "(77)\r\n"))
         << page;
   }
 }
@@ -482,13 +556,13 @@ TEST_F(RunMainTest, CommentsAnsweredYesFollowTheirMoves) {
                                Comment(3, "Trade\\n") + Comment(500, "never used");
   EXPECT_EQ(Run(ThreeMovePage(comments) + Comment(2, "too late")), 0);
   EXPECT_EQ(platform_.clipboard,
-            ExpectedRecord(kPlayerLines, "   1 " + kMove1 +
+            ExpectedRecord(kPlayerLines, "   1 " + kWritten1 +
                                              "(77)\r\n*Opening\r\n*the diagonal\r\n"
                                              "   2 " +
-                                             kMove2 +
+                                             kWritten2 +
                                              "(33)\r\n"
                                              "   3 " +
-                                             kMove3 + "(88)\r\n*Trade\r\n"));
+                                             kWritten3 + "(88)\r\n*Trade\r\n"));
   EXPECT_THAT(platform_.boxes, ::testing::ElementsAre(kQuestionBox, kCopiedBox));
 }
 
@@ -669,7 +743,7 @@ TEST(Utf8PageTest, WhatCp932CannotHoldBecomesOneQuestionMarkEach) {
   EXPECT_GT(read, 0);
   EXPECT_EQ(outcome.code, 0) << outcome;
   EXPECT_EQ(outcome.clipboard, ExpectedRecord(kSente + "\x81\x60\r\n\r\n",
-                                              "   1 " + kMove1 + "(77)\r\n*a?b??\r\n*\r\n"));
+                                              "   1 " + kWritten1 + "(77)\r\n*a?b??\r\n*\r\n"));
   EXPECT_THAT(outcome.boxes, ::testing::ElementsAre(kQuestionBox, kCopiedBox));
 }
 
@@ -712,7 +786,7 @@ TEST(Utf8PageTest, Cp932PageThatLooksLikeUtf8ForAFewBytesStaysCp932) {
   platform.page = page;
   EXPECT_EQ(RunCp932(platform), 0);
   EXPECT_EQ(platform.clipboard,
-            ExpectedRecord(kSente + accidental + "\r\n\r\n", "   1 " + kMove1 + "(77)\r\n"));
+            ExpectedRecord(kSente + accidental + "\r\n\r\n", "   1 " + kWritten1 + "(77)\r\n"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Builds position texts for tests: a leading byte, then 161 "|"-closed fields.
+// Builds position texts for tests: a leading byte, then 161 "|"-closed
+// fields; the even start; and shows move origins in failure messages.
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "common/position.h"
@@ -37,4 +39,31 @@ inline std::string PositionText(const Position& position) {
   return PositionTextFromFields(PositionFields(position));
 }
 
+// The even start with the piece codes of a page: the first player's 1-8
+// (歩 香 桂 銀 金 角 飛 玉), the second player's 17-24.
+inline Position EvenStart() {
+  Position position;
+  const int back[] = {2, 3, 4, 5, 8, 5, 4, 3, 2};
+  for (int file = 1; file <= 9; ++file) {
+    position.Cell(file, 9) = back[file - 1];
+    position.Cell(file, 7) = 1;
+    position.Cell(file, 3) = 17;
+    position.Cell(file, 1) = back[file - 1] + 16;
+  }
+  position.Cell(8, 8) = 6;
+  position.Cell(2, 8) = 7;
+  position.Cell(2, 2) = 22;
+  position.Cell(8, 2) = 23;
+  return position;
+}
+
 }  // namespace fuzeki::testing
+
+namespace fuzeki {
+
+// How a test's failure message shows a MoveOrigin.
+inline void PrintTo(const MoveOrigin& origin, std::ostream* out) {
+  *out << (origin.fromHand ? "from a hand" : "\"" + origin.text + "\"");
+}
+
+}  // namespace fuzeki

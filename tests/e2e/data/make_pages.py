@@ -3,7 +3,10 @@
 
 Run it from anywhere: `python3 tests/e2e/data/make_pages.py`. The pages are
 small hand-written games; only their position lines are computed, by the tiny
-board below. The expected records are written out by hand, line by line.
+board below. The expected records are written out by hand, line by line: the
+move texts as plain KIF writes them, without the pages' side marks, and the
+pawn the page puts from a hand without 打 written with it. A comment keeps the
+marks it mentions moves with.
 """
 
 import pathlib
@@ -79,7 +82,7 @@ def with_comments_page():
         "<TITLE>練習対局</TITLE>\n"
         '<SCRIPT language="JavaScript">\n'
         + entry(0, "開始盤面", start)
-        + r' comment[1]="初手は角道を開ける。\n代表的な出だし。";' + "\n"
+        + r' comment[1]="初手▲７六歩は角道を開ける。\n△３四歩と応じるのが代表的な出だし。";' + "\n"
         + entry(1, "▲７六歩", g.move((7, 7), (7, 6)))
         + r' comment[2]="飛車先を突く\t\"居飛車\"\\宣言\n";' + "\n"
         + entry(2, "△８四歩", g.move((8, 3), (8, 4)))
@@ -105,19 +108,19 @@ WITH_COMMENTS_YES = """\
 先手：練習 一郎
 後手：試験 花子
 手数----指手---------消費時間--
-   1 ▲７六歩(77)
-*初手は角道を開ける。
-*代表的な出だし。
-   2 △８四歩(83)
+   1 ７六歩(77)
+*初手▲７六歩は角道を開ける。
+*△３四歩と応じるのが代表的な出だし。
+   2 ８四歩(83)
 *飛車先を突く\t"居飛車"\\宣言
-   3 ▲７七角(88)
+   3 ７七角(88)
 *置き換え後
-   4 △３四歩(33)
-   5 ▲８八銀(79)
+   4 ３四歩(33)
+   5 ８八銀(79)
 *５手目
-   6 △７七角成(22)
-   7 ▲同　銀(88)
-   8 △５五角打
+   6 ７七角成(22)
+   7 同　銀(88)
+   8 ５五角打
 """
 
 WITH_COMMENTS_NO = """\
@@ -125,14 +128,14 @@ WITH_COMMENTS_NO = """\
 先手：練習 一郎
 後手：試験 花子
 手数----指手---------消費時間--
-   1 ▲７六歩(77)
-   2 △８四歩(83)
-   3 ▲７七角(88)
-   4 △３四歩(33)
-   5 ▲８八銀(79)
-   6 △７七角成(22)
-   7 ▲同　銀(88)
-   8 △５五角打
+   1 ７六歩(77)
+   2 ８四歩(83)
+   3 ７七角(88)
+   4 ３四歩(33)
+   5 ８八銀(79)
+   6 ７七角成(22)
+   7 同　銀(88)
+   8 ５五角打
 """
 
 
@@ -164,17 +167,17 @@ WITHOUT_COMMENTS = """\
 先手：片側 だけ
 
 手数----指手---------消費時間--
-   1 ▲２六歩(27)
-   2 △８四歩(83)
-   3 ▲２五歩(26)
-   4 △８五歩(84)
-   5 ▲７八金(69)
-   6 △３二金(41)
-   7 ▲２四歩(25)
-   8 △同　歩(23)
-   9 ▲同　飛(28)
-  10 △２三歩
-  11 ▲２八飛(24)
+   1 ２六歩(27)
+   2 ８四歩(83)
+   3 ２五歩(26)
+   4 ８五歩(84)
+   5 ７八金(69)
+   6 ３二金(41)
+   7 ２四歩(25)
+   8 同　歩(23)
+   9 同　飛(28)
+  10 ２三歩打
+  11 ２八飛(24)
 """
 
 NO_MOVES_PAGE = """\

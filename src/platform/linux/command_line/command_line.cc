@@ -24,6 +24,15 @@ when a page is dropped on the program's icon. With -o, the records are
 written to files or to standard output instead, and the clipboard is not
 touched.
 
+The move lines are written the way every KIF reader reads them, which may
+differ from the page's move texts: without the side marks, with one
+full-width blank after the same-square sign, the pieces under their KIF
+names, without the words that tell pieces apart and without a declined
+promotion (the square in brackets says which piece moved), and a piece put
+from a hand marked as a drop. Texts that are no move stay as the page gives
+them. A game that starts from one of the ten standard handicaps gets its
+handicap line after the tournament line.
+
 A PAGE named - is read from standard input. Records keep their CR LF line
 ends. A file is written whole or not at all: a page that fails leaves an
 existing file as it was. An existing file is replaced by a new file of the
@@ -72,6 +81,14 @@ constexpr std::string_view kHelpJapanese =
 棋譜をクリップボードにコピーし、メッセージで知らせます (プログラムのアイコン
 にページをドロップしたときと同じ動作です)。-o を指定すると、棋譜をファイル
 か標準出力に書き出し、クリップボードは変更しません。
+
+指し手の行は、どの KIF 読み込みでも読める形で書くため、ページの指し手と
+違うことがあります。▲ と △ は書かず、「同」の後ろは全角空白一つ、駒は
+KIF の名前 (王は玉、竜は龍) で書き、駒を見分ける「右」「上」などの語と
+「不成」は省き (どの駒が動いたかは括弧の中の升目が示します)、持ち駒を
+打った手には「打」を付けます。指し手でない文字はページのとおりです。
+十種類の決まった駒落ちで始まる対局には、棋戦の行の次に手合割の行を
+入れます。
 
 ページに - を指定すると、標準入力から読み込みます。棋譜の改行コードは
 CR LF です。ファイルは全体を書き終えたときにだけ置き換えます。変換に失敗

@@ -354,8 +354,9 @@ describe('the extension in chromium', () => {
   }
 
   it('a write the browser refuses in the background waits for コピー in the tab, then confirms', async () => {
-    const expected = await nativeRun([data('without_comments.html')], 'no');
-    const tab = await openTab('/without_comments.html');
+    // A record whose comments mention moves with ▲ and △, which must line up.
+    const expected = await nativeRun([data('with_comments.html')], 'yes');
+    const tab = await openTab('/with_comments.html');
     // The offscreen document cannot be made: the background's write fails.
     await worker.evaluate(async () => {
       if (await chrome.offscreen.hasDocument()) await chrome.offscreen.closeDocument();
@@ -365,6 +366,7 @@ describe('the extension in chromium', () => {
     try {
       await clipboard(SENTINEL);
       assert.equal(await convert(tab), 'started');
+      await answerBoxes(tab, expected.boxes.slice(0, 1), 'yes'); // the question
       const copy = tab.getByRole('button', { name: 'コピー', exact: true });
       await copy.waitFor({ timeout: TIMEOUT });
       const record = tab.locator('pre.record');
@@ -373,8 +375,8 @@ describe('the extension in chromium', () => {
       assert.equal(await clipboard(), SENTINEL);
       await tab.bringToFront();
       await copy.click();
-      await answerBoxes(tab, expected.boxes, 'no');
-      await finish(tab, '/without_comments.html');
+      await answerBoxes(tab, expected.boxes.slice(1), 'yes');
+      await finish(tab, '/with_comments.html');
       assert.equal(await clipboard(), expected.record);
     } finally {
       await worker.evaluate(() => {
