@@ -193,27 +193,34 @@ export function plainText(ply, previous) {
   return where + KIF_NAMES[move.pieceType] + ending;
 }
 
-// The move text in one of the sites' forms, chosen move by move: a mark or
-// none, 同 with a full-width blank, an ASCII blank or none, the KI2 words
-// that tell two pieces apart, 不成 or 生 or nothing for a declined
-// promotion, a drop with 打 or without, 王 竜 杏 圭 全 beside KIF's names.
-export function dialectText(ply, previous, random, marks) {
+// The sites' forms of a move text, each of which a page may use.
+export const FORMS = ['marks', 'same', 'names', 'words', 'declined', 'drops'];
+
+// The move text in the sites' forms (of `forms`, all by default), chosen
+// move by move: a mark or none ("marks"); 同 with a full-width blank, an
+// ASCII blank or none ("same"); 王 竜 杏 圭 全 beside KIF's names ("names");
+// the KI2 words that tell two pieces apart ("words"); 不成, 生 or nothing
+// for a declined promotion ("declined"); a drop with 打 or without
+// ("drops"). Without a form, the text is as plain KIF writes it.
+export function dialectText(ply, previous, random, marks, forms = FORMS) {
   const { move, ki2 } = ply;
-  const mark = marks && random.chance(0.9) ? (move.color === Color.BLACK ? '▲' : '△') : '';
+  const uses = (form) => forms.includes(form);
+  const mark = marks && uses('marks') && random.chance(0.9)
+    ? (move.color === Color.BLACK ? '▲' : '△') : '';
   const same = previous && previous.move.to.equals(move.to);
-  const where = same ? random.pick(['同　', '同', '同 '])
+  const where = same ? (uses('same') ? random.pick(['同　', '同', '同 ']) : '同　')
     : FILES[move.to.file - 1] + RANKS[move.to.rank - 1];
-  const name = random.chance(0.5) && OTHER_NAMES[move.pieceType]
+  const name = uses('names') && random.chance(0.5) && OTHER_NAMES[move.pieceType]
     ? random.pick(OTHER_NAMES[move.pieceType]) : KIF_NAMES[move.pieceType];
   // formatMove's text: mark, destination, name, words, then 成/不成 (or 打
   // among the words, when a piece on the board could go there too).
   const words = ki2.slice(1).replace(/^(..|同　)/, '').replace(KIF_NAMES[move.pieceType], '')
     .replace(/(不成|成)$/, '').replace(/打$/, '');
-  const keptWords = random.chance(0.8) ? words : '';
+  const keptWords = uses('words') && random.chance(0.8) ? words : '';
   let ending = '';
-  if (!(move.from instanceof Square)) ending = random.chance(0.5) ? '打' : '';
+  if (!(move.from instanceof Square)) ending = uses('drops') && random.chance(0.5) ? '' : '打';
   else if (move.promote) ending = '成';
-  else if (ply.declinable) ending = random.pick(['不成', '生', '']);
+  else if (ply.declinable && uses('declined')) ending = random.pick(['不成', '生', '']);
   return mark + where + name + keptWords + ending;
 }
 
@@ -237,7 +244,7 @@ function commentFor(random, number) {
 
 // The page of a game, as UTF-8 text (encode it with cp932), and what its
 // record must say: the moves, the players and each move's comment lines.
-export function makePage(game, { dialect }) {
+export function makePage(game, { dialect, forms = FORMS }) {
   const random = randomSource(game.seed ^ 0x5bd1e995);
   const marks = dialect && random.chance(0.75);
   const sente = random.pick(['朝比奈 蒼', '久遠寺 灯', '東雲 湊', '白鳥 凛']) + ' 六段';
@@ -253,7 +260,7 @@ export function makePage(game, { dialect }) {
       script.push(` comment[${number}]="${comment.text}";`);
       comments[number] = comment.expected;
     }
-    const text = dialect ? dialectText(ply, previous, random, marks) : plainText(ply, previous);
+    const text = dialect ? dialectText(ply, previous, random, marks, forms) : plainText(ply, previous);
     script.push(` sasite[${number}]="${text}";`);
     script.push(` kyokumen[${number}]="${positionText(fields[i])}";`);
   });
