@@ -99,9 +99,24 @@ before(() => {
   converted.stderr = run.stderr;
 });
 
+// The pages and records stay for a look when a case failed.
+let failed = false;
 after(() => {
-  if (folder) fs.rmSync(folder, { recursive: true, force: true });
+  if (!folder) return;
+  if (failed) console.log(`The pages and their records: ${folder}`);
+  else fs.rmSync(folder, { recursive: true, force: true });
 });
+
+function check(name, body) {
+  it(name, () => {
+    try {
+      body();
+    } catch (error) {
+      failed = true;
+      throw error;
+    }
+  });
+}
 
 function readRecord(entry) {
   const { kif } = converted.get(entry);
@@ -118,7 +133,7 @@ for (const [group, filter] of [
   describe(group, () => {
     for (const entry of CASES.filter(filter)) {
       describe(caseName(entry), () => {
-        it('tsshogi reads every move, from the start, the players and the comments', () => {
+        check('tsshogi reads every move, from the start, the players and the comments', () => {
           const { game, page } = converted.get(entry);
           const text = readRecord(entry);
           const record = importKIF(text);
@@ -140,7 +155,7 @@ for (const [group, filter] of [
           assert.equal(record.metadata.getStandardMetadata(RecordMetadataKey.WHITE_NAME), page.gote);
         });
 
-        it('json-kifu-format reads every move, from the start, the players and the comments', () => {
+        check('json-kifu-format reads every move, from the start, the players and the comments', () => {
           const { game, page } = converted.get(entry);
           const text = readRecord(entry);
           // The player replays every move and throws on one it cannot make.
