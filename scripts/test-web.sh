@@ -16,15 +16,7 @@ cd "$(dirname "$0")/.."
 
 build() {
   ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-  ensure_commands node:nodejs npm:npm
-  # playwright-core and web-ext, as package-lock.json pins them (every
-  # package of it runs on Debian 12's node 18, and Debian's npm 9 reads the
-  # lock): installed afresh whenever the lock differs from what was
-  # installed. None of them needs its install script.
-  if ! cmp -s package-lock.json node_modules/.fuzeki-installed-lock; then
-    npm ci --no-audit --no-fund --ignore-scripts
-    cp package-lock.json node_modules/.fuzeki-installed-lock
-  fi
+  ensure_npm_packages
   cmake --preset web
   cmake --build --preset web
 }

@@ -13,6 +13,9 @@ cd "$(dirname "$0")/.."
 ensure_packages "${CI_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" "${TEST_DATA_PACKAGES[@]}" clang \
   libclang-rt-14-dev clang-format
 ensure_japanese_locale
+# Before the native build: its tests read the records back with the KIF
+# readers from npm.
+ensure_npm_packages
 # Named, the word list must be there: its test fails instead of skipping.
 export FUZEKI_SKK_DICTIONARY="$SKK_DICTIONARY"
 

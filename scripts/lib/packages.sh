@@ -29,6 +29,19 @@ ensure_commands() {
   [ ${#packages[@]} -eq 0 ] || ensure_packages "${packages[@]}"
 }
 
+# The npm packages package-lock.json pins (the browser tests' playwright-core
+# and web-ext, the record's KIF readers tsshogi and json-kifu-format; every
+# package of it runs on Debian 12's node 18, and Debian's npm 9 reads the
+# lock), with node and npm: installed afresh whenever the lock differs from
+# what was installed. None of them needs its install script.
+ensure_npm_packages() {
+  ensure_commands node:nodejs npm:npm
+  if ! cmp -s package-lock.json node_modules/.fuzeki-installed-lock; then
+    npm ci --no-audit --no-fund --ignore-scripts
+    cp package-lock.json node_modules/.fuzeki-installed-lock
+  fi
+}
+
 # What every native build needs (libxcb and libXau, found by pkg-config, to
 # serve the X11 clipboard; python3 draws the icon and writes the manual page).
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev libxau-dev libwayland-dev python3)
