@@ -182,3 +182,29 @@ for (const [group, filter] of [
     }
   });
 }
+
+// The example records are what the program makes of the example pages (the
+// e2e tests compare them byte for byte); each reads as the page's 42 moves.
+describe('the example records', () => {
+  const examples = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../../examples');
+  for (const name of ['game.kif', 'game_no_comments.kif']) {
+    check(`${name} reads as its 42 moves in both readers`, () => {
+      const text = new TextDecoder('shift_jis', { fatal: true }).decode(
+        fs.readFileSync(path.join(examples, name)));
+      const record = importKIF(text);
+      assert.ok(!(record instanceof Error), `importKIF: ${record.message}`);
+      const position = Position.newBySFEN(record.initialPosition.sfen);
+      const moves = record.moves.slice(1).map((node) => node.move);
+      assert.equal(moves.length, 42);
+      moves.forEach((move, i) => {
+        assert.ok(move instanceof Move, `move ${i + 1}: read as ${JSON.stringify(move)}`);
+        assert.ok(position.doMove(move), `move ${i + 1}: not legal`);
+      });
+      const player = JKFPlayer.parseKIF(text);
+      let played = 0;
+      while (player.forward()) played++;
+      assert.equal(player.kifu.moves.slice(1).filter((entry) => entry.move).length, 42);
+      assert.equal(played, 42);
+    });
+  }
+});
