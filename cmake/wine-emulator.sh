@@ -9,6 +9,10 @@ set -euo pipefail
 prefix=$1
 shift
 export WINEPREFIX=$prefix
+# Wine's server keeps its socket in a folder of TMPDIR (wine-XXXXXX) that it
+# never removes: beside the prefix, in the build tree, rather than in /tmp.
+export TMPDIR=$prefix.tmp
+mkdir -p -m 700 "$TMPDIR"
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts while the prefix is made.
 export WINEDLLOVERRIDES='mscoree,mshtml='

@@ -30,23 +30,8 @@ build() {
   cmake --build --preset windows
 }
 
-# Wine's server keeps its socket in a folder of TMPDIR (wine-XXXXXX) that it
-# leaves behind: the tests get a TMPDIR of their own, removed once they end.
-run_tests() {
-  local tmp status=0
-  tmp=$(mktemp -d)
-  TMPDIR=$tmp ctest --preset windows "$@" || status=$?
-  # The unit tests' server lingers a few seconds after their last program
-  # (the session test stops its own): it goes now, with its folder.
-  if [ -d build/windows/wine/unit-prefix ]; then
-    TMPDIR=$tmp WINEPREFIX=$PWD/build/windows/wine/unit-prefix wineserver -k 2>/dev/null || true
-  fi
-  rm -rf "$tmp"
-  return "$status"
-}
-
 case ${1:-} in
   --build-only) build ;;
-  --tests-only) shift; run_tests "$@" ;;
-  *) build; run_tests "$@" ;;
+  --tests-only) shift; ctest --preset windows "$@" ;;
+  *) build; ctest --preset windows "$@" ;;
 esac

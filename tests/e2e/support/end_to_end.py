@@ -226,16 +226,34 @@ class EndToEndTest(unittest.TestCase):
         """A read of the clipboard that its owner answered. xclip's
         background half, which serves what set_clipboard put there, now and
         then leaves one request unanswered on a loaded machine while it keeps
-        the selection (seen in fresh two-core runs; never the program's
-        serving process): a read without an answer is asked again, as a user
-        would paste again, until the deadline."""
-        done = wait_until(self.read_clipboard)
+        the selection (seen in fresh two-core runs): a read it leaves without
+        an answer is asked again, as a user would paste again, until the
+        deadline. The program's serving process must answer every one."""
+        done = wait_until(self.read_unless_fuzeki_is_silent)
         if done is None:
             self.fail("xclip -o had no answer: " + self.describe_x11())
         return done
 
-    def clipboard_or_none(self):
+    def read_unless_fuzeki_is_silent(self):
+        """read_clipboard, failing the test when the read had no answer from
+        fuzeki's serving process."""
         done = self.read_clipboard()
+        if done is None and self.owner_is_fuzeki():
+            self.fail("fuzeki's serving process left a read unanswered: " + self.describe_x11())
+        return done
+
+    def owner_is_fuzeki(self):
+        """Whether the clipboard's owner is fuzeki's serving window (the one
+        that carries _FUZEKI_CLOCK)."""
+        try:
+            with Display(self.display.name) as display:
+                owner = display.selection_owner()
+                return bool(owner) and "_FUZEKI_CLOCK" in display.property_names(owner)
+        except RuntimeError:
+            return False
+
+    def clipboard_or_none(self):
+        done = self.read_unless_fuzeki_is_silent()
         return done.stdout if done is not None and done.returncode == 0 else None
 
     def clipboard_bytes(self):

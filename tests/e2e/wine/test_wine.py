@@ -118,6 +118,8 @@ class WineSessionTest(unittest.TestCase):
         cls.pages.mkdir(parents=True)
         cls.prefix = WORK / "prefix"
         cls.prefix.mkdir()
+        cls.tmp = WORK / "tmp"
+        cls.tmp.mkdir(mode=0o700)
 
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "LANGUAGE")
@@ -127,6 +129,8 @@ class WineSessionTest(unittest.TestCase):
         env.update({
             "DISPLAY": cls.display.name,
             "WINEPREFIX": str(cls.prefix),
+            # Wine's server leaves its socket's folder in TMPDIR: in WORK, not /tmp.
+            "TMPDIR": str(cls.tmp),
             "WINEDEBUG": "-all",
             # No Mono or Gecko installer prompts while the prefix is made.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
