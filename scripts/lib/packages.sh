@@ -43,7 +43,8 @@ ensure_npm_packages() {
 }
 
 # What every native build needs (libxcb and libXau, found by pkg-config, to
-# serve the X11 clipboard; python3 draws the icon and writes the manual page).
+# serve the X11 clipboard, and libwayland-client to ask the compositor;
+# python3 draws the icon and writes the manual page).
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev libxau-dev libwayland-dev python3)
 # What the ci preset's build adds: the benchmarks' library.
 CI_PACKAGES=("${BUILD_PACKAGES[@]}" libbenchmark-dev)

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/cp932.h"
+
 namespace fuzeki {
 
 namespace {
@@ -131,10 +133,6 @@ bool Utf8PartsLookJapanese(std::string_view line) {
   return false;
 }
 
-constexpr bool IsCp932LeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 struct Cp932Range {
   std::uint16_t first;
   std::uint16_t last;
@@ -219,7 +217,7 @@ bool ReadsAsJapaneseInCp932(std::string_view cp932) {
   for (std::size_t i = FirstNonAscii(cp932); i < cp932.size(); ++i) {
     const auto byte = static_cast<unsigned char>(cp932[i]);
     bool current = false;
-    if (IsCp932LeadByte(byte) && i + 1 < cp932.size()) {
+    if (IsLeadByte(byte) && i + 1 < cp932.size()) {
       const auto trail = static_cast<unsigned char>(cp932[++i]);
       current = IsJapaneseCp932Character(static_cast<std::uint16_t>(byte << 8 | trail));
     }

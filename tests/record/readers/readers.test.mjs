@@ -11,6 +11,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 
 import jkf from 'json-kifu-format';
@@ -81,7 +82,11 @@ const converted = new Map();
 
 before(() => {
   assert.ok(BINARY, 'FUZEKI_BINARY names the program');
-  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-readers-'));
+  // In the build tree when the build names a folder, so that a run stopped
+  // halfway leaves nothing in /tmp.
+  const work = process.env.FUZEKI_READERS_WORK ?? os.tmpdir();
+  fs.mkdirSync(work, { recursive: true });
+  folder = fs.mkdtempSync(path.join(work, 'fuzeki-readers-'));
   const pages = [];
   for (const entry of CASES) {
     const game = playGame(entry);
@@ -97,6 +102,12 @@ before(() => {
   const run = spawnSync(BINARY, ['-c', '-o', `${folder}/`, ...pages], { encoding: 'utf8' });
   assert.equal(run.error, undefined, `${BINARY}: ${run.error}`);
   converted.stderr = run.stderr;
+  converted.status = run.status;
+});
+
+check('the program converts every page, with nothing to say', () => {
+  assert.equal(converted.stderr, '');
+  assert.equal(converted.status, 0);
 });
 
 // The pages and records stay for a look when a case failed.
@@ -186,7 +197,7 @@ for (const [group, filter] of [
 // The example records are what the program makes of the example pages (the
 // e2e tests compare them byte for byte); each reads as the page's 42 moves.
 describe('the example records', () => {
-  const examples = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../../examples');
+  const examples = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../examples');
   for (const name of ['game.kif', 'game_no_comments.kif']) {
     check(`${name} reads as its 42 moves in both readers`, () => {
       const text = new TextDecoder('shift_jis', { fatal: true }).decode(

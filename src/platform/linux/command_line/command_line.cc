@@ -30,8 +30,8 @@ full-width blank after the same-square sign, the pieces under their KIF
 names, without the words that tell pieces apart and without a declined
 promotion (the square in brackets says which piece moved), and a piece put
 from a hand marked as a drop. Texts that are no move stay as the page gives
-them. A game that starts from one of the ten standard handicaps gets its
-handicap line after the tournament line.
+them, without the side mark. A game that starts from one of the ten standard
+handicaps gets its handicap line after the tournament line.
 
 A PAGE named - is read from standard input. Records keep their CR LF line
 ends. A file is written whole or not at all: a page that fails leaves an
@@ -86,7 +86,8 @@ constexpr std::string_view kHelpJapanese =
 違うことがあります。▲ と △ は書かず、「同」の後ろは全角空白一つ、駒は
 KIF の名前 (王は玉、竜は龍) で書き、駒を見分ける「右」「上」などの語と
 「不成」は省き (どの駒が動いたかは括弧の中の升目が示します)、持ち駒を
-打った手には「打」を付けます。指し手でない文字はページのとおりです。
+打った手には「打」を付けます。指し手でない文字は、▲ と △ を除いて
+ページのとおりです。
 十種類の決まった駒落ちで始まる対局には、棋戦の行の次に手合割の行を
 入れます。
 

@@ -196,8 +196,7 @@ TEST(ClipboardX11Test, AFailureAfterTheCheckSaysWhatHappened) {
     std::string english = c.english;
     english.replace(english.find("{}"), 2, session.x11Display);
     EXPECT_EQ(LinuxFailureText(reason.attempts[0], MessageLanguage::kEnglish), english);
-    // Whatever waits for the held answer learns that nobody held the
-    // clipboard before, and ends.
+    // The held answer goes on to the serving process.
     proxy.Release();
   }
 }

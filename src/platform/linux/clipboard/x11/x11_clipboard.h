@@ -12,9 +12,10 @@
 // puts back the text it held (read before anything was taken), should the
 // selection turn out to be ours, and otherwise ends.
 //
-// Signals are held from the start of the serving process until it serves
-// the selection: an interrupt before that finds nothing sent (the clipboard
-// holds what it held), one after it lets the hand-over complete first.
+// This process holds signals from before the serving process starts until
+// Put returns: an interrupt before the selection is taken finds nothing sent
+// (the clipboard holds what it held), one after it lets the hand-over
+// complete first.
 #pragma once
 
 #include <sys/types.h>
