@@ -263,7 +263,8 @@ if wanted archive; then
   if grep -E "^fuzeki-${version}/(\.git|build|dist|node_modules)(/|$)" <<<"$names"; then
     fail "the source archive holds a repository or build output"
   fi
-  for path in CMakeLists.txt CMakePresets.json LICENSE README.md README.ja.md scripts/run-example.sh \
+  for path in CMakeLists.txt CMakePresets.json LICENSE README.md README.ja.md DEVELOPING.md \
+    bench/README.md scripts/run-example.sh \
     scripts/test.sh scripts/release.sh scripts/test-release.sh examples/game.html; do
     grep -qxF "fuzeki-${version}/$path" <<<"$names" || fail "the source archive lacks $path"
   done
