@@ -135,6 +135,54 @@ Board::Board(Handicap handicap) {
   toMove_ = handicap == Handicap::kNone ? kSente : kGote;
 }
 
+std::optional<Board> Board::FromSfen(std::string_view sfen) {
+  Board board;
+  board.cells_ = {};
+  int file = 9;
+  int rank = 1;
+  std::size_t i = 0;
+  const auto code = [](char c, bool promoted) -> int {
+    const bool gote = c >= 'a' && c <= 'z';
+    const std::size_t kind = kSfenLetters.find(gote ? static_cast<char>(c - 'a' + 'A') : c);
+    if (kind == std::string_view::npos || (promoted && (kind == kGold - 1 || kind == kKing - 1))) {
+      return 0;
+    }
+    return static_cast<int>(kind) + 1 + (promoted ? kPromoted : 0) + (gote ? kGoteCode : 0);
+  };
+  for (; i < sfen.size() && sfen[i] != ' '; ++i) {
+    const char c = sfen[i];
+    if (c == '/') {
+      if (file != 0 || ++rank > 9) return std::nullopt;
+      file = 9;
+    } else if (c >= '1' && c <= '9') {
+      file -= c - '0';
+      if (file < 0) return std::nullopt;
+    } else {
+      const bool promoted = c == '+';
+      if (promoted && ++i == sfen.size()) return std::nullopt;
+      const int piece = code(sfen[i], promoted);
+      if (piece == 0 || file < 1) return std::nullopt;
+      board.cells_[SquareAt(file--, rank)] = static_cast<std::int8_t>(piece);
+    }
+  }
+  if (file != 0 || rank != 9 || (sfen.substr(i, 3) != " b " && sfen.substr(i, 3) != " w ")) {
+    return std::nullopt;
+  }
+  board.toMove_ = sfen[i + 1] == 'b' ? kSente : kGote;
+  int count = 0;
+  for (i += 3; i < sfen.size() && sfen[i] != ' ' && sfen[i] != '-'; ++i) {
+    if (sfen[i] >= '0' && sfen[i] <= '9') {
+      count = count * 10 + sfen[i] - '0';
+      continue;
+    }
+    const int piece = code(sfen[i], false);
+    if (piece == 0 || KindOf(piece) == kKing) return std::nullopt;
+    board.hands_[SideOf(piece)][KindOf(piece)] = static_cast<std::int8_t>(count == 0 ? 1 : count);
+    count = 0;
+  }
+  return board;
+}
+
 bool Board::Attacked(int square, Side by) const {
   for (int i = 0; i < 10; ++i) {
     const int from = Step(square, Oriented(i, by), -1);

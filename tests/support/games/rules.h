@@ -73,6 +73,10 @@ class Board {
   // second player moves first in a handicap game.
   explicit Board(Handicap handicap = Handicap::kNone);
 
+  // A position given in SFEN (board, side to move, hands); nothing when the
+  // text is not one.
+  static std::optional<Board> FromSfen(std::string_view sfen);
+
   int At(int square) const { return cells_[square]; }
   int InHand(Side side, int kind) const { return hands_[side][kind]; }
   Side ToMove() const { return toMove_; }
