@@ -283,22 +283,36 @@ check('the pages hold every form of move and move text', () => {
 });
 
 // The example records are what the program makes of the example pages (the
-// e2e tests compare them byte for byte); each reads as the page's 42 moves.
+// e2e tests compare them byte for byte); each reads as the page's 42 moves,
+// the moves of the page's source, with its players and, in game.kif, its
+// comments.
 describe('the example records', () => {
   const examples = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../examples');
-  for (const name of ['game.kif', 'game_no_comments.kif']) {
+  for (const [name, options] of [['game.kif', []], ['game_no_comments.kif', ['--no-comments']]]) {
     check(`${name} reads as its 42 moves in both readers`, () => {
+      const json = path.join(folder, `example-${name}.json`);
+      const made = spawnSync(MAKE_PAGE, ['page', ...options, '--json', json,
+        path.join(examples, 'game.html.in'), path.join(folder, `example-${name}.html`)], { encoding: 'utf8' });
+      assert.equal(made.status, 0, `${MAKE_PAGE}: ${made.error ?? made.stderr}`);
+      const game = JSON.parse(fs.readFileSync(json, 'utf8'));
+      assert.equal(game.moves.length, 42);
       const text = new TextDecoder('shift_jis', { fatal: true }).decode(
         fs.readFileSync(path.join(examples, name)));
       const record = importKIF(text);
       assert.ok(!(record instanceof Error), `importKIF: ${record.message}`);
+      assert.equal(record.initialPosition.sfen, game.start);
       const position = Position.newBySFEN(record.initialPosition.sfen);
-      const moves = record.moves.slice(1).map((node) => node.move);
-      assert.equal(moves.length, 42);
-      moves.forEach((move, i) => {
+      const nodes = record.moves.slice(1);
+      assert.equal(nodes.length, 42);
+      nodes.forEach(({ move, comment }, i) => {
         assert.ok(move instanceof Move, `move ${i + 1}: read as ${JSON.stringify(move)}`);
+        const expected = position.createMoveByUSI(game.moves[i].usi);
+        assert.equal(describeMove(move), describeMove(expected), `move ${i + 1}`);
         assert.ok(position.doMove(move), `move ${i + 1}: not legal`);
+        assert.deepEqual(commentLines(comment), game.moves[i].comment.flatMap(commentLines), `move ${i + 1}: its comment`);
       });
+      assert.equal(record.metadata.getStandardMetadata(RecordMetadataKey.BLACK_NAME), game.sente);
+      assert.equal(record.metadata.getStandardMetadata(RecordMetadataKey.WHITE_NAME), game.gote);
       const player = JKFPlayer.parseKIF(text);
       let played = 0;
       while (player.forward()) played++;
@@ -306,4 +320,8 @@ describe('the example records', () => {
       assert.equal(played, 42);
     });
   }
+  check('game.kif has the comments of its page', () => {
+    const text = new TextDecoder('shift_jis', { fatal: true }).decode(fs.readFileSync(path.join(examples, 'game.kif')));
+    assert.ok(importKIF(text).moves.some((node) => node.comment !== ''));
+  });
 });
