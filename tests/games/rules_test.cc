@@ -77,6 +77,26 @@ TEST(RulesTest, CountsTheLegalMovesOfKnownPositions) {
   }
 }
 
+// The leaves of the game tree `depth` moves deep.
+std::size_t Perft(const Board& board, int depth) {
+  if (depth == 0) return 1;
+  std::size_t leaves = 0;
+  for (const Move& move : board.LegalMoves()) {
+    Board after = board;
+    after.Play(move);
+    leaves += Perft(after, depth - 1);
+  }
+  return leaves;
+}
+
+// The published counts of the even start's game tree.
+TEST(RulesTest, CountsTheEvenStartsGameTreeFourMovesDeep) {
+  EXPECT_EQ(Perft(Board(), 1), 30u);
+  EXPECT_EQ(Perft(Board(), 2), 900u);
+  EXPECT_EQ(Perft(Board(), 3), 25470u);
+  EXPECT_EQ(Perft(Board(), 4), 719731u);  // the first captures and promotions
+}
+
 TEST(RulesTest, RefusesTheMovesTheRulesForbid) {
   const struct {
     const char* name;
