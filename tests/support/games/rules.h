@@ -69,8 +69,8 @@ std::optional<Handicap> HandicapNamed(std::string_view name);
 
 class Board {
  public:
-  // The even start, or a handicap start, the first player... to move: the
-  // second player moves first in a handicap game.
+  // The even start, the first player to move; or a handicap start, where
+  // the second player moves first.
   explicit Board(Handicap handicap = Handicap::kNone);
 
   // A position given in SFEN (board, side to move, hands); nothing when the
@@ -103,6 +103,8 @@ class Board {
   std::string Sfen(int moveNumber = 1) const;
 
  private:
+  // The moves of the piece `code` from `from` to `to`: promoted, unpromoted
+  // or both, as the promotion rules allow.
   void Add(std::vector<Move>& moves, int from, int to, int code) const;
   bool GivesPawnDropMate(const Move& move) const;
 
