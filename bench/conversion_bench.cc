@@ -32,7 +32,7 @@
 #include "platform/linux/cp932_iconv.h"
 #include "run/run_main.h"
 #include "support/fake_platform.h"
-#include "support/page_generator.h"
+#include "support/games/shapes.h"
 
 namespace fuzeki::bench {
 namespace {

@@ -11,7 +11,7 @@
 # memory, give or take a quarter (a line that reads the same either way is
 # held where it lies, never copied), and each is within the limit above.
 #
-#   MEMORY_SHAPE       page shape (default positions; see tests/support/page_generator.h)
+#   MEMORY_SHAPE       page shape (default positions; see tests/support/games/shapes.h)
 #   MEMORY_SCALE       its size in bytes, or count (default 100000000)
 #   MEMORY_ENCODING    cp932 (default) or utf8: the pages saved as UTF-8
 #   MEMORY_ASCII_LINE  bytes of the line of ASCII (default 100000000)
@@ -56,7 +56,7 @@ trap cleanup EXIT
 # Writes a generated page of shape $1 and scale $2 to $3, in the encoding
 # measured.
 make_page() {
-  build/bench/tests/support/fuzeki_make_page "$1" "$2" "$3"
+  build/bench/tests/support/games/fuzeki_make_page "$1" "$2" "$3"
   if [ "$encoding" = utf8 ]; then
     iconv -f CP932 -t UTF-8 "$3" >"$3.utf8"
     mv "$3.utf8" "$3"

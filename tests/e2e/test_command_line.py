@@ -4,7 +4,8 @@
 Everything here runs without a display and without any clipboard or dialog
 program: the search path is an empty folder and no display is set. Records
 written with -o are compared byte for byte with the records the clipboard
-tests expect (data/, made by data/make_pages.py).
+tests expect (data/: the pages written by fuzeki_make_page from their .in
+sources, the records checked in by hand).
 
 Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_command_line.py [-v]
 """

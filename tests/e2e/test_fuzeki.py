@@ -6,7 +6,8 @@ it) and stops it again, together with every process the class started
 (fuzeki, dialogs, the clipboard servers it leaves behind). The records are
 read back from the CLIPBOARD selection with xclip (or wl-paste), turned back
 into CP932 and compared byte for byte with the expected records in data/
-(see data/make_pages.py). What the classes share is in support/.
+(the pages written by fuzeki_make_page from their .in sources there, the
+records checked in by hand). What the classes share is in support/.
 
 Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_fuzeki.py [-v] [TestClass]
 """

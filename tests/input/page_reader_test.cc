@@ -248,13 +248,14 @@ TEST(PageReaderTest, LongLineThatSettlesNothingIsReadAsCp932AtOnce) {
   EXPECT_EQ(reading, ReadBytes(page, PageEncoding::Cp932));
 }
 
-// Every CP932 page this project carries reads exactly as its bytes.
+// Every CP932 page this project carries reads exactly as its bytes (not the
+// UTF-8 page sources, .in, that the pages are written from).
 TEST(PageReaderTest, PagesOfTheProjectAreCp932) {
   const std::filesystem::path root = FUZEKI_SOURCE_DIR;
   std::vector<std::filesystem::path> pages = {root / "examples" / "game.html"};
   for (const char* folder : {"tests/e2e/data", "fuzz/corpus/run_page_fuzz"}) {
     for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
-      if (entry.path().extension() != ".py" && entry.path().extension() != ".kif") {
+      if (entry.path().extension() != ".in" && entry.path().extension() != ".kif") {
         pages.push_back(entry.path());
       }
     }

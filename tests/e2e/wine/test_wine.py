@@ -12,7 +12,8 @@ ExecutableTest looks at fuzeki.exe itself: what it imports and the resources
 it carries.
 
 The pages and the records expected from them are the shared fixtures in
-tests/e2e/data (see make_pages.py there).
+tests/e2e/data (each page written by fuzeki_make_page from its .in source
+there).
 
 Usage (CTest sets these):
   FUZEKI_EXE=.../fuzeki.exe FUZEKI_BOXPROBE=.../fuzeki_boxprobe.exe \

@@ -2,10 +2,13 @@
 // and json-kifu-format (the ones shogi programs are built on): pages of
 // random legal games, from the even start and from each of the ten handicap
 // starts, with their move texts in the sites' forms and in plain KIF, are
-// converted by the real program; each record must give back every move of
-// its game, in order and legal, its start, its players and its comments.
+// written by fuzeki_make_page together with what their records must say,
+// and converted by the real program; each record must give back every move
+// of its game, in order and legal (tsshogi replays the generator's moves
+// with its own rules), its start, its players and its comments.
 //
-//   FUZEKI_BINARY=build/ci/src/platform/linux/fuzeki node --test tests/record/readers/readers.test.mjs
+//   FUZEKI_BINARY=build/ci/src/platform/linux/fuzeki FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page \
+//     node --test tests/record/readers/readers.test.mjs
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -15,12 +18,33 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 
 import jkf from 'json-kifu-format';
-import { Move, Position, RecordMetadataKey, Square, importKIF } from 'tsshogi';
-
-import { HANDICAPS, encodeCP932, makePage, playGame } from './legal_games.mjs';
+import {
+  InitialPositionType,
+  Move,
+  Position,
+  RecordMetadataKey,
+  Square,
+  importKIF,
+  initialPositionTypeToSFEN,
+} from 'tsshogi';
 
 const { JKFPlayer } = jkf;
 const BINARY = process.env.FUZEKI_BINARY;
+const MAKE_PAGE = process.env.FUZEKI_MAKE_PAGE;
+
+// tsshogi's names of the ten handicaps, as KIF names them.
+const HANDICAPS = [
+  { type: InitialPositionType.HANDICAP_LANCE, name: '香落ち' },
+  { type: InitialPositionType.HANDICAP_RIGHT_LANCE, name: '右香落ち' },
+  { type: InitialPositionType.HANDICAP_BISHOP, name: '角落ち' },
+  { type: InitialPositionType.HANDICAP_ROOK, name: '飛車落ち' },
+  { type: InitialPositionType.HANDICAP_ROOK_LANCE, name: '飛香落ち' },
+  { type: InitialPositionType.HANDICAP_2PIECES, name: '二枚落ち' },
+  { type: InitialPositionType.HANDICAP_4PIECES, name: '四枚落ち' },
+  { type: InitialPositionType.HANDICAP_6PIECES, name: '六枚落ち' },
+  { type: InitialPositionType.HANDICAP_8PIECES, name: '八枚落ち' },
+  { type: InitialPositionType.HANDICAP_10PIECES, name: '十枚落ち' },
+];
 
 // A fixed list, so that every run converts the same pages: lengths from a
 // short game to a few long ones (most random games end in mate before
@@ -82,6 +106,7 @@ const converted = new Map();
 
 before(() => {
   assert.ok(BINARY, 'FUZEKI_BINARY names the program');
+  assert.ok(MAKE_PAGE, 'FUZEKI_MAKE_PAGE names the page generator');
   // In the build tree when the build names a folder, so that a run stopped
   // halfway leaves nothing in /tmp.
   const work = process.env.FUZEKI_READERS_WORK ?? os.tmpdir();
@@ -89,13 +114,16 @@ before(() => {
   folder = fs.mkdtempSync(path.join(work, 'fuzeki-readers-'));
   const pages = [];
   for (const entry of CASES) {
-    const game = playGame(entry);
-    const page = makePage(game, { dialect: entry.dialect });
     const name = `${entry.dialect ? 'dialect' : 'plain'}-${entry.seed}`;
     const file = path.join(folder, `${name}.html`);
-    fs.writeFileSync(file, encodeCP932(page.page));
+    const json = path.join(folder, `${name}.json`);
+    const args = ['random', '--seed', String(entry.seed), '--length', String(entry.length), '--json', json];
+    if (entry.handicap) args.push('--handicap', entry.handicap.name);
+    if (!entry.dialect) args.push('--plain');
+    const made = spawnSync(MAKE_PAGE, [...args, file], { encoding: 'utf8' });
+    assert.equal(made.status, 0, `${MAKE_PAGE} ${args.join(' ')}: ${made.error ?? made.stderr}`);
     pages.push(file);
-    converted.set(entry, { game, page, kif: path.join(folder, `${name}.kif`) });
+    converted.set(entry, { game: JSON.parse(fs.readFileSync(json, 'utf8')), kif: path.join(folder, `${name}.kif`) });
   }
   // One run for every page; a page that fails is named on standard error
   // and has no record, which its case reports.
@@ -135,6 +163,28 @@ function readRecord(entry) {
   return new TextDecoder('shift_jis', { fatal: true }).decode(fs.readFileSync(kif));
 }
 
+// The generator's game replayed by tsshogi's own rules, from tsshogi's own
+// start of the handicap: its moves, each legal where it is played.
+const replayed = new Map();
+function replay(entry) {
+  if (replayed.has(entry)) return replayed.get(entry);
+  const { game } = converted.get(entry);
+  const start = initialPositionTypeToSFEN(entry.handicap ? entry.handicap.type : InitialPositionType.STANDARD);
+  assert.equal(game.start, start, 'the generator\'s start');
+  assert.equal(game.handicap, entry.handicap ? entry.handicap.name : '');
+  const position = Position.newBySFEN(start);
+  const moves = game.moves.map(({ usi }, i) => {
+    const move = position.createMoveByUSI(usi);
+    assert.ok(move && position.isValidMove(move), `move ${i + 1} (${usi}) is not legal in tsshogi`);
+    const declinable = !move.promote && move.from instanceof Square && position.isValidMove(move.withPromote());
+    position.doMove(move);
+    return { move, declinable };
+  });
+  const result = { start, moves };
+  replayed.set(entry, result);
+  return result;
+}
+
 for (const [group, filter] of [
   ['even games, the sites\' move texts', (c) => !c.handicap && c.dialect],
   ['even games, plain KIF move texts', (c) => !c.handicap && !c.dialect],
@@ -144,73 +194,125 @@ for (const [group, filter] of [
   describe(group, () => {
     for (const entry of CASES.filter(filter)) {
       describe(caseName(entry), () => {
+        check('the generator\'s game is legal in tsshogi', () => {
+          assert.ok(replay(entry).moves.length > 0);
+        });
+
         check('tsshogi reads every move, from the start, the players and the comments', () => {
-          const { game, page } = converted.get(entry);
+          const { game } = converted.get(entry);
+          const { start, moves } = replay(entry);
           const text = readRecord(entry);
           const record = importKIF(text);
           assert.ok(!(record instanceof Error), `importKIF: ${record.message}`);
-          assert.equal(record.initialPosition.sfen, game.initialSFEN, 'the start');
+          assert.equal(record.initialPosition.sfen, start, 'the start');
           const nodes = record.moves.slice(1);
           const position = Position.newBySFEN(record.initialPosition.sfen);
-          game.plies.forEach((ply, i) => {
+          moves.forEach(({ move }, i) => {
             const node = nodes[i];
             const where = `move ${i + 1}: ${moveLine(text, i + 1)}`;
             assert.ok(node?.move instanceof Move, `${where}: read as ${JSON.stringify(node?.move)}`);
-            assert.equal(describeMove(node.move), describeMove(ply.move), where);
+            assert.equal(describeMove(node.move), describeMove(move), where);
             assert.ok(position.doMove(node.move), `${where}: not legal`);
-            const comment = page.comments[i + 1] ?? [];
-            assert.deepEqual(commentLines(node.comment), comment, `${where}: its comment`);
+            assert.deepEqual(commentLines(node.comment), game.moves[i].comment, `${where}: its comment`);
           });
-          assert.equal(nodes.length, game.plies.length, 'nothing after the last move');
-          assert.equal(record.metadata.getStandardMetadata(RecordMetadataKey.BLACK_NAME), page.sente);
-          assert.equal(record.metadata.getStandardMetadata(RecordMetadataKey.WHITE_NAME), page.gote);
+          assert.equal(nodes.length, moves.length, 'nothing after the last move');
+          assert.equal(record.metadata.getStandardMetadata(RecordMetadataKey.BLACK_NAME), game.sente);
+          assert.equal(record.metadata.getStandardMetadata(RecordMetadataKey.WHITE_NAME), game.gote);
         });
 
         check('json-kifu-format reads every move, from the start, the players and the comments', () => {
-          const { game, page } = converted.get(entry);
+          const { game } = converted.get(entry);
+          const { moves: expected } = replay(entry);
           const text = readRecord(entry);
           // The player replays every move and throws on one it cannot make.
           const player = JKFPlayer.parseKIF(text);
           const { kifu } = player;
           assert.equal(kifu.initial?.preset ?? 'HIRATE', entry.handicap ? PRESETS[entry.handicap.name] : 'HIRATE', 'the start');
           const moves = kifu.moves.slice(1);
-          game.plies.forEach((ply, i) => {
+          expected.forEach(({ move }, i) => {
             const where = `move ${i + 1}: ${moveLine(text, i + 1)}`;
             const read = moves[i]?.move;
             assert.ok(read, `${where}: read as ${JSON.stringify(moves[i])}`);
-            assert.equal(describeJKF(read), expectedJKF(ply.move), where);
-            const comment = page.comments[i + 1] ?? [];
-            assert.deepEqual((moves[i].comments ?? []).flatMap(commentLines), comment, `${where}: its comment`);
+            assert.equal(describeJKF(read), expectedJKF(move), where);
+            assert.deepEqual((moves[i].comments ?? []).flatMap(commentLines), game.moves[i].comment,
+              `${where}: its comment`);
           });
-          assert.equal(moves.length, game.plies.length, 'nothing after the last move');
+          assert.equal(moves.length, expected.length, 'nothing after the last move');
           let played = 0;
           while (player.forward()) played++;
-          assert.equal(played, game.plies.length, 'every move replayed');
-          assert.equal(kifu.header['先手'], page.sente);
-          assert.equal(kifu.header['後手'], page.gote);
+          assert.equal(played, expected.length, 'every move replayed');
+          assert.equal(kifu.header['先手'], game.sente);
+          assert.equal(kifu.header['後手'], game.gote);
         });
       });
     }
   });
 }
 
+// The case list holds every move form the records are made for: each of
+// these is on some page (the counts are printed with the test's output).
+check('the pages hold every form of move and move text', () => {
+  const counts = {
+    captures: 0, '同': 0, promotions: 0, declined: 0, 'drops with 打': 0, 'drops without 打': 0,
+    marks: 0, '同 with an ASCII blank': 0, '同 with no blank': 0, 'KI2 words': 0, '不成': 0, '生': 0,
+    '王': 0, '竜 杏 圭 全': 0, 'moves': 0,
+  };
+  for (const entry of CASES) {
+    const { game } = converted.get(entry);
+    const { moves } = replay(entry);
+    game.moves.forEach(({ usi, text, capture }, i) => {
+      const plain = text.replace(/^[▲△]/, '');
+      counts.moves++;
+      if (capture) counts.captures++;
+      if (plain.startsWith('同')) counts['同']++;
+      if (usi.endsWith('+')) counts.promotions++;
+      if (moves[i].declinable) counts.declined++;
+      if (usi.includes('*')) counts[text.endsWith('打') ? 'drops with 打' : 'drops without 打']++;
+      if (text !== plain) counts.marks++;
+      if (plain.startsWith('同 ')) counts['同 with an ASCII blank']++;
+      if (/^同[^ 　]/.test(plain)) counts['同 with no blank']++;
+      if (/[右左直上引寄]/.test(plain)) counts['KI2 words']++;
+      if (plain.endsWith('不成')) counts['不成']++;
+      if (plain.endsWith('生')) counts['生']++;
+      if (plain.includes('王')) counts['王']++;
+      if (/[竜杏圭全]/.test(plain)) counts['竜 杏 圭 全']++;
+    });
+  }
+  console.log(`the pages' moves: ${JSON.stringify(counts)}`);
+  for (const [form, count] of Object.entries(counts)) assert.ok(count > 0, `no page has ${form}`);
+});
+
 // The example records are what the program makes of the example pages (the
-// e2e tests compare them byte for byte); each reads as the page's 42 moves.
+// e2e tests compare them byte for byte); each reads as the page's 42 moves,
+// the moves of the page's source, with its players and, in game.kif, its
+// comments.
 describe('the example records', () => {
   const examples = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../examples');
-  for (const name of ['game.kif', 'game_no_comments.kif']) {
+  for (const [name, options] of [['game.kif', []], ['game_no_comments.kif', ['--no-comments']]]) {
     check(`${name} reads as its 42 moves in both readers`, () => {
+      const json = path.join(folder, `example-${name}.json`);
+      const made = spawnSync(MAKE_PAGE, ['page', ...options, '--json', json,
+        path.join(examples, 'game.html.in'), path.join(folder, `example-${name}.html`)], { encoding: 'utf8' });
+      assert.equal(made.status, 0, `${MAKE_PAGE}: ${made.error ?? made.stderr}`);
+      const game = JSON.parse(fs.readFileSync(json, 'utf8'));
+      assert.equal(game.moves.length, 42);
       const text = new TextDecoder('shift_jis', { fatal: true }).decode(
         fs.readFileSync(path.join(examples, name)));
       const record = importKIF(text);
       assert.ok(!(record instanceof Error), `importKIF: ${record.message}`);
+      assert.equal(record.initialPosition.sfen, game.start);
       const position = Position.newBySFEN(record.initialPosition.sfen);
-      const moves = record.moves.slice(1).map((node) => node.move);
-      assert.equal(moves.length, 42);
-      moves.forEach((move, i) => {
+      const nodes = record.moves.slice(1);
+      assert.equal(nodes.length, 42);
+      nodes.forEach(({ move, comment }, i) => {
         assert.ok(move instanceof Move, `move ${i + 1}: read as ${JSON.stringify(move)}`);
+        const expected = position.createMoveByUSI(game.moves[i].usi);
+        assert.equal(describeMove(move), describeMove(expected), `move ${i + 1}`);
         assert.ok(position.doMove(move), `move ${i + 1}: not legal`);
+        assert.deepEqual(commentLines(comment), game.moves[i].comment.flatMap(commentLines), `move ${i + 1}: its comment`);
       });
+      assert.equal(record.metadata.getStandardMetadata(RecordMetadataKey.BLACK_NAME), game.sente);
+      assert.equal(record.metadata.getStandardMetadata(RecordMetadataKey.WHITE_NAME), game.gote);
       const player = JKFPlayer.parseKIF(text);
       let played = 0;
       while (player.forward()) played++;
@@ -218,4 +320,8 @@ describe('the example records', () => {
       assert.equal(played, 42);
     });
   }
+  check('game.kif has the comments of its page', () => {
+    const text = new TextDecoder('shift_jis', { fatal: true }).decode(fs.readFileSync(path.join(examples, 'game.kif')));
+    assert.ok(importKIF(text).moves.some((node) => node.comment !== ''));
+  });
 });

@@ -1,12 +1,15 @@
-#include "support/page_generator.h"
+#include "support/games/shapes.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
-#include "common/position.h"
+#include "support/games/move_texts.h"
+#include "support/games/page.h"
+#include "support/games/play.h"
 #include "support/random.h"
 
 namespace fuzeki::bench {
@@ -16,23 +19,6 @@ using testing::Random;
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kStartMarker = "\x8A\x4A\x8E\x6E\x94\xD5\x96\xCA";  // 開始盤面
-constexpr std::string_view kSenteMark = "\x81\xA3";                            // ▲
-constexpr std::string_view kGoteMark = "\x81\xA2";                             // △
-// 一 to 九
-constexpr std::array<std::string_view, 9> kRankNames = {"\x88\xEA", "\x93\xF1", "\x8E\x4F",
-                                                        "\x8E\x6C", "\x8C\xDC", "\x98\x5A",
-                                                        "\x8E\xB5", "\x94\xAA", "\x8B\xE3"};
-// 歩 香 桂 銀 金 角 飛 玉 by value 1-8, then と 杏 圭 全 (no promoted gold) 馬 龍
-// for the promoted ones, value + 8.
-constexpr std::array<std::string_view, 16> kPieceNames = {
-    "",         "\x95\xE0", "\x8D\x81", "\x8C\x6A", "\x8B\xE2", "\x8B\xE0", "\x8A\x70", "\x94\xF2",
-    "\x8B\xCA", "\x82\xC6", "\x88\xC7", "\x8C\x5C", "\x91\x53", "",         "\x94\x6E", "\x97\xB4"};
-constexpr std::string_view kDrop = "\x91\xC5";     // 打
-constexpr std::string_view kPromote = "\x90\xAC";  // 成
-
-std::string FullWidthDigit(int digit) {  // １ to ９
-  return {'\x82', static_cast<char>(0x4F + digit)};
-}
 
 // Double-byte text: hiragana and kanji, some with 0x5C as second byte
 // (表 ソ 能), with escapes for line breaks, quotes and backslashes.
@@ -64,118 +50,42 @@ struct Move {
   std::string position;
 };
 
-// A pseudo-game: pieces move to squares not held by their own side, capture,
-// promote now and then and are dropped from the hand. Promoted pieces are
-// written as "+|" and their value, the way the page marks them.
+// Random legal games one after the other, move by move, as the page writes
+// them.
 class GameWriter {
  public:
-  explicit GameWriter(std::uint64_t seed) : random_(seed) { Reset(); }
+  explicit GameWriter(std::uint64_t seed, games::EmptySquares empty = games::EmptySquares::kNothing)
+      : player_(seed, games::Handicap::kNone), position_(player_.board()), empty_(empty) {}
 
+  // The start of a game, as the start-marker entry's position: the game
+  // before it is over.
   std::string StartPosition() {
-    Reset();
+    player_.Restart();
+    position_ = games::PagePosition(player_.board());
     return PositionText();
   }
 
-  Move Next() {
-    const int side = ply_++ % 2 == 0 ? 1 : -1;
-    auto& hand = position_.hands[side > 0 ? 0 : 1];
-    std::string text(side > 0 ? kSenteMark : kGoteMark);
-    int slot = -1;
-    for (int s = Position::kHandSlots - 1; s >= 0 && slot < 0; --s) {
-      if (hand[s] != 0) slot = s;
-    }
-    bool onBoard = false;
-    for (int file = 1; file <= 9; ++file) {
-      for (int rank = 1; rank <= 9; ++rank) {
-        const std::int32_t v = position_.Cell(file, rank) * side;
-        onBoard = onBoard || (v > 0 && v != 8);
-      }
-    }
-    if (!onBoard && slot < 0) {  // nothing left to move: the next game starts
-      Reset();
-      return Next();
-    }
-    if (slot >= 0 && (!onBoard || random_.Chance(15))) {
-      const auto [file, rank] = Pick([](std::int32_t v) { return v == 0; });
-      const std::int32_t piece = hand[slot];
-      hand[slot] = 0;
-      position_.Cell(file, rank) = side * piece;
-      text += FullWidthDigit(file) + std::string(kRankNames[rank - 1]) +
-              std::string(kPieceNames[piece]) + std::string(kDrop);
-    } else {
-      const auto [fromFile, fromRank] = Pick([side](std::int32_t v) { return v * side > 0; });
-      const auto [toFile, toRank] = Pick([side](std::int32_t v) { return v * side <= 0; });
-      std::int32_t piece = position_.Cell(fromFile, fromRank) * side;
-      const std::int32_t captured = position_.Cell(toFile, toRank) * -side;
-      if (captured > 0) {
-        for (auto& s : hand) {
-          if (s == 0) {
-            s = captured > 8 ? captured - 8 : captured;
-            break;
-          }
-        }
-      }
-      position_.Cell(fromFile, fromRank) = 0;
-      text += FullWidthDigit(toFile) + std::string(kRankNames[toRank - 1]) +
-              std::string(kPieceNames[piece]);
-      if (piece < 8 && piece != 5 && random_.Chance(2)) {
-        piece += 8;
-        text += kPromote;
-      }
-      position_.Cell(toFile, toRank) = side * piece;
-    }
-    return {text, PositionText()};
+  // The next move; nothing when the game is over (a new one must start).
+  std::optional<Move> Next() {
+    const std::optional<games::PlayedMove> move = player_.Next();
+    if (!move) return std::nullopt;
+    position_.Apply(*move);
+    return Move{games::MarkedText(*move), PositionText()};
   }
 
  private:
-  void Reset() {
-    position_ = Position{};
-    ply_ = 0;
-    static constexpr std::array<int, 9> kBackRank = {2, 3, 4, 5, 8, 5, 4, 3, 2};
-    for (int file = 1; file <= 9; ++file) {
-      position_.Cell(file, 1) = -kBackRank[file - 1];
-      position_.Cell(file, 3) = -1;
-      position_.Cell(file, 7) = 1;
-      position_.Cell(file, 9) = kBackRank[file - 1];
-    }
-    position_.Cell(8, 2) = -7;
-    position_.Cell(2, 2) = -6;
-    position_.Cell(2, 8) = 7;
-    position_.Cell(8, 8) = 6;
-  }
-
-  template <typename Accept>
-  std::pair<int, int> Pick(Accept accept) {
-    for (;;) {
-      const int file = static_cast<int>(random_.Below(9)) + 1;
-      const int rank = static_cast<int>(random_.Below(9)) + 1;
-      const std::int32_t value = position_.Cell(file, rank);
-      if (accept(value) && value != 8 && value != -8) {  // kings stay where they are
-        return {file, rank};
-      }
-    }
-  }
-
-  std::string PositionText() const {
-    std::string text = "|";
-    for (int k = 0; k < 81; ++k) {
-      const std::int32_t value = position_.Cell(9 - k % 9, k / 9 + 1);
-      if (value > 8 || value < -8) text += "+|";
-      if (value != 0) text += std::to_string(value);
-      text += '|';
-    }
-    for (const auto& hand : position_.hands) {
-      for (const std::int32_t value : hand) {
-        if (value != 0) text += std::to_string(value);
-        text += '|';
-      }
-    }
+  std::string PositionText() {
+    std::string text;
+    zeros_ =
+        empty_ == games::EmptySquares::kZero || (empty_ == games::EmptySquares::kMixed && !zeros_);
+    position_.AppendText(text, zeros_, true);
     return text;
   }
 
-  Random random_;
-  Position position_;
-  int ply_ = 0;
+  games::RandomPlayer player_;
+  games::PagePosition position_;
+  games::EmptySquares empty_;
+  bool zeros_ = false;
 };
 
 class PageWriter {
@@ -225,18 +135,20 @@ std::string OtherLine(Random& random) {
   }
 }
 
-// One game: a start-marker entry, then `moves` moves, with a comment in front
-// of a move now and then (`commentPercent`), `commentLength` bytes long.
+// One game: a start-marker entry, then `moves` moves or fewer when it ends
+// before, with a comment in front of a move now and then (`commentPercent`),
+// `commentLength` bytes long.
 void WriteGame(PageWriter& writer, GameWriter& game, Random& random, int moves,
                unsigned commentPercent, std::size_t commentLength, std::int64_t& number) {
   writer.MoveEntry(0, kStartMarker, game.StartPosition());
   for (int i = 0; i < moves; ++i) {
-    const Move move = game.Next();
+    const std::optional<Move> move = game.Next();
+    if (!move) return;
     ++number;
     if (commentPercent > 0 && random.Chance(commentPercent)) {
       writer.Comment(number, CommentText(random, commentLength / 2 + random.Below(commentLength)));
     }
-    writer.MoveEntry(number, move.text, move.position);
+    writer.MoveEntry(number, move->text, move->position);
   }
 }
 
@@ -260,6 +172,8 @@ std::string_view ShapeName(Shape shape) {
       return "comment_lines";
     case Shape::Moves:
       return "moves";
+    case Shape::MixedEmpty:
+      return "mixed_empty";
   }
   return "?";
 }
@@ -268,7 +182,8 @@ GeneratedPage GeneratePage(Shape shape, std::size_t scale) {
   GeneratedPage page;
   PageWriter writer(page);
   Random random(20240607);
-  GameWriter game(7);
+  GameWriter game(
+      7, shape == Shape::MixedEmpty ? games::EmptySquares::kMixed : games::EmptySquares::kNothing);
   std::int64_t number = 0;
   page.bytes.reserve(shape == Shape::PlusBarLine ? 2 * scale + 4096 : scale + (1 << 20));
 
@@ -281,6 +196,7 @@ GeneratedPage GeneratePage(Shape shape, std::size_t scale) {
       }
       break;
     case Shape::PositionHeavy:
+    case Shape::MixedEmpty:
       while (writer.Size() < scale) {
         WriteGame(writer, game, random, 120 + static_cast<int>(random.Below(160)), 0, 0, number);
       }
@@ -292,12 +208,17 @@ GeneratedPage GeneratePage(Shape shape, std::size_t scale) {
       break;
     case Shape::CommentHeavy:
       writer.Players();
+      writer.MoveEntry(0, kStartMarker, game.StartPosition());
       while (writer.Size() < scale) {
         ++number;
         writer.Comment(number, CommentText(random, 1000 + random.Below(2000)));
         if (number % 10 == 0) {
-          const Move move = game.Next();
-          writer.MoveEntry(number / 10, move.text, move.position);
+          std::optional<Move> move = game.Next();
+          if (!move) {
+            writer.MoveEntry(0, kStartMarker, game.StartPosition());
+            move = game.Next();
+          }
+          writer.MoveEntry(number / 10, move->text, move->position);
         }
       }
       break;
@@ -311,11 +232,11 @@ GeneratedPage GeneratePage(Shape shape, std::size_t scale) {
     case Shape::PlusBarLine: {
       writer.Players();
       writer.MoveEntry(0, kStartMarker, game.StartPosition());
-      const Move move = game.Next();
+      const std::optional<Move> move = game.Next();
       std::string position = "|";
       for (std::size_t i = 0; i < scale; ++i) position += "+|";
-      position += move.position.substr(1);
-      writer.MoveEntry(1, move.text, position);
+      position += move->position.substr(1);
+      writer.MoveEntry(1, move->text, position);
       break;
     }
     case Shape::CommentLines:
