@@ -5,7 +5,9 @@
 // the games' generator holds; the players and the count, the comments, the
 // KENTO link, the USI text on the clipboard and the two saved files; a
 // record with a move that cannot be played; axe-core's rules in light and
-// dark; every control reached by the keyboard.
+// dark; every control reached by the keyboard. And the page around it: the
+// drop area's border against the area and the page, what the area says
+// without a mouse, ▲ and △ drawn alike in the record.
 //
 //   FUZEKI_PAGE=build/web/fuzeki.html node --test tests/platform/web/view.test.mjs
 import assert from 'node:assert/strict';
@@ -14,12 +16,13 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { launchChromium } from './chromium.mjs';
 import { GAMES, expectedKento, expectedUsi, moveLines, plainKento, writeGame } from './view_games.mjs';
 import { encodeCP932, makePage, playGame } from '../../record/readers/legal_games.mjs';
 
+const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const PAGE = process.env.FUZEKI_PAGE;
 if (!PAGE) throw new Error('set FUZEKI_PAGE to the built fuzeki.html');
 const AXE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -52,12 +55,22 @@ async function convert(browser, file, { colorScheme = 'light', width = 1280 } = 
       await dialog.waitFor({ state: 'detached', timeout: TIMEOUT });
       continue;
     }
+    page.above = await above(page);
     await dialog.getByRole('button', { name: 'OK', exact: true }).click();
     break;
   }
   await page.locator('.game-view').waitFor({ timeout: TIMEOUT });
   return page;
 }
+
+// Where the page's parts above the view are.
+const above = (page) =>
+  page.evaluate(() =>
+    ['.masthead', '#drop-area', '#status', '#reason'].map((selector) => {
+      const box = document.querySelector(selector).getBoundingClientRect();
+      return `${selector} ${box.x},${box.y} ${box.width}x${box.height}`;
+    })
+  );
 
 const state = (page) =>
   page.locator('.game-view').evaluate((view) => ({ move: Number(view.dataset.move), sfen: view.dataset.sfen }));
@@ -82,6 +95,7 @@ describe('the game view in fuzeki.html', () => {
         const record = await page.evaluate(() => navigator.clipboard.readText());
         const view = page.locator('.game-view');
         await expectAt(page, expected, last, 'as the view opens');
+        assert.deepEqual(await above(page), page.above, 'the view moves nothing above it');
         assert.equal(
           await view.locator('.game-players').textContent(),
           `先手 ${expected.sente} / 後手 ${expected.gote} ・ ${last}手`
@@ -242,6 +256,81 @@ describe('the game view in fuzeki.html', () => {
         if (text !== null) reached.add(text);
       }
       assert.deepEqual(controls.filter((control) => !reached.has(control)), []);
+    } finally {
+      await page.context().close();
+    }
+  });
+});
+
+// The WCAG contrast of two CSS colours in rgb() form.
+function contrast(a, b) {
+  const luminance = (color) => {
+    const [r, g, b] = color.match(/[\d.]+/g).slice(0, 3).map((value) => {
+      const c = Number(value) / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (high + 0.05) / (low + 0.05);
+}
+
+describe('the page around the view', () => {
+  let browser;
+  before(async () => {
+    browser = await launchChromium();
+  });
+  after(() => browser?.close());
+
+  for (const colorScheme of ['light', 'dark']) {
+    it(`the drop area's dashed border stands out 3:1 from the area and the page, ${colorScheme}`, async () => {
+      const context = await browser.newContext({ colorScheme });
+      try {
+        const page = await context.newPage();
+        await page.goto(pathToFileURL(PAGE).href);
+        const colours = await page.evaluate(() => {
+          const area = getComputedStyle(document.getElementById('drop-area'));
+          return { border: area.borderTopColor, style: area.borderTopStyle, area: area.backgroundColor, page: getComputedStyle(document.body).backgroundColor };
+        });
+        assert.equal(colours.style, 'dashed');
+        assert.ok(contrast(colours.border, colours.area) >= 3, JSON.stringify(colours));
+        assert.ok(contrast(colours.border, colours.page) >= 3, JSON.stringify(colours));
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  for (const touch of [false, true]) {
+    it(`the drop area says ${touch ? '選ぶ on a touch screen' : 'ここにドロップ with a mouse'}`, async () => {
+      const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: touch, isMobile: touch });
+      try {
+        const page = await context.newPage();
+        await page.goto(pathToFileURL(PAGE).href);
+        const title = await page.locator('#drop-title').innerText();
+        assert.equal(title, touch ? '対局ページの HTML ファイルを選ぶ' : '対局ページの HTML ファイルをここにドロップ');
+        assert.equal(await page.locator('.drop-or').isVisible(), !touch);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  it('▲ and △ in the record are drawn, the same size, not left to the fonts', async () => {
+    // A record whose comments hold both marks.
+    const page = await convert(browser, path.join(SOURCE, 'tests/e2e/data/with_comments.html'));
+    try {
+      const marks = await page.locator('#record .record-mark').evaluateAll((found) =>
+        found.map((mark) => {
+          const style = getComputedStyle(mark);
+          const box = mark.getBoundingClientRect();
+          return { mark: mark.textContent, glyph: style.color, drawn: style.clipPath !== 'none', size: `${box.width}x${box.height}` };
+        })
+      );
+      assert.deepEqual(new Set(marks.map((mark) => mark.mark)), new Set(['▲', '△']));
+      for (const mark of marks) {
+        assert.deepEqual({ glyph: mark.glyph, drawn: mark.drawn, size: mark.size }, { glyph: 'rgba(0, 0, 0, 0)', drawn: true, size: marks[0].size }, mark.mark);
+      }
     } finally {
       await page.context().close();
     }
