@@ -47,8 +47,9 @@ async function measure(browser, file) {
       await dialog.waitFor();
       const yes = dialog.getByRole('button', { name: 'はい', exact: true });
       if ((await yes.count()) === 0) break;
+      const question = await dialog.elementHandle();
       await yes.click();
-      await dialog.waitFor({ state: 'detached' });
+      await question.waitForElementState('hidden');
     }
     await page.evaluate(() => {
       window.viewTime = new Promise(function (resolve) {

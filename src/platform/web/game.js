@@ -85,9 +85,10 @@ export function readGame(text) {
     game.startComment = commentText(record.first);
   }
   game.positions.push(position.getSFEN(1));
+  // One node for each move line read, in order.
   const nodes = record ? record.moves.slice(1) : [];
-  for (const node of nodes) {
-    const line = parsed.moves[game.moves.length + (game.end ? 1 : 0)];
+  for (const [index, node] of nodes.entries()) {
+    const line = parsed.moves[index];
     if (!(node.move instanceof Move)) {
       game.end = { line: line ? line.text : '', comment: commentText(node) };
       break;

@@ -12,9 +12,10 @@ import { recordName } from './record_text.js';
 
 const FILES = '１２３４５６７８９';
 const RANKS = '一二三四五六七八九';
-const KANJI = { P: '歩', L: '香', N: '桂', S: '銀', G: '金', B: '角', R: '飛', K: '玉' };
-const PROMOTED = { P: 'と', L: '杏', N: '圭', S: '全', B: '馬', R: '龍' };
+// The pieces by their SFEN letters; promoted, one kanji on the board and
+// KIF's names in words.
 const NAMES = { P: '歩', L: '香', N: '桂', S: '銀', G: '金', B: '角', R: '飛', K: '玉' };
+const PROMOTED = { P: 'と', L: '杏', N: '圭', S: '全', B: '馬', R: '龍' };
 const PROMOTED_NAMES = { P: 'と', L: '成香', N: '成桂', S: '成銀', B: '馬', R: '龍' };
 const HAND_ORDER = 'RBGSNLP';
 const NUMBERS = ['', '', '二', '三', '四', '五', '六', '七', '八', '九', '十', '十一', '十二', '十三', '十四', '十五', '十六', '十七', '十八'];
@@ -251,7 +252,7 @@ export function showGame(parent, record, { recordBytes, onClose = null } = {}) {
         cell.replaceChildren();
         if (square) {
           cell.append(
-            element('span', { className: `piece${square.gote ? ' gote' : ''}${square.promoted ? ' promoted' : ''}` }, square.promoted ? PROMOTED[square.piece] : KANJI[square.piece])
+            element('span', { className: `piece${square.gote ? ' gote' : ''}${square.promoted ? ' promoted' : ''}` }, square.promoted ? PROMOTED[square.piece] : NAMES[square.piece])
           );
         }
         cell.className = rank * 9 + column === target ? 'square last' : 'square';

@@ -51,8 +51,11 @@ async function convert(browser, file, { colorScheme = 'light', width = 1280 } = 
     await dialog.waitFor({ timeout: TIMEOUT });
     const yes = dialog.getByRole('button', { name: 'はい', exact: true });
     if (await yes.count()) {
+      // The confirmation may open as soon as the question has gone: this
+      // one box is waited for.
+      const question = await dialog.elementHandle();
       await yes.click();
-      await dialog.waitFor({ state: 'detached', timeout: TIMEOUT });
+      await question.waitForElementState('hidden', { timeout: TIMEOUT });
       continue;
     }
     page.above = await above(page);

@@ -90,8 +90,11 @@ describe('the extension’s game view in chromium', () => {
       await dialog.waitFor({ timeout: TIMEOUT });
       const yes = dialog.getByRole('button', { name: 'はい', exact: true });
       const question = (await yes.count()) > 0;
+      // The next box may open as soon as this one has gone: this one is
+      // waited for.
+      const box = await dialog.elementHandle();
       await (question ? yes : dialog.getByRole('button', { name: 'OK', exact: true })).click();
-      await dialog.waitFor({ state: 'detached', timeout: TIMEOUT });
+      await box.waitForElementState('hidden', { timeout: TIMEOUT });
       if (!question) break;
     }
     await tab.locator(`${HOST} >> css=.game-view`).waitFor({ timeout: TIMEOUT });
