@@ -126,11 +126,9 @@ export function showGame(parent, record, { recordBytes, onClose = null } = {}) {
   root.setAttribute('role', 'region');
 
   const head = element('div', { className: 'game-head' });
-  const players = element(
-    'p',
-    { className: 'game-players' },
-    `先手 ${game.sente || '—'} / 後手 ${game.gote || '—'} ・ ${last}手`
-  );
+  const players = element('p', { className: 'game-players' }, `先手 ${game.sente || '—'} / 後手 ${game.gote || '—'}`);
+  // The count stays on one line with its dot.
+  players.append(element('span', { className: 'game-count' }, ` ・ ${last}手`));
   head.append(players);
   if (game.handicap) head.append(element('p', { className: 'game-handicap' }, `手合割 ${game.handicap}`));
   if (onClose) {
