@@ -20,6 +20,8 @@ source_dir=$PWD
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}"
 ensure_commands node:nodejs
+# The web build bundles its scripts with esbuild, and tsshogi with them.
+ensure_npm_packages
 
 step() { printf '\n==== %s\n' "$*" >&2; }
 

@@ -1,7 +1,8 @@
 // Screenshots of fuzeki.html in headless chromium, at a phone's and a
-// desktop's width, light and dark: the page as it opens, the question, the
-// record after a success (its moves, ▲ and △ lined up), and a failure with
-// its reason (two files dropped at once).
+// desktop's width, light and dark: the page as it opens (and on a phone with
+// a touch screen), the question, the record and the game view after a
+// success (its moves, ▲ and △ lined up), and a failure with its reason (two
+// files dropped at once).
 //   node scripts/web-screenshots.mjs [PAGE] [FOLDER]
 // (defaults: build/web/fuzeki.html, build/web/screenshots). Japanese text
 // needs a Japanese font on the machine (fonts-noto-cjk; web-screenshots.sh
@@ -33,7 +34,7 @@ async function drop(page, files) {
 }
 
 const SIZES = [
-  { name: 'phone', viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 },
+  { name: 'phone', viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true },
   { name: 'desktop', viewport: { width: 1280, height: 860 }, deviceScaleFactor: 1 },
 ];
 
@@ -45,6 +46,8 @@ try {
       const context = await browser.newContext({
         viewport: size.viewport,
         deviceScaleFactor: size.deviceScaleFactor,
+        hasTouch: !!size.hasTouch,
+        isMobile: !!size.isMobile,
         colorScheme,
         permissions: ['clipboard-read', 'clipboard-write'],
       });
@@ -53,7 +56,7 @@ try {
         page.screenshot({ path: path.join(FOLDER, `${size.name}-${colorScheme}-${what}.png`), fullPage });
       await page.goto(pathToFileURL(PAGE).href);
       await page.waitForSelector('body[data-state="ready"]');
-      await shot('start', true);
+      await shot('start', !size.hasTouch); // a full-page shot drops the touch screen's emulation
       await page.setInputFiles('#file', EXAMPLE);
       await page.locator('dialog[open]').waitFor();
       await shot('question');
@@ -63,6 +66,7 @@ try {
       await page.locator('dialog[open]').getByRole('button', { name: 'OK' }).click();
       await page.waitForSelector('body[data-state="ready"]');
       await shot('record', true);
+      await page.locator('.game-view').screenshot({ path: path.join(FOLDER, `${size.name}-${colorScheme}-view.png`) });
       await page.locator('#record').screenshot({ path: path.join(FOLDER, `${size.name}-${colorScheme}-moves.png`) });
       await drop(page, [EXAMPLE, NO_MOVES]);
       await page.locator('dialog[open]').getByRole('button', { name: 'OK' }).waitFor();
@@ -73,7 +77,8 @@ try {
       await context.close();
     }
   }
-  // Without a clipboard (a page from plain http): the warning line.
+  // Without a clipboard (a page from plain http): the warning line, and the
+  // record waiting for コピー.
   for (const colorScheme of ['light', 'dark']) {
     const context = await browser.newContext({ viewport: SIZES[0].viewport, deviceScaleFactor: 2, colorScheme });
     await context.addInitScript(() =>
@@ -83,8 +88,8 @@ try {
     await page.goto(pathToFileURL(PAGE).href);
     await page.waitForSelector('body[data-state="ready"]');
     await page.setInputFiles('#file', EXAMPLE);
-    await page.locator('dialog[open]').getByRole('button', { name: 'OK' }).click();
-    await page.waitForSelector('body[data-state="ready"]');
+    await page.locator('dialog[open]').getByRole('button', { name: 'はい' }).click();
+    await page.waitForSelector('body[data-state="waiting"]');
     await page.screenshot({ path: path.join(FOLDER, `phone-${colorScheme}-no-clipboard.png`) });
     await context.close();
   }

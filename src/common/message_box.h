@@ -7,9 +7,8 @@
 namespace fuzeki {
 
 // Message box flags and results, with the values the desktop uses. The
-// browser page's scripts (platform/web/playback.js, library.js) use the same
-// values under their own names; tests/platform/web/box_flags.test.mjs holds
-// them to these.
+// browser page's scripts take them from here: the web build writes them out
+// for them (platform/web/message_box_constants.cmake).
 inline constexpr unsigned kMbOk = 0x00;
 inline constexpr unsigned kMbYesNo = 0x04;
 inline constexpr unsigned kMbButtonMask = 0x0F;  // the bits that choose the buttons

@@ -1,14 +1,13 @@
 # Puts the page together: cmake -DTEMPLATE=page.html -DSTYLE=a.css|page.css
-#   -DMODULE=fuzeki.js -DSCRIPT=a.js|b.js|page.js -DVERSION=1.2.3
-#   -DOUTPUT=fuzeki.html -P assemble_page.cmake
-# The template holds @STYLE@, @MODULE@ and @SCRIPT@, in that order, where the
-# files go (several, separated by "|", one after another), and @VERSION@
-# where the version goes; nothing in the files themselves is replaced. A
-# script must not end its <script> element early.
+#   -DSCRIPT=page.js -DVERSION=1.2.3 -DOUTPUT=fuzeki.html -P assemble_page.cmake
+# The template holds @STYLE@ and @SCRIPT@, in that order, where the files go
+# (several, separated by "|", one after another), and @VERSION@ where the
+# version goes; nothing in the files themselves is replaced. The script (the
+# bundle of the page's modules) must not end its <script> element early.
 # (A script run with -P has every policy unset: without this one, "@NAME@"
 # in a quoted argument would be the variable's value.)
 cmake_policy(SET CMP0053 NEW)
-foreach(input TEMPLATE STYLE MODULE SCRIPT)
+foreach(input TEMPLATE STYLE SCRIPT)
   string(REPLACE "|" ";" files "${${input}}")
   set(${input}_TEXT "")
   foreach(file IN LISTS files)
@@ -16,7 +15,7 @@ foreach(input TEMPLATE STYLE MODULE SCRIPT)
     string(APPEND ${input}_TEXT "${text}")
   endforeach()
 endforeach()
-foreach(script MODULE SCRIPT)
+foreach(script SCRIPT)
   string(TOLOWER "${${script}_TEXT}" lower)
   foreach(marker "</script" "<!--")
     string(FIND "${lower}" "${marker}" found)
@@ -33,7 +32,7 @@ string(REPLACE "@VERSION@" "${VERSION}" TEMPLATE_TEXT "${TEMPLATE_TEXT}")
 
 set(rest "${TEMPLATE_TEXT}")
 set(page "")
-foreach(part STYLE MODULE SCRIPT)
+foreach(part STYLE SCRIPT)
   set(marker "@${part}@")
   string(FIND "${rest}" "${marker}" at)
   if(at EQUAL -1)

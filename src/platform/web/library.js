@@ -4,14 +4,10 @@
 // for node); nothing here throws into the C++ code: a host that fails gives
 // the answer that makes the run fail.
 mergeInto(LibraryManager.library, {
-  $FuzekiBridge__deps: ['malloc'],
+  // $FuzekiMessageBox: the box flags and answers, written from
+  // common/message_box.h (message_box_constants.cmake).
+  $FuzekiBridge__deps: ['malloc', '$FuzekiMessageBox'],
   $FuzekiBridge: {
-    // The box flag and answers the host functions need themselves, with the
-    // values of common/message_box.h (box_flags.test.mjs compares them).
-    MB_YESNO: 0x04,
-    ID_OK: 1,
-    ID_NO: 7,
-
     decoders: [],
     readProblem: null, // why the last read gave nothing (see fuzeki_host_read_problem)
 
@@ -184,12 +180,12 @@ mergeInto(LibraryManager.library, {
 
   // A box that cannot be shown is answered as its Escape key would answer
   // it: No for the question, OK for the others.
-  fuzeki_host_show_box__deps: ['$FuzekiBridge'],
+  fuzeki_host_show_box__deps: ['$FuzekiBridge', '$FuzekiMessageBox'],
   fuzeki_host_show_box: function(text, units, flags) {
     try {
       return FuzekiBridge.host()['showBox'](FuzekiBridge.units(text, units), flags) | 0;
     } catch (error) {
-      return (flags & FuzekiBridge.MB_YESNO) ? FuzekiBridge.ID_NO : FuzekiBridge.ID_OK;
+      return (flags & FuzekiMessageBox.MB_YESNO) ? FuzekiMessageBox.ID_NO : FuzekiMessageBox.ID_OK;
     }
   },
 

@@ -1,9 +1,10 @@
-// The page's scripts and the module's JavaScript side use the message-box
-// flags and answers of common/message_box.h under their own names; each must
-// have the header's value, or a box would show the wrong icon or buttons, or
-// a question would be answered wrongly.
+// The page's scripts and the module's JavaScript side take the message-box
+// flags and answers from files the build writes from common/message_box.h
+// (message_box_constants.cmake), under the desktop API's names; each must
+// be there with the header's value, or a box would show the wrong icon or
+// buttons, or a question would be answered wrongly.
 //
-//   node --test tests/platform/web/box_flags.test.mjs
+//   FUZEKI_WEB_GENERATED=build/web/src/platform/web/generated node --test tests/platform/web/box_flags.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { it } from 'node:test';
@@ -11,6 +12,8 @@ import vm from 'node:vm';
 
 const ROOT = new URL('../../../', import.meta.url);
 const read = (file) => fs.readFileSync(new URL(file, ROOT), 'utf8');
+const GENERATED = process.env.FUZEKI_WEB_GENERATED || new URL('build/web/src/platform/web/generated', ROOT).pathname;
+const generated = (file) => fs.readFileSync(`${GENERATED}/${file}`, 'utf8');
 
 // Every `inline constexpr` constant of the header, by its C++ name.
 function headerValues() {
@@ -47,19 +50,27 @@ function compare(script) {
   return pairs.map(([name]) => name);
 }
 
-it('the playback script has the values of the header', () => {
-  const context = { TextDecoder };
-  vm.runInNewContext(`${read('src/platform/web/playback.js')}\nthis.result = FuzekiPlayback;`, context);
-  assert.deepEqual(compare(context.result).sort(), Object.keys(SCRIPT_NAMES).sort());
+it('the scripts\' module has the values of the header', () => {
+  const context = {};
+  const module = generated('message_box.js').replaceAll(/^export const (\w+) =/gm, 'this.$1 =');
+  vm.runInNewContext(module, context);
+  assert.deepEqual(compare(context).sort(), Object.keys(SCRIPT_NAMES).sort());
 });
 
 it('the module library has the values of the header', () => {
   let library = null;
-  vm.runInNewContext(read('src/platform/web/library.js'), {
+  vm.runInNewContext(generated('message_box_library.js'), {
     LibraryManager: { library: {} },
     mergeInto: (target, functions) => {
       library = functions;
     },
   });
-  assert.deepEqual(compare(library.$FuzekiBridge).sort(), ['ID_NO', 'ID_OK', 'MB_YESNO']);
+  assert.deepEqual(compare(library.$FuzekiMessageBox).sort(), Object.keys(SCRIPT_NAMES).sort());
+});
+
+it('library.js and the scripts take the values from there, and hold none of their own', () => {
+  for (const file of ['library.js', 'playback.js', 'boxes.js', 'extension/content.js']) {
+    const text = read(`src/platform/web/${file}`);
+    assert.doesNotMatch(text, /\b(MB_\w+|ID_(OK|YES|NO))\s*[:=]\s*(0x)?\d/, file);
+  }
 });

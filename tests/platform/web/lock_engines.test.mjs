@@ -28,7 +28,7 @@ it(`every package of the lock accepts node ${DEBIAN_NODE}`, () => {
 
 it('the lock is one npm 9 reads, and pins what package.json names exactly', () => {
   assert.ok(lock.lockfileVersion >= 2 && lock.lockfileVersion <= 3, `lockfileVersion ${lock.lockfileVersion}`);
-  for (const [name, version] of Object.entries(manifest.devDependencies)) {
+  for (const [name, version] of Object.entries({ ...manifest.dependencies, ...manifest.devDependencies })) {
     assert.ok(semver.valid(version), `${name} ${version} is pinned exactly`);
     assert.equal(lock.packages[`node_modules/${name}`]?.version, version, name);
   }

@@ -45,7 +45,8 @@ const nativeRun = (files, answer) => nativeRunIn(files, answer, TEMP);
 // Serves fuzeki.html alone, on a port the system picks.
 function serve(file) {
   const server = http.createServer((request, response) => {
-    if (request.url === '/fuzeki.html') {
+    // The page under its build's name and under a release's.
+    if (/^\/fuzeki(-[\d.]+)?\.html$/.test(request.url)) {
       response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
       response.end(fs.readFileSync(file));
     } else {
@@ -369,17 +370,22 @@ for (const origin of ORIGINS) {
       }
     });
 
-    test('without navigator.clipboard: the failure box before any question, and why', {}, async (before) => {
-      const expected = await nativeRun([data('no_moves.html')], 'no'); // the failure box alone
+    test('without navigator.clipboard: asks, converts, and writes the record with the copy command on コピー', {}, async (before) => {
+      const expected = await nativeRun([data('with_comments.html')], 'yes');
+      const [question, copied] = expected.boxes;
       const visit = await Visit.open(browser, url, { clipboard: false });
       try {
         await setClipboard(browser, before);
         assert.match(await visit.reason(), /navigator\.clipboard/); // said as soon as the page is open
         await visit.choose([data('with_comments.html')]);
-        await visit.answerBoxes(expected.boxes, 'yes');
-        await visit.finish(expected.boxes);
-        assert.match(await visit.reason(), /navigator\.clipboard/);
+        await visit.answerBoxes([question], 'yes');
+        await visit.waitForState('waiting');
+        await expectRecordShown(visit, expected.record);
         assert.equal(await readClipboard(browser), before);
+        await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
+        await visit.answerBoxes([copied], 'yes');
+        await visit.finish(expected.boxes);
+        assert.equal(await readClipboard(browser), expected.record);
       } finally {
         await visit.close();
       }
@@ -485,26 +491,35 @@ for (const origin of ORIGINS) {
 
 // A page from plain http on a host other than this machine is no secure
 // context, and browsers give it no navigator.clipboard: the page says so at
-// once, and a run ends with the failure box and the reason. The name is
-// mapped to the test's own server on 127.0.0.1.
+// once, naming the file as it is served, and a run asks its question,
+// converts and offers the record with コピー, which writes it with the copy
+// command, and with its download. The name is mapped to the test's own
+// server on 127.0.0.1.
 describe('fuzeki.html from plain http elsewhere', () => {
-  it('says the clipboard cannot be written, and fails a run with that reason', async () => {
+  it('says the record is copied on コピー, asks, converts and offers the record', async () => {
     const before = sentinel('plain http elsewhere');
     const server = await serve(PAGE);
     const browser = await launchChromium(['--host-resolver-rules=MAP fuzeki.invalid 127.0.0.1']);
     try {
-      const url = `http://fuzeki.invalid:${server.address().port}/fuzeki.html`;
-      const failed = await nativeRun([data('no_moves.html')], 'no');
+      const url = `http://fuzeki.invalid:${server.address().port}/fuzeki-9.9.9.html`;
+      const expected = await nativeRun([data('with_comments.html')], 'yes');
+      const [question, copied] = expected.boxes;
       const visit = await Visit.open(browser, url);
       try {
         assert.equal(await visit.page.evaluate(() => window.isSecureContext), false);
         await setClipboard(browser, before);
-        assert.match(await visit.reason(), /http/);
+        assert.match(await visit.reason(), /http .*fuzeki-9\.9\.9\.html を保存して/);
         await visit.choose([data('with_comments.html')]);
-        await visit.answerBoxes(failed.boxes, 'yes');
-        await visit.finish(failed.boxes);
-        assert.match(await visit.reason(), /http/);
+        await visit.answerBoxes([question], 'yes');
+        await visit.waitForState('waiting');
+        await expectRecordShown(visit, expected.record);
+        const [download] = await Promise.all([visit.page.waitForEvent('download'), visit.page.click('#download')]);
+        assert.deepEqual(fs.readFileSync(await download.path()), expected.recordBytes);
         assert.equal(await readClipboard(browser), before);
+        await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
+        await visit.answerBoxes([copied], 'yes');
+        await visit.finish(expected.boxes);
+        assert.equal(await readClipboard(browser), expected.record);
       } finally {
         await visit.close();
       }

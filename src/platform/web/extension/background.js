@@ -1,23 +1,26 @@
-'use strict';
-// The extension's background (Chromium's service worker, Firefox's
-// background page; the same script in both, loaded after fuzeki.js and
-// playback.js). It handles the toolbar button, runs the converter for the
-// run in a tab (content.js), and writes the record to the clipboard.
+// The extension's background (Chromium's service worker, whose entry is
+// service_worker.js, and Firefox's background page, this module alone). It
+// handles the toolbar button, runs the converter for the run in a tab
+// (content.js), and writes the record to the clipboard.
 //
 // It keeps nothing between messages: a service worker is stopped after 30
 // seconds without an event, while a user may take minutes over a question.
 // The run's state lives in the tab; every message carries what it needs.
 
-// What goes into the tab, in order: the playback and the boxes (shared with
-// the browser page), the boxes' style, the pieces and the run.
-const CONTENT_FILES = ['playback.js', 'boxes.js', 'box_style.js', 'pieces.js', 'content.js'];
+import { loadCore } from '../core.js';
+import { runModule } from '../playback.js';
+import { Collector, PIECE_BYTES, PIECE_CHARACTERS, toBase64 } from './pieces.js';
 
-const moduleReady = createFuzeki().then(function (module) {
-  module._fuzeki_prepare();
-  return module;
-});
+// What goes into the tab: the run, with everything it imports.
+const CONTENT_FILES = ['content.js'];
 
-function describe(error) {
+const moduleReady = loadCore();
+
+// The runs of the module, through this object so that a test can put a run
+// of its own in its place.
+const runs = { runModule };
+
+export function describe(error) {
   return error && error.message ? error.message : String(error);
 }
 
@@ -51,8 +54,8 @@ async function showInOwnWindow(shown) {
   }
 }
 
-// The toolbar button's handler, on the global scope so that tests (which
-// cannot click the toolbar) call it too. Starts the run in `tab` and
+// The toolbar button's handler (on the global scope for tests, which cannot
+// click the toolbar; see the end). Starts the run in `tab` and
 // resolves once it has started: 'started', 'busy' when a run is already open
 // there (nothing new starts), or 'unreachable' when no script can run in the
 // tab and the extension's own window tells so.
@@ -75,7 +78,7 @@ chrome.action.onClicked.addListener(convertTab);
 // page again.
 const pages = new Map();
 const records = new Map();
-const arriving = new FuzekiPieces.Collector();
+const arriving = new Collector();
 const runOfTab = new Map();
 
 function forgetRun(run) {
@@ -107,20 +110,26 @@ async function runForTab(message) {
   const page = message.problem ? { problem: message.problem } : pages.get(message.run);
   if (!page) return { missing: true };
   const input = { names: [message.name], pages: [page] };
-  const run = FuzekiPlayback.runModule(module, input, message.answer, message.refusal, () => null);
+  const run = runs.runModule(module, input, message.answer, message.refusal, () => null);
   records.delete(message.run);
   const events = run.events.map(function (event) {
     if (event.kind !== 'record') return event;
-    records.set(message.run, event.text);
+    records.set(message.run, { text: event.text, bytes: event.bytes });
     return { kind: 'record', length: event.text.length };
   });
   return { answer: run.answer, events };
 }
 
+// A piece of the record's text, or with message.bytes of its CP932 bytes
+// (in base64), for the tab's view to save.
 function giveRecordPiece(message) {
-  const text = records.get(message.run);
-  if (text === undefined) return { missing: true };
-  const { PIECE_CHARACTERS } = FuzekiPieces;
+  const record = records.get(message.run);
+  if (record === undefined) return { missing: true };
+  if (message.bytes) {
+    const count = Math.max(1, Math.ceil(record.bytes.length / PIECE_BYTES));
+    return { count, piece: toBase64(record.bytes.subarray(message.index * PIECE_BYTES, (message.index + 1) * PIECE_BYTES)) };
+  }
+  const { text } = record;
   const count = Math.max(1, Math.ceil(text.length / PIECE_CHARACTERS));
   return { count, piece: text.slice(message.index * PIECE_CHARACTERS, (message.index + 1) * PIECE_CHARACTERS) };
 }
@@ -132,6 +141,9 @@ function giveRecordPiece(message) {
 // Chromium's entry (service_worker.js) puts its own way here, for a service
 // worker has no clipboard.
 let writeRecord = (text) => navigator.clipboard.writeText(text);
+export function useWriter(write) {
+  writeRecord = write;
+}
 
 // Resolves with null once the record is on the clipboard, else with why not.
 async function writeClipboard(text) {
@@ -145,9 +157,9 @@ async function writeClipboard(text) {
 
 // Writes the record of the tab's last run.
 async function writeRunRecord(message) {
-  const text = records.get(message.run);
-  if (text === undefined) return { missing: true };
-  return { problem: await writeClipboard(text) };
+  const record = records.get(message.run);
+  if (record === undefined) return { missing: true };
+  return { problem: await writeClipboard(record.text) };
 }
 
 // What a run in a tab asks for, by the message's type.
@@ -177,3 +189,7 @@ chrome.runtime.onMessage.addListener(function (message, sender, sendResponse) {
     });
   return true;
 });
+
+// For tests, which can reach neither the toolbar nor a module's scope: the
+// handler, the runs' state and the runs.
+Object.assign(globalThis, { convertTab, pages, records, FuzekiPlayback: runs });

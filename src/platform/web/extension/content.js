@@ -1,23 +1,31 @@
-'use strict';
-// The run in the tab, injected by the toolbar button after playback.js,
-// boxes.js, box_style.js and pieces.js. It reads the page as the server
-// sends it, has the background convert it and plays the run back in the
-// page: the boxes as modal <dialog>s in the open shadow root of one element
-// it adds, and removes when the run is over. The run's state lives here, not
+// The run in the tab, injected by the toolbar button. It reads the page as
+// the server sends it, has the background convert it and plays the run back
+// in the page: the boxes as modal <dialog>s in the open shadow root of one
+// element it adds, then, once the record is on the clipboard, the game view
+// (view.js) there, until it is closed; the element goes then. The run's state lives here, not
 // in the background, which may be stopped while a box waits for an answer.
 // The page may take the element or a box away: then the run ends, in the
 // extension's own window (see message.js).
 //
-// Its value is what the button's handler resolves with: 'started', or
-// 'busy' when a run is open in this page already (nothing new starts).
-(function () {
+// Its value (the export `outcome`) is what the button's handler resolves
+// with: 'started', or 'busy' when a run is open in this page already
+// (nothing new starts).
+import BOX_STYLE from '../boxes.css';
+import { element, showBox } from '../boxes.js';
+import { writeInClick } from '../clipboard.js';
+import { play as playBack } from '../playback.js';
+import { recordText as shownRecord, shownPart } from '../record_text.js';
+import VIEW_STYLE from '../view.css';
+import { showGame } from '../view.js';
+import { ID_OK, MB_ICON_WARNING } from 'fuzeki-message-box';
+import { fromBase64, sendBytes } from './pieces.js';
+
+const STYLE = BOX_STYLE + VIEW_STYLE;
+
+function start() {
   if (globalThis.fuzekiRunOpen) return 'busy';
   globalThis.fuzekiRunOpen = true;
 
-  const { ID_OK, MB_ICON_WARNING } = FuzekiPlayback;
-  const { element, recordText, showBox } = FuzekiBoxes;
-  // The most of a record the copy box shows (see the browser page).
-  const SHOWN_CHARACTERS = 200000;
   // The largest page the run takes, in bytes: the tab and the background
   // each hold the page, and the module (2 GiB at most) its record, which for
   // a page of twice this size may not fit.
@@ -64,11 +72,11 @@
     }
     try {
       const sheet = new CSSStyleSheet();
-      sheet.replaceSync(FUZEKI_BOX_STYLE);
+      sheet.replaceSync(STYLE);
       root.adoptedStyleSheets = [sheet];
       if (root.adoptedStyleSheets.length !== 1) throw new Error('not adopted');
     } catch (error) {
-      root.append(element('style', {}, FUZEKI_BOX_STYLE));
+      root.append(element('style', {}, STYLE));
     }
     document.documentElement.append(host);
     if (!host.isConnected) throw new Error(say('pageRemovedHost'));
@@ -152,7 +160,7 @@
     let last = null; // the answer and the refusal of the last run
     async function attempt(answer, refusal) {
       if (!page.problem && !sent) {
-        await FuzekiPieces.sendBytes(ask, { type: 'fuzeki-page', run: RUN }, page);
+        await sendBytes(ask, { type: 'fuzeki-page', run: RUN }, page);
         sent = true;
       }
       const run = await ask({ type: 'fuzeki-run', run: RUN, name: location.href, problem: page.problem || null, answer, refusal });
@@ -206,33 +214,19 @@
         }
         return text;
       });
-    return { convert, write, recordText };
-  }
-
-  // Writes the clipboard from the tab, inside a click on it: with
-  // navigator.clipboard where the page has it (https, localhost), else with
-  // the copy command. Resolves with null, or with why not.
-  function writeInClick(text) {
-    if (navigator.clipboard && navigator.clipboard.writeText) {
-      return navigator.clipboard.writeText(text).then(
-        () => null,
-        (error) => `クリップボードに書き込めませんでした (${error && error.name ? error.name : 'Error'}: ${describe(error)})。`
-      );
-    }
-    let given = false;
-    const give = function (event) {
-      event.clipboardData.setData('text/plain', text);
-      event.preventDefault();
-      given = true;
-    };
-    document.addEventListener('copy', give, true);
-    let done = false;
-    try {
-      done = document.execCommand('copy');
-    } finally {
-      document.removeEventListener('copy', give, true);
-    }
-    return Promise.resolve(done && given ? null : 'ブラウザーがクリップボードへの書き込みを断りました。');
+    // The record's CP932 bytes, in pieces.
+    const recordBytes = () =>
+      withRecord(async function () {
+        const pieces = [];
+        for (let index = 0, count = 1; index < count; ++index) {
+          const piece = await ask({ type: 'fuzeki-record', run: RUN, index, bytes: true });
+          if (piece.missing) return LOST;
+          count = piece.count;
+          pieces.push(fromBase64(piece.piece));
+        }
+        return new Uint8Array(await new Blob(pieces).arrayBuffer());
+      });
+    return { convert, write, recordText, recordBytes };
   }
 
   // When the browser refuses the background's write: the record in a box
@@ -246,8 +240,7 @@
       const dialog = element('dialog', { className: 'box record-box' });
       const form = element('form', { method: 'dialog' });
       const area = element('pre', { className: 'record', tabIndex: 0 });
-      const shown = text.length > SHOWN_CHARACTERS ? text.slice(0, text.lastIndexOf('\n', SHOWN_CHARACTERS) + 1) : text;
-      area.append(recordText(shown.replaceAll('\r\n', '\n')));
+      area.append(shownRecord(shownPart(text).shown));
       const copyButton = element('button', { className: 'button primary', type: 'button' }, 'コピー');
       const cancelButton = element('button', { className: 'button', type: 'submit', value: 'cancel' }, 'キャンセル');
       const buttons = element('div', { className: 'box-buttons' });
@@ -313,7 +306,7 @@
     const background = converter(page);
     let note = null; // the reason of the failure whose box comes next
     try {
-      await FuzekiPlayback.play((answer, refusal) => unlessBroken(background.convert(answer, refusal)), {
+      const delivered = await playBack((answer, refusal) => unlessBroken(background.convert(answer, refusal)), {
         showReason(text) {
           note = text;
         },
@@ -335,10 +328,30 @@
           return offerCopy(root, text, () => (onClipboard = true));
         },
       });
+      if (delivered && !brokenBecause) await showView(root, background);
     } catch (error) {
       if (error === ENDED) throw error;
       await boxInRoot(`ページの処理でエラーが起きました: ${describe(error)}`, MB_ICON_WARNING, null);
     }
+  }
+
+  // The record's file name: the page's, or for an address that ends in a
+  // folder, the site's.
+  function pageName() {
+    const name = decodeURIComponent(location.pathname.slice(location.pathname.lastIndexOf('/') + 1));
+    return name || location.hostname || 'kifu';
+  }
+
+  // The game view over the tab, not modal, until it is closed (閉じる or
+  // Escape) or the page breaks the run.
+  async function showView(root, background) {
+    const text = await unlessBroken(background.recordText());
+    let close;
+    const closed = new Promise((resolve) => (close = resolve));
+    const view = showGame(root, { text, pageName: pageName() }, { recordBytes: () => background.recordBytes(), onClose: () => close() });
+    view.classList.add('floating');
+    view.focus({ preventScroll: true });
+    await Promise.race([closed, broken]);
   }
 
   // Ends a run the page broke or had no place for, before the record was on
@@ -372,4 +385,6 @@
 
   run();
   return 'started';
-})();
+}
+
+export const outcome = start();

@@ -230,9 +230,20 @@ describe('the extension in chromium', () => {
     assert.deepEqual(where, { hosts: 1, open: 'open', dialog: true });
   }
 
+  // Waits for the run's end: the element is gone, with the game view of a
+  // run that copied the record once the view is closed with 閉じる.
+  async function ended(tab) {
+    const view = tab.locator(`${HOST} >> css=.game-view`);
+    const gone = tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
+    if ((await Promise.race([gone.then(() => 'gone'), view.waitFor({ timeout: TIMEOUT }).then(() => 'view')])) === 'view') {
+      await view.getByRole('button', { name: '閉じる', exact: true }).click();
+    }
+    await gone;
+  }
+
   // After the run: the element is gone, and the one request was the page's.
   async function finish(tab, pagePath) {
-    await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
+    await ended(tab);
     assert.deepEqual(tab.seen, [`${origin}${pagePath}`]);
     assert.deepEqual(requests.filter((request) => request !== 'GET /favicon.ico'), [`GET ${pagePath}`]);
   }
@@ -320,7 +331,7 @@ describe('the extension in chromium', () => {
       // Once it is over, the button works again.
       assert.equal(await convert(tab), 'started');
       await answerBoxes(tab, expected.boxes, 'yes');
-      await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
+      await ended(tab);
     } finally {
       await tab.close();
     }
@@ -338,7 +349,7 @@ describe('the extension in chromium', () => {
       await tab.locator('dialog.box[open]:has(.box-text)').waitFor({ timeout: TIMEOUT });
       assert.deepEqual(await worker.evaluate(() => [pages.size, records.size, pages.clear(), records.clear()].slice(0, 2)), [1, 1]);
       await answerBoxes(tab, expected.boxes, answer);
-      await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
+      await ended(tab);
       assert.equal(await clipboard(), expected.record);
       // The run's end lets the page go (its message may come after the
       // element has gone).
@@ -511,7 +522,7 @@ describe('the extension in chromium', () => {
         if (c.when === 'before the click') await tab.evaluate(() => document.append(document.createElement('html')));
         assert.equal(await convert(tab), 'started');
         await answerBoxes(tab, expected.boxes, 'yes');
-        await tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
+        await ended(tab);
         await expectClipboard(expected.record);
       } finally {
         await tab.close();
