@@ -5,31 +5,33 @@
 // Target: within 100 ms. Also the page's size, which the game view's reader
 // (tsshogi) adds to.
 //
-//   node bench/web/view_bench.mjs [BUILD_DIR]
+//   FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page node bench/web/view_bench.mjs [BUILD_DIR]
 //
-// BUILD_DIR is a build of the web preset (default build/web). The game pages
-// are written to a temporary folder and removed.
+// BUILD_DIR is a build of the web preset (default build/web); FUZEKI_MAKE_PAGE
+// names the program that writes the game pages (default: the one the web
+// build's tests use, in build/ci/host). The pages are written to a temporary
+// folder and removed.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { encodeCP932, makePage, playGame } from '../../tests/record/readers/legal_games.mjs';
 import { launchChromium } from '../../tests/platform/web/chromium.mjs';
+import { makeGamePage } from '../../tests/platform/web/view_games.mjs';
 
 const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const BUILD = path.resolve(process.argv[2] || path.join(SOURCE, 'build/web'));
 const PAGE = path.join(BUILD, 'fuzeki.html');
+const MAKE_PAGE = process.env.FUZEKI_MAKE_PAGE || path.join(SOURCE, 'build/ci/host/fuzeki_make_page');
 const TARGET_MS = 100;
 const RUNS = 15;
 const MOVES = 300;
 
-// A legal game of MOVES moves: the first seed whose random game lasts that
-// long.
-function longGame() {
+// The seed of a legal game of MOVES moves: the first whose random game
+// lasts that long (most end in mate before), its page written in `folder`.
+function longGame(folder) {
   for (let seed = 1; ; ++seed) {
-    const game = playGame({ seed, length: MOVES });
-    if (game.plies.length === MOVES) return game;
+    if (makeGamePage(path.join(folder, 'long.html'), { seed, length: MOVES, dialect: true }, MAKE_PAGE).moves.length === MOVES) return seed;
   }
 }
 
@@ -80,18 +82,16 @@ async function measure(browser, file) {
 const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-view-bench-'));
 const browser = await launchChromium();
 try {
-  const game = longGame();
-  const pages = [
-    ['with comments', makePage(game, { dialect: true })],
-    ['without comments', makePage({ ...game, seed: game.seed }, { dialect: false })],
-  ];
+  const seed = longGame(temp);
   console.log(`fuzeki.html: ${fs.statSync(PAGE).size} bytes`);
   let worst = 0;
-  for (const [name, made] of pages) {
+  // The game's page in the sites' forms, and in plain KIF without its
+  // comment lines (in bytes: no byte of a CP932 character's second half is
+  // a line end).
+  for (const [name, dialect] of [['with comments', true], ['without comments', false]]) {
     const file = path.join(temp, `${name.replaceAll(' ', '-')}.html`);
-    // The second page without its comment lines.
-    const text = name === 'without comments' ? made.page.replace(/^ comment\[\d+\]=.*\r\n/gm, '') : made.page;
-    fs.writeFileSync(file, encodeCP932(text));
+    makeGamePage(file, { seed, length: MOVES, dialect }, MAKE_PAGE);
+    if (!dialect) fs.writeFileSync(file, fs.readFileSync(file, 'latin1').replace(/^ comment\[\d+\]=.*\r\n/gm, ''), 'latin1');
     const times = await measure(browser, file);
     const median = times[times.length >> 1];
     worst = Math.max(worst, median);

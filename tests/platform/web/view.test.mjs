@@ -1,15 +1,17 @@
 // The game view of fuzeki.html in Debian's chromium: for random legal games
-// (even and handicap, with comments and without) the view after OK, stepped
-// from the start to the end by button, by key, by a click on each move and
-// by a tap on the board, its data-sfen at every step against the position
-// the games' generator holds; the players and the count, the comments, the
+// that fuzeki_make_page writes (even and handicap, in the sites' forms and
+// in plain KIF, with comments) the view after OK, stepped from the start to
+// the end by button, by key, by a click on each move and by a tap on the
+// board, its data-sfen at every step against tsshogi's replay of the
+// generator's moves; the players and the count, the comments, the
 // KENTO link, the USI text on the clipboard and the two saved files; a
 // record with a move that cannot be played; axe-core's rules in light and
 // dark; every control reached by the keyboard. And the page around it: the
 // drop area's border against the area and the page, what the area says
 // without a mouse, ▲ and △ drawn alike in the record.
 //
-//   FUZEKI_PAGE=build/web/fuzeki.html node --test tests/platform/web/view.test.mjs
+//   FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page \
+//     node --test tests/platform/web/view.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -19,8 +21,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { launchChromium } from './chromium.mjs';
-import { GAMES, expectedKento, expectedUsi, moveLines, plainKento, writeGame } from './view_games.mjs';
-import { encodeCP932, makePage, playGame } from '../../record/readers/legal_games.mjs';
+import { GAMES, encodeCP932, expectedKento, expectedUsi, moveLines, plainKento, writeGame, writeUnplayable } from './view_games.mjs';
 
 const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const PAGE = process.env.FUZEKI_PAGE;
@@ -90,7 +91,7 @@ describe('the game view in fuzeki.html', () => {
   after(() => browser?.close());
 
   for (const c of GAMES) {
-    it(`${c.name}: stepped by button, key, click and tap, every position as the generator's`, async () => {
+    it(`${c.name}: stepped by button, key, click and tap, every position as tsshogi's replay`, async () => {
       const expected = writeGame(TEMP, c);
       const last = expected.usi.length;
       const page = await convert(browser, expected.file);
@@ -189,17 +190,9 @@ describe('the game view in fuzeki.html', () => {
     });
   }
 
-  // A page whose move text names another move than its positions make: the
-  // record's move line is one no reader can play.
   it('a record with a move that cannot be played: the view stops before it and says so', async () => {
-    const game = playGame({ seed: 7, length: 30 });
-    const made = makePage(game, { dialect: false });
-    const twelfth = /sasite\[12\]="[^"]*"/.exec(made.page)[0];
-    const fourteenth = /sasite\[14\]="([^"]*)"/.exec(made.page)[1];
-    const file = path.join(TEMP, 'unplayable.html');
-    fs.writeFileSync(file, encodeCP932(made.page.replace(twelfth, `sasite[12]="${fourteenth}"`)));
-    const expected = writeGame(TEMP, { seed: 7, length: 30, dialect: false });
-    const page = await convert(browser, file);
+    const expected = writeUnplayable(TEMP);
+    const page = await convert(browser, expected.file);
     try {
       const record = await page.evaluate(() => navigator.clipboard.readText());
       const line = moveLines(record)[11];
@@ -207,7 +200,7 @@ describe('the game view in fuzeki.html', () => {
       const view = page.locator('.game-view');
       assert.equal(await view.getByRole('alert').textContent(), `12手目 ${line.text} は読み取れませんでした`);
       await expectAt(page, expected, 11, 'as the view opens');
-      assert.equal(await view.locator('.game-players').textContent(), `先手 ${made.sente} / 後手 ${made.gote} ・ 11手`);
+      assert.equal(await view.locator('.game-players').textContent(), `先手 ${expected.sente} / 後手 ${expected.gote} ・ 11手`);
       await view.getByRole('button', { name: '次の手', exact: true }).click({ force: true });
       await expectAt(page, expected, 11, 'a step past the move that cannot be played');
       assert.equal(await view.locator('.move.unread').textContent(), `12 ${line.text}`);
@@ -229,6 +222,7 @@ describe('the game view in fuzeki.html', () => {
         await page.addScriptTag({ content: AXE });
         // At a move with a comment, so that every part of the view is there.
         const commented = expected.comments.findIndex(Boolean);
+        assert.ok(commented > 0, 'a move with a comment');
         await page.locator('.move').nth(commented).click();
         const violations = await page.evaluate(async () => {
           const results = await window.axe.run(document.querySelector('.game-view'));

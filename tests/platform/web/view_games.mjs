@@ -1,50 +1,77 @@
-// The games the game view's tests convert: random legal games played by
-// tsshogi (tests/record/readers/legal_games.mjs), even and handicap, with
-// and without comments, written as game pages; and for each what the view
-// must show, from the generator's own replay: the position after every
-// move in SFEN, the USI moves, the players and the comments.
+// The games the game view's tests convert: random legal games, even and
+// handicap, written as game pages by fuzeki_make_page (its path in
+// FUZEKI_MAKE_PAGE), in the sites' forms or in plain KIF, with comments;
+// and for each what the view must show: the players, the comments and the
+// USI moves from the tool's description of its page, and the position after
+// every move in SFEN from tsshogi's own replay of those moves.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
 import { Position } from 'tsshogi';
 
-import { HANDICAPS, encodeCP932, makePage, playGame } from '../../record/readers/legal_games.mjs';
-
-// The view's cases: a seed, the handicap (or none), the length.
+// The view's cases: a seed, the handicap as KIF names it (or none), the
+// length, the move texts in the sites' forms or in plain KIF.
 export const GAMES = [
   { name: 'an even game with comments', seed: 11, length: 48, dialect: true },
   { name: 'an even game in plain KIF', seed: 23, length: 30, dialect: false },
-  { name: '香落ち with comments', seed: 5, handicap: HANDICAPS[0], length: 40, dialect: true },
-  { name: '二枚落ち', seed: 8, handicap: HANDICAPS[5], length: 36, dialect: false },
-  { name: '十枚落ち', seed: 3, handicap: HANDICAPS[9], length: 24, dialect: true },
+  { name: '香落ち with comments', seed: 5, handicap: '香落ち', length: 40, dialect: true },
+  { name: '二枚落ち', seed: 8, handicap: '二枚落ち', length: 36, dialect: false },
+  { name: '十枚落ち', seed: 3, handicap: '十枚落ち', length: 24, dialect: true },
 ];
 
 const EVEN = 'lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1';
 
+// Writes the page of a random game to `file` with fuzeki_make_page (at
+// `tool`), and its description beside it; gives the description (see
+// tests/support/games/description.h).
+export function makeGamePage(file, { seed, handicap = null, length, dialect }, tool = process.env.FUZEKI_MAKE_PAGE) {
+  if (!tool) throw new Error('set FUZEKI_MAKE_PAGE to fuzeki_make_page');
+  const json = file.replace(/\.html$/, '.json');
+  const args = ['random', '--seed', String(seed), '--length', String(length), '--json', json];
+  if (handicap) args.push('--handicap', handicap);
+  if (!dialect) args.push('--plain');
+  const made = spawnSync(tool, [...args, file], { encoding: 'utf8' });
+  if (made.status !== 0) throw new Error(`${tool} ${args.join(' ')}: ${made.error ?? made.stderr}`);
+  return JSON.parse(fs.readFileSync(json, 'utf8'));
+}
+
 // The game's page, written in `folder`, and what the view must show.
-export function writeGame(folder, { name, seed, handicap = null, length, dialect }) {
-  const game = playGame({ seed, handicap, length });
-  const page = makePage(game, { dialect });
-  const file = path.join(folder, `game-${seed}${handicap ? '-handicap' : ''}.html`);
-  fs.writeFileSync(file, encodeCP932(page.page));
-  const position = Position.newBySFEN(game.initialSFEN);
+export function writeGame(folder, game, file = path.join(folder, `game-${game.seed}${game.handicap ? '-handicap' : ''}.html`)) {
+  const description = makeGamePage(file, game);
+  const position = Position.newBySFEN(description.start);
+  if (!position) throw new Error(`tsshogi cannot read the start ${description.start}`);
   const positions = [position.getSFEN(1)];
-  for (const [index, { move }] of game.plies.entries()) {
-    position.doMove(move);
+  for (const [index, { usi }] of description.moves.entries()) {
+    const move = position.createMoveByUSI(usi);
+    if (!move || !position.doMove(move)) throw new Error(`${file}: move ${index + 1} ${usi} is not legal`);
     positions.push(position.getSFEN(index + 2));
   }
-  const usi = game.plies.map(({ move }) => move.usi);
   return {
-    name,
+    name: game.name,
     file,
-    handicap: handicap ? handicap.name : null,
-    sente: page.sente,
-    gote: page.gote,
-    comments: page.comments,
-    hasComments: page.comments.some(Boolean),
+    handicap: description.handicap || null,
+    sente: description.sente,
+    gote: description.gote,
+    // By move number: the comment's lines, or null.
+    comments: [null, ...description.moves.map(({ comment }) => (comment.length ? comment : null))],
     positions,
-    usi,
+    usi: description.moves.map(({ usi }) => usi),
   };
+}
+
+// A page whose twelfth move text is its fourteenth's: the text names another
+// move than its positions make, so the record's twelfth move line is one no
+// reader can play. Gives the page and what the view must show of the game
+// its positions play.
+export function writeUnplayable(folder) {
+  const expected = writeGame(folder, { name: 'unplayable', seed: 7, length: 30, dialect: false }, path.join(folder, 'unplayable.html'));
+  // In bytes: no byte of a CP932 character's second half is a quote.
+  const page = fs.readFileSync(expected.file, 'latin1');
+  const twelfth = /sasite\[12\]="[^"]*"/.exec(page)[0];
+  const fourteenth = /sasite\[14\]="([^"]*)"/.exec(page)[1];
+  fs.writeFileSync(expected.file, page.replace(twelfth, `sasite[12]="${fourteenth}"`), 'latin1');
+  return expected;
 }
 
 // What KENTO is to open: the moves read and the move shown.
@@ -74,4 +101,35 @@ export function moveLines(record) {
     if (found) lines.push({ number: Number(found[1]), text: found[2] });
   }
   return lines;
+}
+
+// CP932 from the decoder's own table (node has no Shift_JIS encoder): for
+// each character the first code that decodes to it.
+let cp932Table;
+export function encodeCP932(text) {
+  if (!cp932Table) {
+    cp932Table = new Map();
+    const decoder = new TextDecoder('shift_jis', { fatal: true });
+    for (let lead = 0x81; lead <= 0xfc; lead++) {
+      if (lead > 0x9f && lead < 0xe0) continue;
+      for (let trail = 0x40; trail <= 0xfc; trail++) {
+        if (trail === 0x7f) continue;
+        let ch;
+        try {
+          ch = decoder.decode(Uint8Array.of(lead, trail));
+        } catch {
+          continue;
+        }
+        if (!cp932Table.has(ch)) cp932Table.set(ch, [lead, trail]);
+      }
+    }
+  }
+  const bytes = [];
+  for (const ch of text) {
+    const code = ch.codePointAt(0);
+    if (code < 0x80) bytes.push(code);
+    else if (cp932Table.has(ch)) bytes.push(...cp932Table.get(ch));
+    else throw new Error(`no CP932 code for ${ch}`);
+  }
+  return Uint8Array.from(bytes);
 }

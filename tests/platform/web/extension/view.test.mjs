@@ -1,13 +1,15 @@
 // The extension's game view in Debian's chromium, on game pages served by a
 // server of the test's own on 127.0.0.1: after OK, in the open shadow root
 // of the run's element, not modal; stepped by button and by key, its
-// data-sfen at every step against the position the games' generator holds;
+// data-sfen at every step against tsshogi's replay of the moves of the
+// games fuzeki_make_page writes;
 // the players and the count, the KENTO link, the USI text; a record with a
 // move that cannot be played; closed with 閉じる and with Escape, and the
 // element goes with it. (The run before the view, its boxes and the
 // clipboard: extension.test.mjs.)
 //
-//   FUZEKI_EXTENSION=build/web/extension/chromium node --test tests/platform/web/extension/view.test.mjs
+//   FUZEKI_EXTENSION=build/web/extension/chromium FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page \
+//     node --test tests/platform/web/extension/view.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -15,9 +17,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { encodeCP932, makePage, playGame } from '../../../record/readers/legal_games.mjs';
 import { launchChromiumWithExtension } from '../chromium.mjs';
-import { GAMES, expectedKento, expectedUsi, moveLines, plainKento, writeGame } from '../view_games.mjs';
+import { GAMES, expectedKento, expectedUsi, moveLines, plainKento, writeGame, writeUnplayable } from '../view_games.mjs';
 
 const EXTENSION = process.env.FUZEKI_EXTENSION;
 if (!EXTENSION) throw new Error('set FUZEKI_EXTENSION to the built extension/chromium');
@@ -26,17 +27,10 @@ const TIMEOUT = 30000;
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-extension-view-'));
 
 // The games' pages, by their path, and a record whose twelfth move line
-// cannot be played (its text names another move than its positions make).
+// cannot be played.
 const expectedGames = GAMES.slice(0, 3).map((c) => writeGame(TEMP, c));
-const unplayable = (() => {
-  const made = makePage(playGame({ seed: 7, length: 30 }), { dialect: false });
-  const twelfth = /sasite\[12\]="[^"]*"/.exec(made.page)[0];
-  const fourteenth = /sasite\[14\]="([^"]*)"/.exec(made.page)[1];
-  const file = path.join(TEMP, 'unplayable.html');
-  fs.writeFileSync(file, encodeCP932(made.page.replace(twelfth, `sasite[12]="${fourteenth}"`)));
-  return { file, expected: writeGame(TEMP, { seed: 7, length: 30, dialect: false }) };
-})();
-const SERVED = new Map([...expectedGames.map((game) => game.file), unplayable.file].map((file) => [`/${path.basename(file)}`, file]));
+const unplayable = writeUnplayable(TEMP);
+const SERVED = new Map([...expectedGames, unplayable].map(({ file }) => [`/${path.basename(file)}`, file]));
 
 function serve() {
   const server = http.createServer((request, response) => {
@@ -114,7 +108,7 @@ describe('the extension’s game view in chromium', () => {
   }
 
   for (const [index, expected] of expectedGames.entries()) {
-    it(`${GAMES[index].name}: stepped by button and key, every position as the generator's; closed with ${index % 2 ? 'Escape' : '閉じる'}`, async () => {
+    it(`${GAMES[index].name}: stepped by button and key, every position as tsshogi's replay; closed with ${index % 2 ? 'Escape' : '閉じる'}`, async () => {
       const last = expected.usi.length;
       const tab = await convert(expected.file);
       try {
@@ -155,8 +149,8 @@ describe('the extension’s game view in chromium', () => {
   }
 
   it('a record with a move that cannot be played: the view stops before it and says so', async () => {
-    const { expected } = unplayable;
-    const tab = await convert(unplayable.file);
+    const expected = unplayable;
+    const tab = await convert(expected.file);
     try {
       const view = tab.locator(`${HOST} >> css=.game-view`);
       const line = moveLines(await tab.evaluate(() => navigator.clipboard.readText()))[11];
