@@ -57,20 +57,23 @@ export function writeGame(folder, game, file = path.join(folder, `game-${game.se
     comments: [null, ...description.moves.map(({ comment }) => (comment.length ? comment : null))],
     positions,
     usi: description.moves.map(({ usi }) => usi),
+    texts: description.moves.map(({ text }) => text),
   };
 }
 
-// A page whose twelfth move text is its fourteenth's: the text names another
-// move than its positions make, so the record's twelfth move line is one no
-// reader can play. Gives the page and what the view must show of the game
-// its positions play.
+// A page whose twelfth move text sends its piece to the square it leaves:
+// the text names another move than the page's positions make, so the
+// record's twelfth move line is one no reader can play. Gives the page and
+// what the view must show of the game its positions play.
 export function writeUnplayable(folder) {
   const expected = writeGame(folder, { name: 'unplayable', seed: 7, length: 30, dialect: false }, path.join(folder, 'unplayable.html'));
+  const [file, rank] = expected.usi[11];
+  if (rank === '*') throw new Error(`move 12 of ${expected.file} is a drop`);
+  const text = '１２３４５６７８９'[file - 1] + '一二三四五六七八九'['abcdefghi'.indexOf(rank)] + expected.texts[11].slice(2);
   // In bytes: no byte of a CP932 character's second half is a quote.
   const page = fs.readFileSync(expected.file, 'latin1');
-  const twelfth = /sasite\[12\]="[^"]*"/.exec(page)[0];
-  const fourteenth = /sasite\[14\]="([^"]*)"/.exec(page)[1];
-  fs.writeFileSync(expected.file, page.replace(twelfth, `sasite[12]="${fourteenth}"`), 'latin1');
+  const entry = /sasite\[12\]="[^"]*"/.exec(page)[0];
+  fs.writeFileSync(expected.file, page.replace(entry, `sasite[12]="${Buffer.from(encodeCP932(text)).toString('latin1')}"`), 'latin1');
   return expected;
 }
 
