@@ -300,7 +300,7 @@ class LauncherTest(DialogAnswering, EndToEndTest):
         self.assertEqual(Path(f"/proc/{parent}/cmdline").read_bytes().split(b"\0")[1:-1],
                          [PAGE.encode()])
         self.answer_dialog(*self.QUESTION, self.YES)
-        self.answer_dialog(*self.COPIED, self.OK, "練習 一郎 v 試験 花子, 8 moves")
+        self.answer_dialog(*self.COPIED, self.OK, "練習 一郎 vs 試験 花子, 8 moves")
         # The launched program ends; the process it leaves to serve the
         # clipboard (in a session of its own) stays, by design.
         self.assertTrue(wait_until(lambda: not still_running(parent)), "the program does not end")

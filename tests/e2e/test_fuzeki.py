@@ -243,7 +243,7 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
         # code, what standard error says (a failure's reason) and what the
         # clipboard holds afterwards.
         # The confirmation names the game, a warning says why under its text.
-        game = "練習 一郎 v 試験 花子, 8 moves"
+        game = "練習 一郎 vs 試験 花子, 8 moves"
         for page, dialogs, code, why, clipboard in (
                 ("with_comments.html",
                  [(*self.QUESTION, self.YES), (*self.COPIED, self.OK, game)], 0,
@@ -267,7 +267,7 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
     def test_comments_answered_in_advance_ask_nothing(self):
         self.set_clipboard(SENTINEL)
         run = self.run_with_dialogs(["-c", self.page("with_comments.html")],
-                                    [(*self.COPIED, self.OK, "練習 一郎 v 試験 花子, 8 moves")])
+                                    [(*self.COPIED, self.OK, "練習 一郎 vs 試験 花子, 8 moves")])
         self.assertEqual((run.code, run.stdout, run.stderr), (0, b"", b""))
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
 
@@ -317,7 +317,7 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
         self.assertEqual(Path(argv[0].decode()).name, "xmessage")
         self.assertEqual(argv[1:], [a.encode() for a in [
             "-title", "Fuzeki", "-center", "-xrm", "*international: true", "-xrm",
-            "*fontSet: -*-*-medium-r-normal--*-*-*-*-*-*-*-*,-*-*-*-*-*-*-*-*-*-*-*-*-*-*",
+            "*fontSet: -*-fixed-medium-r-normal--18-*-*-*-*-*-*-*,-*-*-medium-r-normal--*-*-*-*-*-*-*-*,*",
             "-buttons", *buttons, text if note is None else text + "\n" + note]])
         for _ in range(5):
             self.xdotool("windowfocus", "--sync", window)
@@ -329,7 +329,7 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
     def test_without_zenity_or_kdialog_xmessage_shows_the_boxes(self):
         path = self.tools("xmessage-only", ["xclip", "xmessage"])
         for page, question, last, note, code, clipboard in (
-                ("with_comments.html", True, self.COPIED[1], "練習 一郎 v 試験 花子, 8 moves", 0,
+                ("with_comments.html", True, self.COPIED[1], "練習 一郎 vs 試験 花子, 8 moves", 0,
                  "with_comments_yes.kif"),
                 ("no_moves.html", False, self.FAILED[1], "the page holds no move", 1, None)):
             with self.subTest(page=page):

@@ -95,7 +95,9 @@ std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view te
     }
     case DialogTool::kXmessage: {
       // Its widgets draw UTF-8 only in international mode, from a font set
-      // of the X server's fonts for the locale's characters.
+      // of the X server's fonts for the locale's characters: the 18-pixel
+      // fixed fonts where the server has them (xfonts-base has them for
+      // Latin and Japanese text alike), else any.
       const std::string buttons = question ? "はい:" + std::to_string(kXmessageYes) +
                                                  ",いいえ:" + std::to_string(kXmessageNo)
                                            : std::string("OK:0");
@@ -106,7 +108,8 @@ std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view te
               "-xrm",
               "*international: true",
               "-xrm",
-              "*fontSet: -*-*-medium-r-normal--*-*-*-*-*-*-*-*,-*-*-*-*-*-*-*-*-*-*-*-*-*-*",
+              "*fontSet: "
+              "-*-fixed-medium-r-normal--18-*-*-*-*-*-*-*,-*-*-medium-r-normal--*-*-*-*-*-*-*-*,*",
               "-buttons",
               buttons,
               "-default",
@@ -140,7 +143,7 @@ std::string GameNote(const GameSummary& game, MessageLanguage language) {
     return player.empty() ? std::string(side) : Cp932ToUtf8(player);
   };
   const std::string players =
-      name(game.sentePlayer, "先手") + (ja ? " 対 " : " v ") + name(game.gotePlayer, "後手");
+      name(game.sentePlayer, "先手") + (ja ? " 対 " : " vs ") + name(game.gotePlayer, "後手");
   return players + (ja ? "・" : ", ") + count;
 }
 

@@ -52,7 +52,7 @@ std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view te
                                        std::string_view note, unsigned flags);
 
 // The note under the confirmation, in UTF-8: which game was copied, as
-// "朝比奈 蒼 六段 対 久遠寺 灯 五段・42手" ("... v ..., 42 moves" in English).
+// "朝比奈 蒼 六段 対 久遠寺 灯 五段・42手" ("... vs ..., 42 moves" in English).
 // A player the page does not name is 先手 or 後手; with neither named, the
 // moves alone.
 std::string GameNote(const GameSummary& game, MessageLanguage language);

@@ -193,8 +193,8 @@ constexpr const char* kKdialogQuestion =
     "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88(&N)";
 // xmessage in international mode, with a font set for any locale's text.
 const std::string kXmessageResources =
-    " [*international: true] [*fontSet: -*-*-medium-r-normal--*-*-*-*-*-*-*-*,"
-    "-*-*-*-*-*-*-*-*-*-*-*-*-*-*]";
+    " [*international: true] [*fontSet: -*-fixed-medium-r-normal--18-*-*-*-*-*-*-*,"
+    "-*-*-medium-r-normal--*-*-*-*-*-*-*-*,*]";
 const std::string kXmessageQuestion =
     "buttons \xE3\x81\xAF\xE3\x81\x84:10,\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88:11 default "
     "\xE3\x81\xAF\xE3\x81\x84" +
@@ -292,8 +292,8 @@ TEST(GameNoteTest, NamesThePlayersAndCountsTheMoves) {
     std::string note;
   } const cases[] = {
       {{sente, gote, 42}, MessageLanguage::kJapanese, "朝比奈 蒼 六段 対 Beta・42手"},
-      {{sente, gote, 42}, MessageLanguage::kEnglish, "朝比奈 蒼 六段 v Beta, 42 moves"},
-      {{"", gote, 1}, MessageLanguage::kEnglish, "先手 v Beta, 1 move"},
+      {{sente, gote, 42}, MessageLanguage::kEnglish, "朝比奈 蒼 六段 vs Beta, 42 moves"},
+      {{"", gote, 1}, MessageLanguage::kEnglish, "先手 vs Beta, 1 move"},
       {{sente, "", 0}, MessageLanguage::kJapanese, "朝比奈 蒼 六段 対 後手・0手"},
       {{"", "", 7}, MessageLanguage::kJapanese, "7手"},
       {{"", "", 7}, MessageLanguage::kEnglish, "7 moves"},
