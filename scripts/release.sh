@@ -22,6 +22,8 @@ source_dir=$PWD
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}"
 ensure_commands node:nodejs
+# help2man heads the Japanese manual page in Japanese only in that locale.
+ensure_japanese_locale
 
 step() { printf '\n==== %s\n' "$*" >&2; }
 

@@ -10,9 +10,9 @@ namespace fuzeki::linux_platform {
 namespace {
 
 // The help is the one description of the command line: the manual page is
-// made from it at build time (packaging/make_man.py reads it from --help),
-// so its layout is kept: a usage line, a summary line, paragraphs, then
-// sections whose items are a term and its text in two columns.
+// made from it at build time by help2man, so its layout is the one help2man
+// reads: a usage line, a summary line, paragraphs, then sections whose
+// items are a term and its text in two columns.
 constexpr std::string_view kHelpEnglish =
     R"(Usage: fuzeki [OPTIONS] PAGE...
 Turns saved shogi game pages into game records in the KIF layout.
@@ -76,7 +76,7 @@ Exit status:
 )";
 
 constexpr std::string_view kHelpJapanese =
-    R"(使い方: fuzeki [オプション] ページ...
+    R"(使用法: fuzeki [オプション] ページ...
 保存した将棋の対局ページから、KIF 形式の棋譜を作成します。
 
 ページは、ブラウザーで保存した対局ページの HTML ファイルです (Shift_JIS の
