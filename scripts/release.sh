@@ -74,7 +74,9 @@ windows_text() {
 }
 
 step "The Debian package"
-packaging/debian/make_deb.sh build/dist-linux dist
+# CPack stages the install under /usr and packs it (packaging/CMakeLists.txt).
+(cd build/dist-linux && cpack -G DEB -B "$source_dir/build/dist-linux/package")
+cp "build/dist-linux/package/fuzeki_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb" dist/
 
 step "The Windows zip"
 zip_stage=build/dist-windows/zip

@@ -11,6 +11,7 @@ Usage: FUZEKI_BUILD_DIR=/path/to/build python3 test_desktop.py [-v] [TestClass]
 """
 
 import configparser
+import gzip
 import os
 import re
 import struct
@@ -167,7 +168,7 @@ class InstalledFilesTest(InstalledTest):
 
     def test_manual_pages_say_what_help_says(self):
         squeeze = lambda text: re.sub(r"\s+", "", text)
-        for language, page in (("en", "man/man1/fuzeki.1"), ("ja", "man/ja/man1/fuzeki.1")):
+        for language, page in (("en", "man/man1/fuzeki.1.gz"), ("ja", "man/ja/man1/fuzeki.1.gz")):
             with self.subTest(language=language):
                 shown = subprocess.run(["man", "-l", str(self.share / page)], capture_output=True,
                                        text=True, timeout=TIMEOUT,
@@ -186,10 +187,11 @@ class InstalledFilesTest(InstalledTest):
                 self.assertGreater(len(texts), 40)
                 for text in texts:
                     self.assertIn(squeeze(text), squeeze(shown.stdout))
-        english = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z",
-                                  str(self.share / "man/man1/fuzeki.1")],
-                                 capture_output=True, text=True, timeout=TIMEOUT)
-        self.assertEqual((english.returncode, english.stderr), (0, ""))
+        english = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z"],
+                                 input=gzip.decompress((self.share / "man/man1/fuzeki.1.gz")
+                                                       .read_bytes()),
+                                 capture_output=True, timeout=TIMEOUT)
+        self.assertEqual((english.returncode, english.stderr), (0, b""))
 
 
 class DefaultOpenerTest(InstalledTest):
