@@ -67,23 +67,15 @@ zip_folder() {
   (cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort | zip -X -9 -q "$archive" -@)
 }
 
-# A text as a Windows user opens it: UTF-8 with a byte-order mark, CR LF.
-windows_text() {
-  printf '\xef\xbb\xbf'
-  sed 's/\r$//; s/$/\r/' "$1"
-}
-
 step "The Debian package"
 # CPack stages the install under /usr and packs it (packaging/CMakeLists.txt).
 (cd build/dist-linux && cpack -G DEB -B "$source_dir/build/dist-linux/package")
 cp "build/dist-linux/package/fuzeki_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb" dist/
 
 step "The Windows zip"
-zip_stage=build/dist-windows/zip
-cmake --install build/dist-windows --prefix "$zip_stage" --strip
-windows_text packaging/windows/README-ja.txt >"$zip_stage/README-ja.txt"
-windows_text LICENSE >"$zip_stage/LICENSE.txt"
-zip_folder "$zip_stage" "$source_dir/dist/fuzeki-$version-windows-x86_64.zip"
+# CPack zips the install (src/platform/windows/CMakeLists.txt).
+(cd build/dist-windows && cpack -G ZIP -B "$source_dir/build/dist-windows/package")
+cp "build/dist-windows/package/fuzeki-$version-windows-x86_64.zip" dist/
 
 step "The browser page"
 cp build/dist-web/fuzeki.html "dist/fuzeki-$version.html"
