@@ -54,10 +54,11 @@ std::string TwoLines(std::string_view text, std::string_view note) {
 constexpr int kXmessageYes = 10;
 constexpr int kXmessageNo = 11;
 
-}  // namespace
-
-// The question's buttons are labelled as the Windows program labels them,
-// with the same access keys (Alt+Y, Alt+N) where the tool has them.
+// The argument vector that shows the UTF-8 `text` as the box that `flags`
+// describes, with the UTF-8 `note` as a second, smaller line under it (none
+// when empty). Neither is ever read as markup, and zenity wraps neither. The
+// question's buttons are labelled as the Windows program labels them, with
+// the same access keys (Alt+Y, Alt+N) where the tool has them.
 std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view text,
                                        std::string_view note, unsigned flags) {
   const bool question = IsQuestion(flags);
@@ -123,6 +124,8 @@ std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view te
   }
   return {};
 }
+
+}  // namespace
 
 bool IsQuestion(unsigned flags) { return (flags & kMbButtonMask) == kMbYesNo; }
 

@@ -45,12 +45,6 @@ std::optional<Dialog> FindDialog(const Session& session);
 // line from session.inputFd when `readAnswer`, else it is answered No.
 int ShowTextBox(const Session& session, std::string_view text, unsigned flags, bool readAnswer);
 
-// The argument vector that shows the UTF-8 `text` as the box that `flags`
-// describes, with the UTF-8 `note` as a second, smaller line under it (none
-// when empty). Neither is ever read as markup, and neither is wrapped.
-std::vector<std::string> DialogCommand(const Dialog& dialog, std::string_view text,
-                                       std::string_view note, unsigned flags);
-
 // The note under the confirmation, in UTF-8: which game was copied, as
 // "朝比奈 蒼 六段 対 久遠寺 灯 五段・42手" ("... vs ..., 42 moves" in English).
 // A player the page does not name is 先手 or 後手; with neither named, the
