@@ -25,7 +25,7 @@ fi
 
 preset=${FUZZ_PRESET:-fuzz}
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j2
+cmake --build --preset "$preset"
 
 out=build/$preset
 bin=$out/fuzz

@@ -54,6 +54,14 @@ void PageScan::ScanLine(std::string_view line) {
   }
 }
 
+GameSummary PageScan::Summary() const {
+  // A player line's text begins with its key, or is empty.
+  const auto name = [](std::string_view line, std::string_view key) {
+    return std::string(line.starts_with(key) ? line.substr(key.size()) : line);
+  };
+  return {name(record_.senteLine, kSenteKey), name(record_.goteLine, kGoteKey), record_.moves};
+}
+
 void PageScan::HandlePlayerLine(std::string_view line, Side side) {
   const std::string_view key = side == Side::First ? kSenteKey : kGoteKey;
   const std::string_view rest = line.substr(line.find(key));

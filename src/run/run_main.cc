@@ -45,6 +45,7 @@ int RunMain(Platform& platform) {
   try {
     platform.CheckCanDeliverRecord();
     std::string record;
+    GameSummary game;
     {
       const CodePageConverter& converter = platform.Converter();
       PageScan scan(platform, converter, reader.emplace(input.emplace(*page), converter));
@@ -53,6 +54,7 @@ int RunMain(Platform& platform) {
       scanning = false;
       input->Close();
       if (scan.Record().moveLines.empty()) throw EAbort("the page holds no move");
+      game = scan.Summary();
       record = AssembleRecord(scan.TakeRecord());
     }
     reader.reset();
@@ -60,6 +62,7 @@ int RunMain(Platform& platform) {
     // Everything the scan kept (comments, line buffers) is gone by now: the
     // record alone is held while the platform puts it on the clipboard.
     platform.DeliverRecord(record);
+    platform.ReportRecord(game);
     platform.ShowMessageBox(kRecordCopiedText, kMbOk | kMbIconInformation);
   } catch (...) {
     FailureReason reason = ReasonOfCurrentFailure();

@@ -249,8 +249,46 @@ TEST_F(RunMainTest, AGoodRunChecksTheWayOutFirstAndReportsNothing) {
   EXPECT_EQ(Run(ThreeMovePage()), 0);
   EXPECT_THAT(platform_.calls,
               ::testing::ElementsAre("Arguments", "OpenPage", "CheckCanDeliverRecord",
-                                     "DeliverRecord", "ShowMessageBox"));
+                                     "DeliverRecord", "ReportRecord", "ShowMessageBox"));
   EXPECT_TRUE(platform_.failures.empty());
+}
+
+TEST_F(RunMainTest, TheConfirmationIsToldThePlayersAndTheMoves) {
+  const std::string resign = "¹";  // 投了: the position stays as it was
+  Position dropped = After3();            // the bishop put from the hand on 5e
+  dropped.hands[0][0] = 0;
+  dropped.Cell(5, 5) = 5;
+  const std::string moves = StartEntry() + MoveEntry(1, kMove1, After1()) +
+                            MoveEntry(2, kMove2, After2()) + MoveEntry(3, kMove3, After3());
+  struct Case {
+    const char* name;
+    std::string page;
+    GameSummary game;
+  };
+  const Case cases[] = {
+      {"both players", ThreeMovePage(), {"Alpha", "Beta", 3}},
+      {"no player lines", moves, {"", "", 3}},
+      {"a player line without its end", "<B>" + kSente + "Alpha\r\n" + moves, {"", "", 3}},
+      {"a later line of the same side",
+       Players() + "<B>" + kGote + "Gamma</B>\r\n" + moves,
+       {"Alpha", "Gamma", 3}},
+      {"a text that is no move",
+       Players() + moves + MoveEntry(4, resign, After3()),
+       {"Alpha", "Beta", 3}},
+      {"a drop", Players() + moves + MoveEntry(4, "x", dropped), {"Alpha", "Beta", 4}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.page = c.page;
+    EXPECT_EQ(RunCp932(platform), 0) << c.name;
+    EXPECT_THAT(platform.games, ::testing::ElementsAre(c.game)) << c.name;
+  }
+}
+
+TEST_F(RunMainTest, AFailedRunNamesNoGame) {
+  platform_.clipboardFails = true;
+  EXPECT_EQ(Run(ThreeMovePage()), 1);
+  EXPECT_TRUE(platform_.games.empty());
 }
 
 TEST_F(RunMainTest, NoWayToTheClipboardEndsTheRunBeforeTheQuestion) {

@@ -10,7 +10,7 @@
 // drop area's border against the area and the page, what the area says
 // without a mouse, ▲ and △ drawn alike in the record.
 //
-//   FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page \
+//   FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_MAKE_PAGE=build/web-host/host/fuzeki_make_page \
 //     node --test tests/platform/web/view.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';

@@ -10,19 +10,18 @@ namespace fuzeki::linux_platform {
 namespace {
 
 // The help is the one description of the command line: the manual page is
-// made from it at build time (packaging/make_man.py reads it from --help),
-// so its layout is kept: a usage line, a summary line, paragraphs, then
-// sections whose items are a term and its text in two columns.
+// made from it at build time by help2man, so its layout is the one help2man
+// reads: a usage line, a summary line, paragraphs, then sections whose
+// items are a term and its text in two columns.
 constexpr std::string_view kHelpEnglish =
     R"(Usage: fuzeki [OPTIONS] PAGE...
 Turns saved shogi game pages into game records in the KIF layout.
 
 PAGE is a game page saved from the browser (HTML in Shift_JIS, or saved
-again as UTF-8). Without -o,
-the record of the one PAGE goes to the clipboard and a message says so, as
-when a page is dropped on the program's icon. With -o, the records are
-written to files or to standard output instead, and the clipboard is not
-touched.
+again as UTF-8). Without -o, the record of the one PAGE goes to the
+clipboard and a message says so, as when a page is dropped on the program's
+icon. With -o, the records are written to files or to standard output
+instead, and the clipboard is not touched.
 
 The move lines are written the way every KIF reader reads them, which may
 differ from the page's move texts: without the side marks, with one
@@ -44,10 +43,14 @@ written to that descriptor where it stands (appended when it appends),
 never replaced.
 
 When a page has comments and neither -c nor -n is given, the question is
-asked once: in a message box without -o, on the terminal with -o (counted
-as No when there is no terminal). On a terminal, y or yes answers Yes, as
-does the Japanese yes (hai, in hiragana); any other answer, an empty line
-included, is No.
+asked once. Without -o, it is a [y/N] prompt on standard error when
+standard input is a terminal; when it is not (started from the desktop, or
+with standard input redirected), the question and the messages are dialogs
+on the display (zenity, kdialog or xmessage), and the question counts as No
+when no dialog can be shown. With -o, the question is asked on the
+terminal, even with standard input redirected, and counts as No when there
+is no terminal. At the prompt, y or yes answers Yes, as does the Japanese
+yes (hai, in hiragana); any other answer, an empty line included, is No.
 
 Options:
   -o, --output FILE|DIR|-  write the records instead of putting them on the
@@ -73,7 +76,7 @@ Exit status:
 )";
 
 constexpr std::string_view kHelpJapanese =
-    R"(使い方: fuzeki [オプション] ページ...
+    R"(使用法: fuzeki [オプション] ページ...
 保存した将棋の対局ページから、KIF 形式の棋譜を作成します。
 
 ページは、ブラウザーで保存した対局ページの HTML ファイルです (Shift_JIS の
@@ -102,9 +105,13 @@ CR LF です。ファイルは全体を書き終えたときにだけ置き換�
 出し、ファイルを置き換えません。
 
 コメントのあるページで -c も -n も指定しないときは、コメントを出力するか
-どうかを一度だけ確認します。-o なしではメッセージボックスで、-o ありでは
-端末で確認します (端末がなければ「いいえ」とみなします)。端末では y、yes、
-はい が「はい」、n、no、いいえ、空行、それ以外の入力が「いいえ」です。
+どうかを一度だけ確認します。-o なしでは、標準入力が端末なら標準エラー出力に
+[y/N] の形で尋ねます。標準入力が端末でないとき (デスクトップから起動した
+とき、標準入力をリダイレクトしたとき) は、質問とメッセージをディスプレイの
+ダイアログ (zenity、kdialog か xmessage) で表示し、ダイアログを表示できない
+ときは「いいえ」とみなします。-o ありでは、標準入力をリダイレクトしていても
+端末で尋ね、端末がなければ「いいえ」とみなします。端末では y、yes、はい が
+「はい」、n、no、いいえ、空行、それ以外の入力が「いいえ」です。
 
 オプション:
   -o, --output FILE|DIR|-  棋譜をクリップボードではなく次の場所に書き出します。

@@ -8,7 +8,7 @@
 // element goes with it. (The run before the view, its boxes and the
 // clipboard: extension.test.mjs.)
 //
-//   FUZEKI_EXTENSION=build/web/extension/chromium FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page \
+//   FUZEKI_EXTENSION=build/web/extension/chromium FUZEKI_MAKE_PAGE=build/web-host/host/fuzeki_make_page \
 //     node --test tests/platform/web/extension/view.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
