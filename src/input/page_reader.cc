@@ -59,6 +59,10 @@ std::string_view PageReader::ReadAndSettle(std::string& slot) {
         encoding_ = PageEncoding::Utf8;
         return Hand(line, slot, false);
       case LineEvidence::Either:
+        if (hint_ != PageEncoding::Undecided) {
+          encoding_ = hint_;
+          return Hand(line, slot, false);
+        }
         HoldUntilSettled(line);
         break;
     }

@@ -31,12 +31,17 @@ namespace fuzeki {
 // CP932 fails the run (kCp932AfterMark), for such a page is CP932 text
 // that a UTF-8 reading would turn into question marks. Later lines that are
 // not UTF-8 are converted as any UTF-8 page's are.
+//
+// A hint (the encoding the file the page was saved in names) settles what
+// the bytes leave open: the first line that settles nothing but is not ASCII
+// settles the page as the hint says, and nothing is held back.
 class PageReader {
  public:
   static constexpr std::size_t kMaxHeldBytes = 1024 * 1024;
 
-  PageReader(TextInput& input, const CodePageConverter& converter)
-      : input_(input), utf8_(converter) {}
+  PageReader(TextInput& input, const CodePageConverter& converter,
+             PageEncoding hint = PageEncoding::Undecided)
+      : input_(input), utf8_(converter), hint_(hint) {}
 
   // True once the input has ended and every line held back was handed out.
   bool Ended() { return passThrough_ ? input_.Ended() : EndedInAnyState(); }
@@ -77,6 +82,7 @@ class PageReader {
 
   TextInput& input_;
   Utf8LineConverter utf8_;
+  PageEncoding hint_;
   PageEncoding encoding_ = PageEncoding::Undecided;
   // Set once a CP932 page has nothing queued: the input's lines are the
   // page's lines from then on, and so are its line numbers.

@@ -494,8 +494,16 @@ TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
       {"<B><B>" + kGote + "g</B>", "", kGote + "g"},
       {"<B<B>" + kSente + "s</B>", kSente + "s", ""},
       {"<B>x</B> <B>" + kSente + "s</B>", kSente + "s", ""},
-      {"B>" + kSente + "s</B>", "", ""},            // no "<"
-      {"<b>" + kSente + "s</b>", "", ""},           // lower case
+      {"B>" + kSente + "s</B>", "", ""},             // no "<"
+      {"<b>" + kSente + "s</b>", kSente + "s", ""},  // lower case, as a browser saves it
+      {"<b>" + kGote + "g</b>", "", kGote + "g"},
+      {"<b>" + kSente + "s</B>", kSente + "s", ""},       // the two cases mixed
+      {"<B>" + kSente + "s</b>x</B>", kSente + "s", ""},  // the first end of either case
+      {"<B>" + kSente + "s</B>x</b>", kSente + "s", ""},
+      {"<b>" + kGote + "g</b><B>" + kSente + "s</B>", kSente + "s", ""},
+      {"<b>" + kSente + "s</b >", "", ""},  // no end mark
+      {"<i>" + kSente + "s</i>", "", ""},
+      {kSente + "s</B>", "", ""},                   // at the line's start, with no mark before it
       {"<B >" + kSente + "s</B>", "", ""},          // blank inside the mark
       {"<B>" + kSente.substr(0, 4) + "s", "", ""},  // key without its colon
       {"x<B", "", ""},
@@ -513,18 +521,37 @@ TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
 }
 
 // Random lines of bold marks, keys and the pieces they are made of: the
-// scan's search for "<B>" by its "B" finds the player lines that searching
-// each line for "<B>先手：" and "<B>後手：" finds.
+// scan's search for the keys' common end finds the player lines that
+// searching each line for "<B>先手：", "<b>先手：", "<B>後手：" and "<b>後手："
+// finds.
 TEST_F(RunMainTest, RandomLinesGiveThePlayerLinesAPlainSearchGives) {
-  const std::vector<std::string> pieces = {
-      "<B>", "<B>", "<", "B", ">", "<B", "B>", "</B>", kSente, kGote, kSente.substr(0, 4),
-      "x",   " "};
+  const std::vector<std::string> pieces = {"<B>",
+                                           "<B>",
+                                           "<b>",
+                                           "<",
+                                           "B",
+                                           "b",
+                                           ">",
+                                           "<B",
+                                           "B>",
+                                           "</B>",
+                                           "</b>",
+                                           kSente,
+                                           kGote,
+                                           kSente.substr(0, 4),
+                                           kSente.substr(2),
+                                           "x",
+                                           " "};
   testing::Random random(77);
-  // The text from the key on, up to "</B>"; empty without one.
+  // The text from the key on, up to "</B>" or "</b>"; empty without one.
   const auto playerText = [](const std::string& line, const std::string& key) {
     const std::string rest = line.substr(line.find(key));
-    const std::size_t end = rest.find("</B>");
+    const std::size_t end = std::min(rest.find("</B>"), rest.find("</b>"));
     return end == std::string::npos ? std::string() : rest.substr(0, end);
+  };
+  const auto holds = [](const std::string& line, const std::string& key) {
+    return line.find("<B>" + key) != std::string::npos ||
+           line.find("<b>" + key) != std::string::npos;
   };
   for (int round = 0; round < 300; ++round) {
     std::string page;
@@ -535,9 +562,9 @@ TEST_F(RunMainTest, RandomLinesGiveThePlayerLinesAPlainSearchGives) {
       for (std::size_t length = random.Below(12); length > 0; --length)
         line += pieces[random.Below(pieces.size())];
       page += line + "\r\n";
-      if (line.find("<B>" + kSente) != std::string::npos) {
+      if (holds(line, kSente)) {
         sente = playerText(line, kSente);
-      } else if (line.find("<B>" + kGote) != std::string::npos) {
+      } else if (holds(line, kGote)) {
         gote = playerText(line, kGote);
       }
     }
