@@ -32,9 +32,10 @@ namespace fuzeki {
 // that a UTF-8 reading would turn into question marks. Later lines that are
 // not UTF-8 are converted as any UTF-8 page's are.
 //
-// A hint (the encoding the file the page was saved in names) settles what
-// the bytes leave open: the first line that settles nothing but is not ASCII
-// settles the page as the hint says, and nothing is held back.
+// A hint, the encoding named by the file the page was saved in, settles what
+// the bytes leave open: a page that is UTF-8 by its hint is UTF-8, not CP932,
+// where the lines held back run out or overflow. It never outweighs a line
+// that settles the page, so a wrong hint changes nothing there.
 class PageReader {
  public:
   static constexpr std::size_t kMaxHeldBytes = 1024 * 1024;
@@ -69,6 +70,10 @@ class PageReader {
   void Start();
   // Weighs `line` of a page that began with a mark, see above.
   void ConfirmMark(std::string_view line);
+  // What a page is that no line has settled.
+  PageEncoding Unsettled() const {
+    return hint_ == PageEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::Cp932;
+  }
   bool Queued() const { return nextHeld_ < heldEnds_.size() || settlingLinePending_; }
   // Holds `line`, which settles nothing, and reads on, holding every line,
   // until the page is settled; the line that settles it stays in the input.

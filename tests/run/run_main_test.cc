@@ -20,6 +20,7 @@
 #include "support/fake_platform.h"
 #include "support/position_text.h"
 #include "support/random.h"
+#include "support/saved_files.h"
 
 namespace fuzeki {
 namespace {
@@ -814,6 +815,93 @@ TEST(Utf8PageTest, Cp932PageThatLooksLikeUtf8ForAFewBytesStaysCp932) {
   EXPECT_EQ(RunCp932(platform), 0);
   EXPECT_EQ(platform.clipboard,
             ExpectedRecord(kSente + accidental + "\r\n\r\n", "   1 " + kWritten1 + "(77)\r\n"));
+}
+
+// Pages as browsers save them give the record of the page itself, whatever
+// the file around it, in either encoding, with comments too.
+TEST(SavedPageRunTest, ContainersGiveThePagesRecord) {
+  const std::string page = kMeta + ThreeMovePage(Comment(1, "Opening"));
+  const std::string utf8 = testing::KnownCp932ToUtf8(DeclaredUtf8(page));
+  const Outcome expected = RunPage(page, {kIdYes}, 1 << 20);
+  ASSERT_EQ(expected.code, 0) << expected;
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"quoted-printable single file", testing::SingleFileSave(page, "quoted-printable")},
+      {"base64 single file", testing::SingleFileSave(page, "base64")},
+      {"UTF-8 quoted-printable single file",
+       testing::SingleFileSave(utf8, "quoted-printable", "utf-8")},
+      {"8bit single file without a charset", testing::SingleFileSave(page, "8bit", "")},
+      {"web archive", testing::WebArchive(page)},
+      {"UTF-8 web archive", testing::WebArchive(utf8, "UTF-8", true)},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{3}}) {
+      EXPECT_EQ(RunPage(c.file, {kIdYes}, chunk), expected) << c.name << ", chunk " << chunk;
+    }
+  }
+}
+
+// The container's charset is a hint: where the page's bytes settle its
+// encoding, a wrong one changes nothing.
+TEST(SavedPageRunTest, TheBytesOutweighAWrongCharset) {
+  const std::string page = kHalfWidth + ThreeMovePage();
+  const std::string utf8 = testing::KnownCp932ToUtf8(page);
+  const Outcome expected = RunPage(page, {}, 1 << 20);
+  ASSERT_EQ(expected.code, 0) << expected;
+  EXPECT_EQ(RunPage(testing::WebArchive(page, "utf-8"), {}, 1 << 20), expected);
+  EXPECT_EQ(RunPage(testing::SingleFileSave(page, "base64", "utf-8"), {}, 1 << 20), expected);
+  EXPECT_EQ(RunPage(testing::WebArchive(utf8, "shift_jis"), {}, 1 << 20),
+            RunPage(utf8, {}, 1 << 20));
+}
+
+TEST(SavedPageRunTest, ASingleFileSaveWithoutMovesSaysHowToSaveThePage) {
+  // As Chromium saves it: the scripts, and the moves with them, are gone.
+  std::string page = kMeta + Players() + "</body></html>\r\n";
+  for (const std::string& file :
+       {testing::SingleFileSave(page, "quoted-printable"), testing::SingleFileSave("", "7bit")}) {
+    const Outcome outcome = RunPage(file, {}, 1 << 20);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.clipboardWrites, 0);
+    EXPECT_EQ(outcome.clipboard, "sentinel");
+    EXPECT_THAT(outcome.boxes, ::testing::ElementsAre(kFailureBox));
+    EXPECT_THAT(outcome.failures,
+                ::testing::ElementsAre(FailureReason(FailureKind::kNoMoveInSingleFile)));
+  }
+  // A web archive keeps the scripts: without moves it is a page without moves.
+  EXPECT_THAT(RunPage(testing::WebArchive(page), {}, 1 << 20).failures,
+              ::testing::ElementsAre(FailureReason(FailureKind::kNoMove)));
+}
+
+// A container that breaks while the page is read fails with its own reason,
+// which names no line of the page.
+TEST(SavedPageRunTest, ABrokenContainerFailsWithItsOwnReason) {
+  const std::string page = ThreeMovePage();
+  std::string cut = testing::SingleFileSave(page, "base64");
+  cut.resize(cut.find("\r\n--", cut.find("base64\r\n")) - 1);  // the page's last group cut
+  std::string bad = testing::SingleFileSave(page, "base64");
+  bad[bad.find("\r\n", bad.find("\r\n\r\nPG") + 200) - 3] = '*';
+  const std::string archive = testing::WebArchive(page);
+  struct Case {
+    const char* name;
+    std::string file;
+    FailureKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"boundary never comes", cut, FailureKind::kBrokenSingleFile},
+      {"broken base64", bad, FailureKind::kBrokenSingleFile},
+      {"web archive cut short", archive.substr(0, archive.size() - 3),
+       FailureKind::kBrokenWebArchive},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunPage(c.file, {}, 7);
+    EXPECT_EQ(outcome.code, 1) << c.name;
+    EXPECT_EQ(outcome.clipboardWrites, 0) << c.name;
+    EXPECT_THAT(outcome.boxes, ::testing::ElementsAre(kFailureBox)) << c.name;
+    EXPECT_THAT(outcome.failures, ::testing::ElementsAre(FailureReason(c.kind))) << c.name;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,13 @@ bool IsTokenCharacter(char c) {
   return std::string_view("()<>@,;:\\\"/[]?=").find(c) == std::string_view::npos;
 }
 
+// A character of an unquoted parameter value. Writers put "=" and "/" in
+// unquoted boundaries too, so a value runs to the next ";" or blank.
+bool IsValueCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u > 0x20 && u < 0x7F && c != ';' && c != '"';
+}
+
 }  // namespace
 
 std::string AsciiLower(std::string_view text) {
@@ -92,7 +99,7 @@ ContentType ParseContentType(std::string_view value) {
       rest.remove_prefix(i + 1);
     } else {
       std::size_t end = 0;
-      while (end < rest.size() && IsTokenCharacter(rest[end])) ++end;
+      while (end < rest.size() && IsValueCharacter(rest[end])) ++end;
       if (end == 0) return type;
       parameterValue.assign(rest.substr(0, end));
       rest.remove_prefix(end);

@@ -44,8 +44,8 @@ struct ContentType {
 };
 
 // Parses `value` ("multipart/related; type=\"text/html\"; boundary=..."). A
-// parameter value is a token or a quoted string (backslash escapes a
-// character); a parameter that cannot be read ends the list.
+// parameter value is a quoted string (backslash escapes a character) or runs
+// to the next ";" or blank; a parameter that cannot be read ends the list.
 ContentType ParseContentType(std::string_view value);
 
 // `text` in lower case, ASCII letters only.

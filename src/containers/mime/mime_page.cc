@@ -29,8 +29,9 @@ bool IsMultipartRelated(const HeaderBlock& head) {
 
 MessageHead MessageHeadTest::Look(std::string_view start) {
   for (;;) {
-    const std::size_t lf = start.find('\n', seen_);
+    const std::size_t lf = start.find('\n', std::max(seen_, searched_));
     if (lf == std::string_view::npos) {
+      searched_ = start.size();
       return start.size() > kMaxHeadBytes ? MessageHead::kNone : MessageHead::kUnknown;
     }
     if (lf >= kMaxHeadBytes) return MessageHead::kNone;

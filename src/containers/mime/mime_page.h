@@ -35,7 +35,8 @@ class MessageHeadTest {
 
  private:
   HeaderBlock head_;
-  std::size_t seen_ = 0;  // bytes of whole lines looked at
+  std::size_t seen_ = 0;      // bytes of whole lines looked at
+  std::size_t searched_ = 0;  // bytes searched for a line end
 };
 
 // Whether a header block says multipart/related and names a boundary.
