@@ -93,7 +93,7 @@ std::string SingleFileSave(std::string_view page, std::string_view transferEncod
   }
   std::string type = "Content-Type: text/html";
   if (!charset.empty()) type += "; charset=\"" + std::string(charset) + "\"";
-  const std::string boundary = "----=_NextPart_000_0000_01DA0000.00000000";
+  const std::string boundary(kSingleFileBoundary);
   return MimeMessage(
       {"From: <Saved by Windows Internet Explorer 11>", "Subject: game",
        "Date: Sun, 3 Jan 2027 12:00:00 +0900", "MIME-Version: 1.0",

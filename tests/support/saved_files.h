@@ -35,6 +35,9 @@ struct MimePart {
 std::string MimeMessage(const std::vector<std::string>& head, std::string_view boundary,
                         const std::vector<MimePart>& parts);
 
+// The boundary SingleFileSave writes.
+inline constexpr std::string_view kSingleFileBoundary = "----=_NextPart_000_0000_01DA0000.00000000";
+
 // A page as Internet Explorer saved it whole (.mht): one text/html part in
 // `transferEncoding` ("quoted-printable", "base64", or anything written as
 // it is), with `charset` when it is not empty.
