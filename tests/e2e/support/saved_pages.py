@@ -1,10 +1,25 @@
-"""Pages saved the ways browsers save them, written by Python's own
-libraries, independent of the program's readers: a single-file save (.mht)
-in quoted-printable as Internet Explorer writes it, and a Safari web
-archive written by plistlib in its binary format."""
+"""Pages saved the ways browsers save them, independent of the program's
+readers: by Debian's chromium itself (save_pages.mjs: the DOM written back
+in the page's encoding and in UTF-8, a single-file snapshot without
+scripts), a single-file save (.mht) in quoted-printable as Internet Explorer
+writes it, and a Safari web archive written by Python's plistlib in its
+binary format.
 
+  python3 saved_pages.py OUT PAGE...
+writes every form of each PAGE (NAME.html) into OUT; see write_saved_pages."""
+
+import os
 import plistlib
 import quopri
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+# The browser's saves take it a few seconds a page at most.
+TIMEOUT = 300
 
 BOUNDARY = "----=_NextPart_000_0000_01DB5E2A.6C1F3A40"
 
@@ -61,3 +76,43 @@ def web_archive(page, encoding="shift_jis", url="https://example.invalid/game.ht
     return plistlib.dumps(
         {"WebMainResource": main, "WebSubresources": [picture]}, fmt=plistlib.FMT_BINARY
     )
+
+
+def declared_charset(page):
+    """The charset a page declares in its meta, Shift_JIS when it names none
+    (as save_pages.mjs reads it)."""
+    found = re.search(rb"charset=[\"']?([A-Za-z0-9_-]+)", page, re.IGNORECASE)
+    return found.group(1).decode("ascii") if found else "Shift_JIS"
+
+
+def write_saved_pages(out, pages, with_browser=True):
+    """Every saved form of each page of `pages` (paths of NAME.html) written
+    into the folder `out`: {page: {form: path}}, the forms "dom", "dom_utf8"
+    and "snapshot" from chromium (with `with_browser`), "mht" and
+    "webarchive" of the page's bytes as they are."""
+    out = Path(out)
+    out.mkdir(parents=True, exist_ok=True)
+    saved = {}
+    for page in pages:
+        page = Path(page)
+        name = re.sub(r"\.html?$", "", page.name, flags=re.IGNORECASE)
+        data = page.read_bytes()
+        charset = declared_charset(data)
+        forms = {"mht": out / f"{name}.mht", "webarchive": out / f"{name}.webarchive"}
+        forms["mht"].write_bytes(single_file_save(data, charset))
+        forms["webarchive"].write_bytes(web_archive(data, charset))
+        if with_browser:
+            forms.update(dom=out / f"{name}.dom.html", dom_utf8=out / f"{name}.dom-utf8.html",
+                         snapshot=out / f"{name}.snapshot.mhtml")
+        saved[str(page)] = forms
+    if with_browser:
+        node = os.environ.get("FUZEKI_NODE") or shutil.which("node") or "node"
+        subprocess.run([node, str(HERE / "save_pages.mjs"), str(out), *map(str, pages)],
+                       check=True, timeout=TIMEOUT)
+    return saved
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit("usage: saved_pages.py OUT PAGE...")
+    write_saved_pages(sys.argv[1], sys.argv[2:])
