@@ -5,6 +5,10 @@
 # under /usr/bin/time -v inside a private Xvfb display with xclip as the only
 # helper program, reads the record back from the clipboard and checks
 #   peak RSS < 2 x record size + longest line + 16 MB.
+# The same page in a Safari web archive (written by Python's plistlib), which
+# is held whole, and in a single-file save (.mht, quoted-printable), which is
+# decoded as it is read: peak RSS < archive size + the page's limit, and
+# within the page's limit.
 # Then one line of ASCII alone in front of a short game: once before the
 # page's first line that is not ASCII, while the encoding is still open, and
 # once after it, where the encoding is settled; the two runs take the same
@@ -120,8 +124,11 @@ over=0
 # $2 times (a line of a UTF-8 page is held converted too): sets limit, and
 # over when the peak reaches it.
 check_limit() {
-  limit=$((2 * $(record_size) + $2 * $1 + 16 * 1024 * 1024))
+  page_limit "$1" "$2"
   [ "$peak" -lt "$limit" ] || over=1
+}
+page_limit() {
+  limit=$((2 * $(record_size) + $2 * $1 + 16 * 1024 * 1024))
 }
 
 measure "$page"
@@ -137,7 +144,32 @@ if [ "$peak" -ge "$limit" ]; then
 else
   echo "peak memory is within the limit"
 fi
+
+# The page saved as a web archive and as a single-file save.
+saved_pages=tests/e2e/support/saved_pages.py
+python3 - "$saved_pages" "$page" "$work" <<'PYTHON'
+import importlib.util, sys
+from pathlib import Path
+spec = importlib.util.spec_from_file_location("saved_pages", sys.argv[1])
+saved = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(saved)
+page = Path(sys.argv[2]).read_bytes()
+charset = saved.declared_charset(page)
+Path(sys.argv[3], "page.webarchive").write_bytes(saved.web_archive(page, charset))
+Path(sys.argv[3], "page.mht").write_bytes(saved.single_file_save(page, charset))
+PYTHON
 rm -f "$page"
+archive=$work/page.webarchive
+measure "$archive"
+page_limit "$longest" "$lines_held"
+archive_limit=$((limit + $(stat -c %s "$archive")))
+[ "$peak" -lt "$archive_limit" ] || over=1
+echo "web archive:   $(mb "$(stat -c %s "$archive")"), peak RSS $(mb "$peak") in $seconds s (limit $(mb "$archive_limit"): archive + the page's)"
+rm -f "$archive"
+measure "$work/page.mht"
+check_limit "$longest" "$lines_held"
+echo "single file:   $(mb "$(stat -c %s "$work/page.mht")"), peak RSS $(mb "$peak") in $seconds s (limit $(mb "$limit"): the page's)"
+rm -f "$work/page.mht"
 
 # The line of ASCII: in front of the game's first line (its title, which is
 # not ASCII), and right after it. It reads the same in both encodings, so a
