@@ -87,9 +87,24 @@ done
 mkdir "$work/bin"
 ln -s "$(command -v xclip)" "$work/bin/xclip"
 
+# Hands the clipboard to xclip with a short text and waits until it holds
+# it, so that every run starts alike: taking the clipboard over from the
+# program's own serving process, which holds a whole record, costs the new
+# run some 12 MB of its own.
+reset_clipboard() {
+  printf x | DISPLAY=":$display" xclip -selection clipboard -in
+  for _ in $(seq 100); do
+    [ "$(DISPLAY=":$display" xclip -selection clipboard -out 2>/dev/null)" = x ] && return 0
+    sleep 0.1
+  done
+  echo "the clipboard did not take the text" >&2
+  exit 1
+}
+
 # Runs the program on page $1; sets peak (bytes) and seconds (wall clock).
 measure() {
   local status=0
+  reset_clipboard
   env -i PATH="$work/bin" DISPLAY=":$display" HOME="$work" \
     /usr/bin/time -v -o "$work/time.txt" "$binary" "$1" \
     </dev/null >"$work/out.txt" 2>"$work/err.txt" || status=$?
