@@ -165,9 +165,9 @@ saved_pages=tests/e2e/support/saved_pages.py
 python3 - "$saved_pages" "$page" "$work" <<'PYTHON'
 import importlib.util, sys
 from pathlib import Path
-spec = importlib.util.spec_from_file_location("saved_pages", sys.argv[1])
-saved = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(saved)
+found = importlib.util.spec_from_file_location("saved_pages", sys.argv[1])
+saved = importlib.util.module_from_spec(found)
+found.loader.exec_module(saved)
 page = Path(sys.argv[2]).read_bytes()
 charset = saved.declared_charset(page)
 Path(sys.argv[3], "page.webarchive").write_bytes(saved.web_archive(page, charset))

@@ -42,6 +42,8 @@ struct PageCase {
   const char* name;
   std::string message;
   std::optional<std::string> page;  // nullopt: the message is refused
+
+  friend void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MimePageTest : public ::testing::TestWithParam<PageCase> {};

@@ -221,6 +221,28 @@ TEST(WebArchiveTest, BrokenArchivesFail) {
   }
 }
 
+// Objects lie between the header and the offset table: an offset into the
+// header, the table or the trailer, or past the file, is refused by the
+// object's own reading, whatever bytes lie there.
+TEST(BinaryPlistTest, ObjectsOutsideTheirAreaAreRefused) {
+  PlistWriter plist;
+  plist.offsetSize = 8;
+  plist.Ascii("a");
+  const std::string good = plist.Build(0);
+  const std::size_t table = TableOffset(good);
+  EXPECT_EQ(BinaryPlist(good).At(0).type, BinaryPlist::Type::kAsciiString);
+  for (const std::uint64_t offset :
+       {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{table}, std::uint64_t{good.size() - 32},
+        std::uint64_t{good.size()}, std::uint64_t{1} << 62}) {
+    std::string file = good;
+    for (std::size_t i = 0; i < 8; ++i) {
+      file[table + i] = static_cast<char>(offset >> (8 * (7 - i)) & 0xFF);
+    }
+    const BinaryPlist changed(file);
+    EXPECT_EQ(FailureKindOf([&] { changed.At(0); }), FailureKind::kBrokenWebArchive) << offset;
+  }
+}
+
 // Every cut of an archive, as a download that stopped: the reader fails or
 // finds no archive, and never reads past the cut.
 TEST(WebArchiveTest, TruncatedArchivesNeverGiveAPage) {
