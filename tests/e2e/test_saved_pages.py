@@ -3,9 +3,10 @@
 the fixtures served to Debian's chromium and saved by it (the DOM written
 back in the page's encoding and in UTF-8, a single-file snapshot, which
 keeps no script), a single-file save in quoted-printable that holds the
-scripts and a Safari web archive written by Python's plistlib. Each saved
-form that holds the scripts gives the raw page's record byte for byte, with
--o and on the clipboard; the snapshot fails with the reason that says how
+scripts, one written by Python's email package (in ISO-2022-JP) and a
+Safari web archive written by Python's plistlib. Each saved form that holds
+the scripts gives the raw page's record byte for byte, with -o and on the
+clipboard; the snapshot fails with the reason that says how
 to save the page, and leaves the clipboard as it was.
 
 Usage: FUZEKI_BINARY=/path/to/fuzeki python3 test_saved_pages.py [-v]
@@ -34,7 +35,7 @@ SINGLE_FILE_JA = ("ページが 1 つのファイル (MHTML) として保存さ�
                   "指し手がありません。「ウェブページ、HTML のみ」で保存し直すか、ブラウザーの"
                   "拡張機能を使ってください")
 # The forms that keep the page's scripts, and so its moves.
-WITH_SCRIPTS = ("dom", "dom_utf8", "mht", "webarchive")
+WITH_SCRIPTS = ("dom", "dom_utf8", "mht", "email", "webarchive")
 
 
 def make_pages(folder):

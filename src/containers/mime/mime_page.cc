@@ -146,6 +146,10 @@ MimePage::MimePage(ByteSource& file) : file_(file), buffer_(kReadSize) {
       charset_ = ParseContentType(part.Value("Content-Type").value_or(""))
                      .Parameter("charset")
                      .value_or("");
+      if (IsIso2022Jp(charset_)) {
+        iso2022Jp_ = true;
+        charset_ = "Shift_JIS";
+      }
       return;
     }
     do {
@@ -154,19 +158,19 @@ MimePage::MimePage(ByteSource& file) : file_(file), buffer_(kReadSize) {
   }
 }
 
-void MimePage::DecodeLine() {
+void MimePage::DecodeLine(std::string& out) {
   switch (encoding_) {
     case TransferEncoding::kIdentity:
-      pending_ += heldEnding_;
-      pending_ += line_;
+      out += heldEnding_;
+      out += line_;
       heldEnding_ = ending_;
       break;
     case TransferEncoding::kQuotedPrintable:
-      pending_ += heldEnding_;
-      heldEnding_ = DecodeQuotedPrintableLine(line_, pending_) ? std::string_view() : ending_;
+      out += heldEnding_;
+      heldEnding_ = DecodeQuotedPrintableLine(line_, out) ? std::string_view() : ending_;
       break;
     case TransferEncoding::kBase64:
-      if (!base64_.Add(line_, pending_)) Broken("the root part is no base64 text");
+      if (!base64_.Add(line_, out)) Broken("the root part is no base64 text");
       break;
   }
 }
@@ -176,14 +180,21 @@ std::size_t MimePage::Read(char* buffer, std::size_t size) {
     pending_.clear();
     pendingOffset_ = 0;
     while (pending_.empty() && !partEnded_) {
+      // An ISO-2022-JP part is decoded first, then turned into CP932.
+      std::string& decoded = iso2022Jp_ ? iso2022JpBytes_ : pending_;
       if (!NextLine()) Broken("the root part's boundary never comes");
       if (IsDelimiter()) {
         partEnded_ = true;
-        if (encoding_ == TransferEncoding::kBase64 && !base64_.Finish(pending_)) {
+        if (encoding_ == TransferEncoding::kBase64 && !base64_.Finish(decoded)) {
           Broken("the root part is no whole base64 text");
         }
       } else {
-        DecodeLine();
+        DecodeLine(decoded);
+      }
+      if (iso2022Jp_) {
+        iso2022JpDecoder_.Append(iso2022JpBytes_, pending_);
+        if (partEnded_) iso2022JpDecoder_.Finish(pending_);
+        iso2022JpBytes_.clear();
       }
     }
   }

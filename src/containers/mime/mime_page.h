@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "containers/mime/iso_2022_jp.h"
 #include "containers/mime/mime_headers.h"
 #include "containers/mime/transfer_decoding.h"
 #include "input/byte_source.h"
@@ -52,7 +53,9 @@ class MimePage : public ByteSource {
   // first. The parts before it are skipped unread.
   explicit MimePage(ByteSource& file);
 
-  // The root part's charset parameter as written; empty without one.
+  // The charset of the bytes handed out: the root part's charset parameter
+  // as written, empty without one. A part in ISO-2022-JP is handed out in
+  // CP932, and its charset is Shift_JIS.
   std::string_view Charset() const { return charset_; }
 
   std::size_t Read(char* buffer, std::size_t size) override;
@@ -67,8 +70,8 @@ class MimePage : public ByteSource {
   bool IsCloseDelimiter() const;
   // Reads the current part's header block.
   HeaderBlock ReadPartHead();
-  // Decodes `line_` onto `pending_`.
-  void DecodeLine();
+  // Undoes the transfer encoding of `line_` onto `out`.
+  void DecodeLine(std::string& out);
   [[noreturn]] static void Broken(const char* what);
 
   ByteSource& file_;
@@ -87,6 +90,9 @@ class MimePage : public ByteSource {
   // part goes on: the one before a delimiter belongs to the delimiter.
   std::string_view heldEnding_;
   std::string pending_;  // decoded, not yet handed out
+  bool iso2022Jp_ = false;
+  Iso2022JpDecoder iso2022JpDecoder_;
+  std::string iso2022JpBytes_;  // decoded, before they are turned into CP932
   std::size_t pendingOffset_ = 0;
   bool partEnded_ = false;
 };

@@ -120,6 +120,19 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"Base64CutShort",
                  kHead + "--b\r\nContent-Transfer-Encoding: base64\r\n\r\nQUJDR\r\n--b--\r\n",
                  std::nullopt},
+        PageCase{"Iso2022JpQuotedPrintable",
+                 kHead + "--b\r\nContent-Type: text/html; charset=ISO-2022-JP\r\n"
+                         "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                         "<b>=1B$B@h<j!'=1B(Bx</b>\r\n--b--\r\n",
+                 "<b>\x90\xE6\x8E\xE8\x81\x46x</b>"},
+        // The escape and the kanji cut between base64 lines.
+        PageCase{
+            "Iso2022JpBase64",
+            kHead +
+                "--b\r\nContent-Type: text/html; charset=\"iso-2022-jp\"\r\n"
+                "Content-Transfer-Encoding: base64\r\n\r\neBsk\r\nQkBo\r\nPGoh\r\nJxso\r\nQg==\r\n"
+                "--b--\r\n",
+            "x\x90\xE6\x8E\xE8\x81\x46"},
         PageCase{"UnknownTransferEncoding",
                  kHead + "--b\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\nx\r\n--b--\r\n",
                  std::nullopt}),
@@ -133,6 +146,9 @@ TEST(MimePageCharsetTest, TheRootPartsCharsetAsWritten) {
   }
   MemorySource file(testing::SingleFileSave("<p>x</p>", "7bit", ""));
   EXPECT_EQ(MimePage(file).Charset(), "");
+  // Handed out in CP932.
+  MemorySource iso(testing::SingleFileSave("<p>x</p>", "7bit", "ISO-2022-JP"));
+  EXPECT_EQ(MimePage(iso).Charset(), "Shift_JIS");
 }
 
 // Pages encoded by the tests' own writer, which breaks lines anywhere,

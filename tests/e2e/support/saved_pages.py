@@ -2,14 +2,19 @@
 readers: by Debian's chromium itself (save_pages.mjs: the DOM written back
 in the page's encoding and in UTF-8, a single-file snapshot without
 scripts), a single-file save (.mht) in quoted-printable as Internet Explorer
-writes it, and a Safari web archive written by Python's plistlib in its
-binary format.
+writes it, one written by Python's email package (which writes a Shift_JIS
+page in ISO-2022-JP), and a Safari web archive written by Python's plistlib
+in its binary format.
 
   python3 saved_pages.py OUT PAGE...
 writes every form of each PAGE (NAME.html) into OUT; see write_saved_pages."""
 
 import os
 import plistlib
+from email import policy
+from email.mime.image import MIMEImage
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
 import quopri
 import re
 import shutil
@@ -58,6 +63,23 @@ def single_file_save(page, charset="shift_jis", url="https://example.invalid/gam
     return head + body + picture
 
 
+def email_single_file_save(page, charset="shift_jis"):
+    """`page` (bytes in `charset`) as the root part, named by the start
+    parameter, of a multipart/related message that Python's email package
+    writes: a Shift_JIS page in ISO-2022-JP (7bit), a UTF-8 one in base64."""
+    message = MIMEMultipart("related")
+    message["Subject"] = "game"
+    picture = MIMEImage(b"\x89PNG\r\n\x1a\n", "png")
+    picture["Content-ID"] = "<board@example.invalid>"
+    message.attach(picture)
+    root = MIMEText(page.decode("cp932" if charset.lower() == "shift_jis" else charset), "html",
+                    charset)
+    root["Content-ID"] = "<page@example.invalid>"
+    message.attach(root)
+    message.set_param("start", "<page@example.invalid>")
+    return message.as_bytes(policy=policy.SMTP)
+
+
 def web_archive(page, encoding="shift_jis", url="https://example.invalid/game.html"):
     """`page` (bytes) as the main resource of a Safari web archive."""
     main = {
@@ -88,7 +110,7 @@ def declared_charset(page):
 def write_saved_pages(out, pages, with_browser=True):
     """Every saved form of each page of `pages` (paths of NAME.html) written
     into the folder `out`: {page: {form: path}}, the forms "dom", "dom_utf8"
-    and "snapshot" from chromium (with `with_browser`), "mht" and
+    and "snapshot" from chromium (with `with_browser`), "mht", "email" and
     "webarchive" of the page's bytes as they are."""
     out = Path(out)
     out.mkdir(parents=True, exist_ok=True)
@@ -98,8 +120,10 @@ def write_saved_pages(out, pages, with_browser=True):
         name = re.sub(r"\.html?$", "", page.name, flags=re.IGNORECASE)
         data = page.read_bytes()
         charset = declared_charset(data)
-        forms = {"mht": out / f"{name}.mht", "webarchive": out / f"{name}.webarchive"}
+        forms = {"mht": out / f"{name}.mht", "email": out / f"{name}.email.mhtml",
+                 "webarchive": out / f"{name}.webarchive"}
         forms["mht"].write_bytes(single_file_save(data, charset))
+        forms["email"].write_bytes(email_single_file_save(data, charset))
         forms["webarchive"].write_bytes(web_archive(data, charset))
         if with_browser:
             forms.update(dom=out / f"{name}.dom.html", dom_utf8=out / f"{name}.dom-utf8.html",

@@ -364,12 +364,13 @@ class WineSessionTest(unittest.TestCase):
     def test_pages_as_browsers_save_them(self):
         # Saved by Debian's chromium (its DOM in the page's encoding and in
         # UTF-8; a single-file snapshot, which keeps no script), as a
-        # quoted-printable .mht and as a plistlib web archive.
+        # quoted-printable .mht, by Python's email package (in ISO-2022-JP)
+        # and as a plistlib web archive.
         saved = write_saved_pages(self.pages / "saved",
                                   [EXAMPLES / "game.html", DATA / "with_comments.html"])
         for page, expected in ((EXAMPLES / "game.html", EXAMPLES / "game.kif"),
                                (DATA / "with_comments.html", DATA / "with_comments_yes.kif")):
-            for form in ("dom", "dom_utf8", "mht", "webarchive"):
+            for form in ("dom", "dom_utf8", "mht", "email", "webarchive"):
                 with self.subTest(page=page.name, form=form):
                     self.put_sentinel()
                     code = self.run_fuzeki([windows_path(saved[str(page)][form])],

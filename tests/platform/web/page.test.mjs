@@ -41,7 +41,8 @@ const {
 // The example and a fixture as browsers save them (see
 // tests/e2e/support/saved_pages.py): by chromium (the DOM in the page's
 // encoding and in UTF-8, a single-file snapshot without scripts), as a
-// quoted-printable .mht and as a web archive written by Python's plistlib.
+// quoted-printable .mht, by Python's email package (in ISO-2022-JP) and as a
+// web archive written by Python's plistlib.
 const SAVED = path.join(TEMP, 'saved');
 execFileSync('python3', [path.join(SOURCE, 'tests/e2e/support/saved_pages.py'), SAVED, EXAMPLE, data('with_comments.html')], {
   stdio: ['ignore', 'ignore', 'inherit'],
@@ -287,6 +288,7 @@ const CASES = [
   { name: 'example as a web archive, answered はい', files: [saved('game.webarchive')], answer: 'yes', sameAs: [EXAMPLE] },
   { name: 'fixture as a web archive dropped, answered いいえ', files: [saved('with_comments.webarchive')], answer: 'no', how: 'drop', sameAs: [data('with_comments.html')] },
   { name: 'fixture as a quoted-printable .mht, answered はい', files: [saved('with_comments.mht')], answer: 'yes', sameAs: [data('with_comments.html')] },
+  { name: 'example in ISO-2022-JP from Python\'s email package, answered はい', files: [saved('game.email.mhtml')], answer: 'yes', sameAs: [EXAMPLE] },
   {
     name: 'example as chromium\'s single-file snapshot',
     files: [saved('game.snapshot.mhtml')],
