@@ -55,10 +55,11 @@ CI_PACKAGES=("${BUILD_PACKAGES[@]}" libbenchmark-dev)
 # clipboard back; xclipboard and parcellite take it over), the dialog tool
 # and something to answer it with, strace to slow a run down; for
 # the installed desktop files: the launcher checker, the freedesktop MIME
-# tools and launcher (xdg-mime, gio), an SVG renderer and the manual reader.
+# tools and launcher (xdg-mime, gio), an SVG renderer and the manual reader;
+# the browser that saves the pages of the saved-page tests (Linux and Wine).
 DESKTOP_PACKAGES=(xvfb xauth x11-utils x11-apps parcellite xclip xsel wl-clipboard weston zenity
   xdotool python3 strace desktop-file-utils xdg-utils libglib2.0-bin librsvg2-bin man-db
-  groff-base)
+  groff-base chromium)
 
 # Test data: the word list the encoding tests read (SKK-JISYO.L), and the
 # Japanese locale with the C library's Japanese messages, which the tests of

@@ -18,10 +18,12 @@ constexpr std::string_view kHelpEnglish =
 Turns saved shogi game pages into game records in the KIF layout.
 
 PAGE is a game page saved from the browser (HTML in Shift_JIS, or saved
-again as UTF-8). Without -o, the record of the one PAGE goes to the
-clipboard and a message says so, as when a page is dropped on the program's
-icon. With -o, the records are written to files or to standard output
-instead, and the clipboard is not touched.
+again as UTF-8; a page saved whole as one file, .mht or .mhtml, or as a
+Safari web archive, .webarchive, is read from inside that file). Without -o,
+the record of the one PAGE goes to the clipboard and a message says so, as
+when a page is dropped on the program's icon. With -o, the records are
+written to files or to standard output instead, and the clipboard is not
+touched.
 
 The move lines are written the way every KIF reader reads them, which may
 differ from the page's move texts: without the side marks, with one
@@ -59,9 +61,10 @@ Options:
                            .kifu gets it in UTF-8, any other FILE is written
                            like .kif; - is standard output (UTF-8); an
                            existing directory DIR gets one DIR/NAME.kif per
-                           page, NAME being the page's name without .html or
-                           .htm (a directory is needed for two or more pages;
-                           DIR/ with a slash is always taken as a directory)
+                           page, NAME being the page's name without .html,
+                           .htm, .mhtml, .mht or .webarchive (a directory is
+                           needed for two or more pages; DIR/ with a slash is
+                           always taken as a directory)
   -c, --comments           include the page's comments without asking
   -n, --no-comments        leave the comments out without asking
   -h, --help               show this help and exit
@@ -80,10 +83,12 @@ constexpr std::string_view kHelpJapanese =
 保存した将棋の対局ページから、KIF 形式の棋譜を作成します。
 
 ページは、ブラウザーで保存した対局ページの HTML ファイルです (Shift_JIS の
-まま、または UTF-8 で保存し直したもの)。-o を指定しないときは、ページ一つの
-棋譜をクリップボードにコピーし、メッセージで知らせます (プログラムのアイコン
-にページをドロップしたときと同じ動作です)。-o を指定すると、棋譜をファイル
-か標準出力に書き出し、クリップボードは変更しません。
+まま、または UTF-8 で保存し直したもの。1 つのファイルとして保存したページ
+(.mht、.mhtml) や Safari の Web アーカイブ (.webarchive) は、その中のページを
+読み込みます)。-o を指定しないときは、ページ一つの棋譜をクリップボードに
+コピーし、メッセージで知らせます (プログラムのアイコンにページをドロップ
+したときと同じ動作です)。-o を指定すると、棋譜をファイルか標準出力に書き
+出し、クリップボードは変更しません。
 
 指し手の行は、どの KIF 読み込みでも読める形で書くため、ページの指し手と
 違うことがあります。▲ と △ は書かず、「同」の後ろは全角空白一つ、駒は
@@ -120,10 +125,11 @@ CR LF です。ファイルは全体を書き終えたときにだけ置き換�
                            それ以外の名前の FILE は .kif と同じ扱いです。
                            - は標準出力 (UTF-8) です。既存のフォルダー DIR
                            には、ページごとに DIR/名前.kif を書き出します
-                           (名前はページのファイル名から .html または .htm
-                           を除いたもの)。ページが二つ以上のときはフォルダー
-                           を指定してください。末尾に / を付けた DIR/ は常に
-                           フォルダーとして扱います
+                           (名前はページのファイル名から .html、.htm、
+                           .mhtml、.mht または .webarchive を除いたもの)。
+                           ページが二つ以上のときはフォルダーを指定して
+                           ください。末尾に / を付けた DIR/ は常にフォルダー
+                           として扱います
   -c, --comments           確認せずにコメントを出力します
   -n, --no-comments        確認せずにコメントを省きます
   -h, --help               このヘルプを表示して終了します
