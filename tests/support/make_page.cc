@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
   }
   const std::string_view name = argv[1];
   const std::size_t scale = std::strtoull(argv[2], nullptr, 10);
-  for (const Shape shape :
-       {Shape::Mixed, Shape::PositionHeavy, Shape::OtherLines, Shape::CommentHeavy,
-        Shape::OneLongLine, Shape::PlusBarLine, Shape::CommentLines, Shape::Moves}) {
+  for (const Shape shape : {Shape::Mixed, Shape::PositionHeavy, Shape::MixedEmpty,
+                            Shape::OtherLines, Shape::CommentHeavy, Shape::OneLongLine,
+                            Shape::PlusBarLine, Shape::CommentLines, Shape::Moves}) {
     if (fuzeki::bench::ShapeName(shape) != name) continue;
     const fuzeki::bench::GeneratedPage page = fuzeki::bench::GeneratePage(shape, scale);
     std::FILE* file = std::fopen(argv[3], "wb");

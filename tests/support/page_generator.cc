@@ -71,6 +71,10 @@ class GameWriter {
  public:
   explicit GameWriter(std::uint64_t seed) : random_(seed) { Reset(); }
 
+  // From now on, the empty squares of one position text are written "0" and
+  // those of the next one "", by turns; both read as empty.
+  void SpellEmptySquaresByTurns() { spellByTurns_ = true; }
+
   std::string StartPosition() {
     Reset();
     return PositionText();
@@ -156,12 +160,13 @@ class GameWriter {
     }
   }
 
-  std::string PositionText() const {
+  std::string PositionText() {
+    if (spellByTurns_) zeroForEmpty_ = !zeroForEmpty_;
     std::string text = "|";
     for (int k = 0; k < 81; ++k) {
       const std::int32_t value = position_.Cell(9 - k % 9, k / 9 + 1);
       if (value > 8 || value < -8) text += "+|";
-      if (value != 0) text += std::to_string(value);
+      if (value != 0 || zeroForEmpty_) text += std::to_string(value);
       text += '|';
     }
     for (const auto& hand : position_.hands) {
@@ -176,6 +181,8 @@ class GameWriter {
   Random random_;
   Position position_;
   int ply_ = 0;
+  bool spellByTurns_ = false;
+  bool zeroForEmpty_ = false;  // the last position text wrote its empty squares "0"
 };
 
 class PageWriter {
@@ -248,6 +255,8 @@ std::string_view ShapeName(Shape shape) {
       return "mixed";
     case Shape::PositionHeavy:
       return "positions";
+    case Shape::MixedEmpty:
+      return "mixed_empty";
     case Shape::OtherLines:
       return "other_lines";
     case Shape::CommentHeavy:
@@ -281,6 +290,8 @@ GeneratedPage GeneratePage(Shape shape, std::size_t scale) {
       }
       break;
     case Shape::PositionHeavy:
+    case Shape::MixedEmpty:
+      if (shape == Shape::MixedEmpty) game.SpellEmptySquaresByTurns();
       while (writer.Size() < scale) {
         WriteGame(writer, game, random, 120 + static_cast<int>(random.Below(160)), 0, 0, number);
       }

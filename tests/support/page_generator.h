@@ -12,6 +12,7 @@ namespace fuzeki::bench {
 enum class Shape {
   Mixed,          // players, HTML, games with comments on many moves
   PositionHeavy,  // move entries only
+  MixedEmpty,     // move entries only, empty squares written "0" and "" by turns, line by line
   OtherLines,     // lines that are neither move entries nor comments
   CommentHeavy,   // mostly long comments, a move entry now and then
   OneLongLine,    // one line of `scale` bytes, then a short game
@@ -27,7 +28,7 @@ struct GeneratedPage {
   std::string commentTexts;  // every comment text of the page, as written there
 };
 
-// For Mixed, PositionHeavy, OtherLines, CommentHeavy and OneLongLine `scale`
+// For Mixed, PositionHeavy, MixedEmpty, OtherLines, CommentHeavy and OneLongLine `scale`
 // is the page's size in bytes (reached to within one block); for the others
 // it is the count named above. Every page converts successfully.
 GeneratedPage GeneratePage(Shape shape, std::size_t scale);
