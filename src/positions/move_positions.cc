@@ -32,6 +32,19 @@ bool Comparable(std::string_view text) {
 // byte of a "+|", which is removed.
 bool ClosesField(const char* p) { return *p == '|' && p[-1] != '+'; }
 
+// The value of a field of nothing but digits, at most nine of them, which
+// is what ReadInteger and BoardFieldValue give for it: read here without
+// either, as most fields are one or two digits; -1 for any other field.
+std::int32_t PlainDigitsValue(const char* begin, const char* end) {
+  if (end - begin > 9) return -1;
+  std::int32_t value = 0;
+  for (const char* p = begin; p != end; ++p) {
+    if (*p < '0' || *p > '9') return -1;
+    value = value * 10 + (*p - '0');
+  }
+  return value;
+}
+
 // Reads the field that starts at `begin` up to the "|" that closes it and
 // returns that "|"; nullptr when the text ends first or holds a byte that
 // is not plain. Throws for a rejected number, as decoding the text whole
@@ -40,6 +53,8 @@ const char* ReadField(const char* begin, const char* end, bool board, std::int32
   const char* p = begin;
   while (p != end && IsPlainByte(*p) && !ClosesField(p)) ++p;
   if (p == end || *p != '|') return nullptr;
+  value = PlainDigitsValue(begin, p);
+  if (value >= 0) return p;
   const std::string_view field(begin, static_cast<std::size_t>(p - begin));
   if (board) {
     value = BoardFieldValue(field);  // "+" and "|" are no digits
@@ -55,6 +70,32 @@ const char* ReadField(const char* begin, const char* end, bool board, std::int32
     value = HandFieldValue(cleaned);
   }
   return p;
+}
+
+// Copies `text` to `out` as it is kept, every field that is a lone "0" left
+// empty, and returns the bytes written (at most text.size()). A "0" is such
+// a field when a "|" closing a field goes before it (not the first byte,
+// which is dropped, nor the second of a "+|") and a "|" after it, which
+// then closes a field too. Leaving it out joins no "+|" and keeps every
+// other field as it was, and both spellings are worth 0, as a board square
+// and as a hand slot. Only texts of plain bytes are compared, so a lead
+// byte, which would take the byte after it, need not be thought of.
+std::size_t CopyKept(std::string_view text, char* out) {
+  const char* const t = text.data();
+  const std::size_t n = text.size();
+  std::size_t written = 0;
+  std::size_t copied = 0;  // bytes of `text` dealt with
+  for (std::size_t i = 2; i + 1 < n; ++i) {
+    const void* zero = std::memchr(t + i, '0', n - 1 - i);
+    if (zero == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(zero) - t);
+    if (t[i - 1] != '|' || t[i + 1] != '|' || t[i - 2] == '+') continue;
+    std::memcpy(out + written, t + copied, i - copied);
+    written += i - copied;
+    copied = i + 1;
+  }
+  std::memcpy(out + written, t + copied, n - copied);
+  return written + (n - copied);
 }
 
 }  // namespace
@@ -95,19 +136,21 @@ MoveOrigin MovePositions::Next(std::string_view positionText) {
   return origin;
 }
 
+MovePositions::Kept::Kept() : text(kMostKeptBytes), fields(kMostKeptBytes) {}
+
 bool MovePositions::ReadChanges(std::string_view text) {
   if (!keptValid_ || !Comparable(text)) return false;
   const Kept& last = kept_[last_];
   Kept& next = kept_[last_ ^ 1];
-  const auto oldField = [&last](std::size_t offset) {
-    return static_cast<unsigned char>(last.fields[offset]);
-  };
-  const char* const t = text.data();
-  const std::size_t n = text.size();
+  const std::uint8_t* const oldFields = last.fields.data();
+  std::uint8_t* const newFields = next.fields.data();
+  // From here on `text` is read as it is kept, in the other slot.
+  const std::size_t n = CopyKept(text, next.text.data());
+  const char* const t = next.text.data();
   const char* const o = last.text.data();
-  const std::size_t m = last.text.size();
+  const std::size_t m = last.size;
   changes_.clear();
-  next.fields.assign(1, '\0');
+  newFields[0] = 0;
 
   // Both texts are read from their second byte, and from the "|" closing a
   // field on, a run of equal bytes holds the same fields in both, closed by
@@ -124,29 +167,29 @@ bool MovePositions::ReadChanges(std::string_view text) {
             ? m
             : oldStart + CommonLength(t + newStart, o + oldStart, std::min(n - newStart, rest));
     if (equalEnd == m) {  // every field left is among the equal bytes
-      next.fields.append(last.fields, oldStart, m - oldStart);
-      next.text.assign(t, newStart + (m - oldStart));
+      std::memcpy(newFields + newStart, oldFields + oldStart, rest);
+      next.size = newStart + rest;
       return true;
     }
     // Fields before the one holding the first different byte keep their
     // values; they only move.
-    const unsigned field = oldField(equalEnd);
+    const std::uint8_t field = oldFields[equalEnd];
     std::size_t fieldStart = equalEnd;
-    while (fieldStart > oldStart && oldField(fieldStart - 1) == field) --fieldStart;
-    next.fields.append(last.fields, oldStart, fieldStart - oldStart);
-    const char* const begin = t + newStart + (fieldStart - oldStart);
+    while (fieldStart > oldStart && oldFields[fieldStart - 1] == field) --fieldStart;
+    std::memcpy(newFields + newStart, oldFields + oldStart, fieldStart - oldStart);
+    const std::size_t begin = newStart + (fieldStart - oldStart);
     oldStart = equalEnd;
-    while (oldStart < m && oldField(oldStart) == field) ++oldStart;  // past its "|"
+    while (oldStart < m && oldFields[oldStart] == field) ++oldStart;  // past its "|"
 
     // That field, read from `text`.
     std::int32_t value = 0;
-    const char* const bar = ReadField(begin, t + n, field < kBoardFields, value);
+    const char* const bar = ReadField(t + begin, t + n, field < kBoardFields, value);
     if (bar == nullptr) return false;
     changes_.push_back({field, value});
-    next.fields.append(static_cast<std::size_t>(bar + 1 - begin), static_cast<char>(field));
     newStart = static_cast<std::size_t>(bar + 1 - t);
-    if (field + 1 == kPositionFields) {
-      next.text.assign(t, newStart);
+    std::memset(newFields + begin, field, newStart - begin);
+    if (field + 1u == kPositionFields) {
+      next.size = newStart;
       return true;
     }
   }
@@ -162,16 +205,18 @@ void MovePositions::Keep(std::string_view text) {
   keptValid_ = false;
   if (!Comparable(text)) return;
   Kept& kept = kept_[last_];
-  kept.fields.assign(1, '\0');  // the first byte, dropped, belongs to none
+  const std::size_t n = CopyKept(text, kept.text.data());
+  const char* const t = kept.text.data();
+  kept.fields[0] = 0;  // the first byte, dropped, belongs to none
   std::size_t field = 0;
   std::size_t i = 1;
-  for (; i < text.size() && field < kPositionFields; ++i) {
-    if (!IsPlainByte(text[i])) return;
-    kept.fields.push_back(static_cast<char>(field));
-    field += ClosesField(&text[i]);
+  for (; i < n && field < kPositionFields; ++i) {
+    if (!IsPlainByte(t[i])) return;
+    kept.fields[i] = static_cast<std::uint8_t>(field);
+    field += ClosesField(&t[i]);
   }
   if (field < kPositionFields) return;
-  kept.text.assign(text.substr(0, i));
+  kept.size = i;
   keptValid_ = true;
 }
 
