@@ -51,9 +51,11 @@ python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().d
 
 # Search paths with nothing to show a dialog with (started without a
 # terminal, the boxes go to standard error): the Wayland tools for fuzeki
-# (none under X11: it needs none there), and xclip for the X11 baseline.
+# (none under X11: it needs none there), with rm, which wl-copy runs to
+# remove the copy of the record it served from (without it, every run leaves
+# a /tmp/wl-copy-buffer-* behind), and xclip for the X11 baseline.
 mkdir "$work/bin" "$work/xclip"
-for tool in wl-copy wl-paste cat; do
+for tool in wl-copy wl-paste cat rm; do
   ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 ln -s "$(command -v xclip)" "$work/xclip/xclip"
