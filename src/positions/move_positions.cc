@@ -7,6 +7,7 @@
 #include "positions/decode_position.h"
 #include "positions/find_move_origin.h"
 #include "positions/position_fields.h"
+#include "positions/zero_fields.h"
 
 namespace fuzeki {
 namespace {
@@ -72,32 +73,6 @@ const char* ReadField(const char* begin, const char* end, bool board, std::int32
   return p;
 }
 
-// Copies `text` to `out` as it is kept, every field that is a lone "0" left
-// empty, and returns the bytes written (at most text.size()). A "0" is such
-// a field when a "|" closing a field goes before it (not the first byte,
-// which is dropped, nor the second of a "+|") and a "|" after it, which
-// then closes a field too. Leaving it out joins no "+|" and keeps every
-// other field as it was, and both spellings are worth 0, as a board square
-// and as a hand slot. Only texts of plain bytes are compared, so a lead
-// byte, which would take the byte after it, need not be thought of.
-std::size_t CopyKept(std::string_view text, char* out) {
-  const char* const t = text.data();
-  const std::size_t n = text.size();
-  std::size_t written = 0;
-  std::size_t copied = 0;  // bytes of `text` dealt with
-  for (std::size_t i = 2; i + 1 < n; ++i) {
-    const void* zero = std::memchr(t + i, '0', n - 1 - i);
-    if (zero == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(zero) - t);
-    if (t[i - 1] != '|' || t[i + 1] != '|' || t[i - 2] == '+') continue;
-    std::memcpy(out + written, t + copied, i - copied);
-    written += i - copied;
-    copied = i + 1;
-  }
-  std::memcpy(out + written, t + copied, n - copied);
-  return written + (n - copied);
-}
-
 }  // namespace
 
 void MovePositions::Start(std::string_view positionText) {
@@ -136,7 +111,7 @@ MoveOrigin MovePositions::Next(std::string_view positionText) {
   return origin;
 }
 
-MovePositions::Kept::Kept() : text(kMostKeptBytes), fields(kMostKeptBytes) {}
+MovePositions::Kept::Kept() : text(kMostKeptBytes + kZeroFieldsSlack), fields(kMostKeptBytes) {}
 
 bool MovePositions::ReadChanges(std::string_view text) {
   if (!keptValid_ || !Comparable(text)) return false;
@@ -145,7 +120,7 @@ bool MovePositions::ReadChanges(std::string_view text) {
   const std::uint8_t* const oldFields = last.fields.data();
   std::uint8_t* const newFields = next.fields.data();
   // From here on `text` is read as it is kept, in the other slot.
-  const std::size_t n = CopyKept(text, next.text.data());
+  const std::size_t n = CopyWithoutZeroFields(text, next.text.data());
   const char* const t = next.text.data();
   const char* const o = last.text.data();
   const std::size_t m = last.size;
@@ -205,7 +180,7 @@ void MovePositions::Keep(std::string_view text) {
   keptValid_ = false;
   if (!Comparable(text)) return;
   Kept& kept = kept_[last_];
-  const std::size_t n = CopyKept(text, kept.text.data());
+  const std::size_t n = CopyWithoutZeroFields(text, kept.text.data());
   const char* const t = kept.text.data();
   kept.fields[0] = 0;  // the first byte, dropped, belongs to none
   std::size_t field = 0;
