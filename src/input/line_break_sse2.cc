@@ -1,4 +1,4 @@
-// x86-64, where SSE2 is always there: sixteen bytes tested per step.
+// x86-64, where SSE2 is always there: sixteen bytes tested per instruction.
 #include <emmintrin.h>
 
 #include <bit>
@@ -8,12 +8,20 @@
 namespace fuzeki {
 
 const char* FindCrOrLf(const char* begin, const char* end) {
-  const char* p = begin;
-  for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+  const auto marks = [](const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))));
-    if (marks != 0) return p + std::countr_zero(marks);
+  };
+  const char* p = begin;
+  // Thirty-two bytes a step, with one test.
+  for (; end - p >= 32; p += 32) {
+    const unsigned found = marks(p) | marks(p + 16) << 16;
+    if (found != 0) return p + std::countr_zero(found);
+  }
+  if (end - p >= 16) {
+    if (const unsigned found = marks(p); found != 0) return p + std::countr_zero(found);
+    p += 16;
   }
   return PortableFindCrOrLf(p, end);
 }
