@@ -33,8 +33,29 @@ weston_pid=
 # servers left behind can be found and stopped.
 export FUZEKI_SPEED_MARK="$$-$RANDOM$RANDOM"
 
+# The marked wl-copy processes serving the clipboard, one a line.
+marked_wl_copies() {
+  local pid
+  for pid in $(marked_clipboard_servers "FUZEKI_SPEED_MARK=$FUZEKI_SPEED_MARK"); do
+    [[ $(cat "/proc/$pid/comm" 2>/dev/null) != wl-copy ]] || echo "$pid"
+  done
+}
+
 cleanup() {
   local pid
+  # A wl-copy serving the clipboard removes the copy of its input it serves
+  # from (a folder in /tmp) only once another client takes the clipboard;
+  # stopped by a signal, it leaves it there. So the last one is followed by
+  # a wl-copy of an argument, which holds it in memory, before the servers
+  # are stopped.
+  if [[ -S $work/runtime/wayland-speed ]]; then
+    PATH="$work/bin" WAYLAND_DISPLAY=wayland-speed XDG_RUNTIME_DIR="$work/runtime" \
+      wl-copy "the benchmark is over" </dev/null >/dev/null 2>&1 || true
+    for _ in $(seq 50); do
+      [[ $(marked_wl_copies | wc -l) -le 1 ]] && break
+      sleep 0.1
+    done
+  fi
   for pid in $(marked_clipboard_servers "FUZEKI_SPEED_MARK=$FUZEKI_SPEED_MARK"); do
     kill "$pid" 2>/dev/null || true
   done
