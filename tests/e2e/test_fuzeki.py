@@ -428,7 +428,7 @@ class ClipboardHandOverTest(EndToEndTest):
 
     def test_a_stale_wayland_display_hands_on_to_x11(self):
         self.set_clipboard(SENTINEL)
-        path = self.tools("all", ["wl-copy", "wl-paste", "xclip", "xsel", "cat"])
+        path = self.tools("all", ["wl-copy", "wl-paste", "xclip", "xsel", "cat", "rm"])
         run = self.run_page(path=path, extra={"WAYLAND_DISPLAY": "wayland-gone",
                                               "XDG_RUNTIME_DIR": self.temp.name})
         self.assertEqual((run.code, run.stderr), (0, COPIED))
