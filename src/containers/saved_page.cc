@@ -1,13 +1,11 @@
 #include "containers/saved_page.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <new>
 #include <optional>
 #include <utility>
 
+#include "common/growing_bytes.h"
 #include "containers/mime/mime_headers.h"
 #include "containers/mime/mime_page.h"
 #include "containers/web_archive/binary_plist.h"
@@ -18,43 +16,23 @@ namespace {
 
 constexpr std::size_t kReadSize = 64 * 1024;
 
-// The bytes of a file read so far. It grows with realloc, which moves a
-// large block without copying it where the system can, so an archive of
-// hundreds of megabytes is never held twice while it is read.
+// The bytes of a file read so far, in one block: an archive of hundreds of
+// megabytes is never held twice while it is read.
 class HeldBytes {
  public:
-  HeldBytes() = default;
-  HeldBytes(HeldBytes&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)),
-        size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
-  HeldBytes& operator=(HeldBytes&&) = delete;
-  ~HeldBytes() { std::free(data_); }
+  HeldBytes() : bytes_(kReadSize) {}
 
   // Reads once from `file`, at most `count` bytes, onto the end; returns how
   // many came.
   std::size_t ReadMore(ByteSource& file, std::size_t count) {
-    if (capacity_ - size_ < count) {
-      std::size_t capacity = std::max<std::size_t>(capacity_, kReadSize);
-      while (capacity - size_ < count) {
-        if (capacity > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-        capacity *= 2;
-      }
-      void* grown = std::realloc(data_, capacity);
-      if (grown == nullptr) throw std::bad_alloc();
-      data_ = static_cast<char*>(grown);
-      capacity_ = capacity;
-    }
-    const std::size_t got = file.Read(data_ + size_, count);
-    size_ += got;
+    const std::size_t got = file.Read(bytes_.Room(count), count);
+    bytes_.Commit(got);
     return got;
   }
-  std::string_view View() const { return {data_, size_}; }
+  std::string_view View() const { return bytes_.View(); }
 
  private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  GrowingBytes bytes_;
 };
 
 // Bytes `begin` to `end` of what was read from a file, handed out first,

@@ -1,10 +1,7 @@
 #include "input/text_input.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <new>
 
 #include "input/line_break.h"
 
@@ -15,26 +12,6 @@ constexpr char kCtrlZ = '\x1A';
 // A line this long or shorter is looked through once for CR and LF.
 constexpr std::size_t kShortLine = 320;
 }  // namespace
-
-TextInput::LineBuffer::~LineBuffer() { std::free(data_); }
-
-void TextInput::LineBuffer::Append(const char* begin, const char* end) {
-  const std::size_t count = static_cast<std::size_t>(end - begin);
-  if (count == 0) return;
-  if (capacity_ - size_ < count) {
-    std::size_t capacity = capacity_ < 256 ? 256 : capacity_;
-    while (capacity - size_ < count) {
-      if (capacity > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-      capacity *= 2;
-    }
-    void* grown = std::realloc(data_, capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    data_ = static_cast<char*>(grown);
-    capacity_ = capacity;
-  }
-  std::memcpy(data_ + size_, begin, count);
-  size_ += count;
-}
 
 TextInput::TextInput(ByteSource& source, std::size_t bufferSize)
     : source_(source), bufferSize_(bufferSize == 0 ? 1 : bufferSize) {}
