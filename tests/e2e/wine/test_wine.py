@@ -245,8 +245,9 @@ class WineSessionTest(unittest.TestCase):
 
     # Running the program.
 
-    def check_box(self, seen, box):
-        self.assertEqual(seen.get("box"), "found", f"no box where {box} was due")
+    def check_box(self, seen, box, process=None):
+        ended = "" if process is None else f" (fuzeki.exe: exit {process.poll()})"
+        self.assertEqual(seen.get("box"), "found", f"no box where {box} was due{ended}")
         self.assertEqual(bytes.fromhex(seen["text"]).decode("utf-16-le"), box.text)
         self.assertEqual((seen["icon"], seen["buttons"], seen["owner"]),
                          (box.icon, box.buttons, "none"), box.text)
@@ -263,10 +264,10 @@ class WineSessionTest(unittest.TestCase):
                 last = index == len(boxes) - 1
                 if last and before_last_press is not None:
                     seen = self.probe("box", "0", str(BOX_TIMEOUT_MS))
-                    self.check_box(seen, box)
+                    self.check_box(seen, box, process)
                     before_last_press(seen["process"])
                 seen = self.probe("box", str(box.press), str(BOX_TIMEOUT_MS))
-                self.check_box(seen, box)
+                self.check_box(seen, box, process)
                 self.assertEqual(seen["pressed"], str(box.press))
             try:
                 return process.wait(timeout=TIMEOUT)
