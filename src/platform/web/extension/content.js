@@ -100,6 +100,8 @@
   // Shift_JIS stays bytes, and a game in progress is read as it is now);
   // or {problem} saying why they cannot be had and what to do.
   async function readPage() {
+    // An empty tab (about:blank, or a page not yet loaded) has nothing to read.
+    if (location.protocol === 'about:') return { problem: say('noPage') };
     let response;
     try {
       response = await fetch(location.href, { cache: 'no-store', credentials: 'include' });
@@ -124,6 +126,15 @@
     let bytes;
     try {
       bytes = new Uint8Array(await response.arrayBuffer());
+      // Firefox gives this script the page's own buffer, whose arrays the
+      // script may not slice (a cross-compartment wrapper refuses the
+      // species lookup subarray makes): the bytes are copied into an array
+      // of the script's own.
+      if (!(bytes instanceof Uint8Array)) {
+        const own = new Uint8Array(bytes.length);
+        own.set(bytes);
+        bytes = own;
+      }
     } catch (error) {
       if (error instanceof RangeError) return tooLarge(declared || LARGEST_PAGE + 1);
       return { problem: `ページを最後まで取得できませんでした (${describe(error)})。${AGAIN}` };
