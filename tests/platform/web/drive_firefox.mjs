@@ -101,7 +101,7 @@ async function launchFirefox(folder, prefs) {
       env,
       protocolTimeout: TIMEOUT,
       extraPrefsFirefox: prefs,
-      userDataDir: path.join(folder, 'firefox-profile'),
+      userDataDir: fs.mkdtempSync(path.join(folder, 'firefox-')),
     });
   } catch (error) {
     await display.stop();
@@ -159,8 +159,7 @@ const downloadPrefs = (folder) => ({
 // A browser for the page's table (see drive_chromium.mjs). `hostAlias` is a
 // name Firefox resolves to 127.0.0.1.
 export async function launchForPage(page, { hostAlias, folder } = {}) {
-  const downloads = path.join(folder, 'downloads');
-  fs.mkdirSync(downloads, { recursive: true });
+  const downloads = fs.mkdtempSync(path.join(folder, 'downloads-'));
   const prefs = downloadPrefs(downloads);
   if (hostAlias) prefs['network.dns.localDomains'] = hostAlias;
   const { browser, clipboard, close } = await launchFirefox(folder, prefs);
@@ -197,25 +196,20 @@ export async function launchForPage(page, { hostAlias, folder } = {}) {
 // `folder`, whose manifest adds the action's shortcut (ACTION_KEY) and
 // nothing else. Pages on localhost are ones no extension may enter.
 export async function launchWithExtension(extension, folder) {
-  const copy = (where, change) => {
+  const copy = (where) => {
     fs.cpSync(extension, where, { recursive: true });
     const manifestFile = path.join(where, 'manifest.json');
     const manifest = JSON.parse(fs.readFileSync(manifestFile, 'utf8'));
     manifest.commands = { _execute_action: { suggested_key: { default: ACTION_KEY.manifest } } };
-    change(manifest);
     fs.writeFileSync(manifestFile, JSON.stringify(manifest));
     return where;
   };
-  const shipped = copy(path.join(folder, 'extension'), () => {});
-  // Without clipboardWrite, the background page may not write the clipboard.
-  const refusing = copy(path.join(folder, 'extension-without-clipboard'), (manifest) => {
-    manifest.permissions = manifest.permissions.filter((permission) => permission !== 'clipboardWrite');
-  });
+  const shipped = copy(path.join(folder, 'extension'));
   const { browser, x, clipboard, close } = await launchFirefox(folder, {
     'extensions.webextensions.restrictedDomains': 'localhost',
     'ui.textScaleFactor': TEXT_SCALE,
   });
-  let id = await browser.installExtension(shipped);
+  await browser.installExtension(shipped);
   // The key goes to the window X gives the focus to, which Firefox takes on
   // a click in it: made in a tab of its own, which has no other use.
   const focusTab = new Tab((await browser.pages())[0]);
@@ -250,15 +244,9 @@ export async function launchWithExtension(extension, folder) {
         return content.replace(/\$(\d)/, (_, index) => substitutions[Number(index) - 1]);
       });
     },
-    // The copy without clipboardWrite, until the function it gives is called.
-    async refuseBackgroundWrite() {
-      await browser.uninstallExtension(id);
-      id = await browser.installExtension(refusing);
-      return async () => {
-        await browser.uninstallExtension(id);
-        id = await browser.installExtension(shipped);
-      };
-    },
+    // Firefox's background page writes the clipboard whenever it asks, with
+    // clipboardWrite or without: there is no refusal to make.
+    refuseBackgroundWrite: null,
     // The extension's own window, which BiDi does not see: an X window,
     // found by its title, once it opens after `start()`.
     async ownWindow(start) {

@@ -313,7 +313,8 @@ describe(`the extension in ${driver.name}`, () => {
     });
   }
 
-  it('a write the browser refuses in the background waits for コピー in the tab, then confirms', async () => {
+  it('a write the browser refuses in the background waits for コピー in the tab, then confirms', async (t) => {
+    if (!browser.refuseBackgroundWrite) return t.skip(`${driver.name} never refuses the background's write`);
     // A record whose comments mention moves with ▲ and △, which must line up.
     const expected = await nativeRun([data('with_comments.html')], 'yes');
     const tab = await openTab('/with_comments.html');
