@@ -196,20 +196,17 @@ export async function launchForPage(page, { hostAlias, folder } = {}) {
 // `folder`, whose manifest adds the action's shortcut (ACTION_KEY) and
 // nothing else. Pages on localhost are ones no extension may enter.
 export async function launchWithExtension(extension, folder) {
-  const copy = (where) => {
-    fs.cpSync(extension, where, { recursive: true });
-    const manifestFile = path.join(where, 'manifest.json');
-    const manifest = JSON.parse(fs.readFileSync(manifestFile, 'utf8'));
-    manifest.commands = { _execute_action: { suggested_key: { default: ACTION_KEY.manifest } } };
-    fs.writeFileSync(manifestFile, JSON.stringify(manifest));
-    return where;
-  };
-  const shipped = copy(path.join(folder, 'extension'));
+  const copy = path.join(folder, 'extension');
+  fs.cpSync(extension, copy, { recursive: true });
+  const manifestFile = path.join(copy, 'manifest.json');
+  const manifest = JSON.parse(fs.readFileSync(manifestFile, 'utf8'));
+  manifest.commands = { _execute_action: { suggested_key: { default: ACTION_KEY.manifest } } };
+  fs.writeFileSync(manifestFile, JSON.stringify(manifest));
   const { browser, x, clipboard, close } = await launchFirefox(folder, {
     'extensions.webextensions.restrictedDomains': 'localhost',
     'ui.textScaleFactor': TEXT_SCALE,
   });
-  await browser.installExtension(shipped);
+  await browser.installExtension(copy);
   // The key goes to the window X gives the focus to, which Firefox takes on
   // a click in it: made in a tab of its own, which has no other use.
   const focusTab = new Tab((await browser.pages())[0]);
@@ -218,7 +215,7 @@ export async function launchWithExtension(extension, folder) {
     await focusTab.front();
     await x('xdotool', ['mousemove', '--window', firefoxWindow, '400', '600', 'click', '1']);
   }
-  const messages = JSON.parse(fs.readFileSync(path.join(shipped, '_locales/en/messages.json'), 'utf8'));
+  const messages = JSON.parse(fs.readFileSync(path.join(copy, '_locales/en/messages.json'), 'utf8'));
   return {
     clipboard,
     async newTab(url) {
