@@ -259,51 +259,57 @@ export async function launchWithExtension(extension, folder) {
   };
 }
 
-// The primary button's colour in the boxes' light scheme (boxes.css).
+// Colours of the boxes' light scheme (boxes.css): the primary button's, and
+// the warning icon's.
 const ACCENT = [0x8a, 0x3b, 0x12];
+const WARNING = [0xb2, 0x6a, 0x00];
 
 // The extension's own window `id` on the display `x` runs programs on.
 function ownWindow(x, id) {
-  // Its picture (xwd's 32-bit ZPixmap): width, height, and the box of the
-  // pixels of the primary button's colour, or null when there are none.
-  async function picture() {
+  // Its picture (xwd's 32-bit ZPixmap): width, height, and by colour of
+  // `colours` the box of its pixels, or null when there are none.
+  async function picture(colours) {
     const { stdout } = await x('xwd', ['-silent', '-id', id], { encoding: 'buffer', maxBuffer: 1 << 28 });
     const field = (index) => stdout.readUInt32BE(index * 4);
-    const [headerSize, width, height, byteOrder, bitsPerPixel, bytesPerLine, colours] = [0, 4, 5, 7, 11, 12, 19].map(field);
+    const [headerSize, width, height, byteOrder, bitsPerPixel, bytesPerLine, colourCount] = [0, 4, 5, 7, 11, 12, 19].map(field);
     assert.equal(bitsPerPixel, 32);
-    const start = headerSize + colours * 12;
-    let button = null;
+    const start = headerSize + colourCount * 12;
+    const found = colours.map(() => null);
     for (let y = 0; y < height; ++y) {
       for (let x = 0; x < width; ++x) {
         const at = start + y * bytesPerLine + x * 4;
         const value = byteOrder === 0 ? stdout.readUInt32LE(at) : stdout.readUInt32BE(at);
         const rgb = [(value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff];
-        if (rgb.some((channel, index) => Math.abs(channel - ACCENT[index]) > 6)) continue;
-        button ??= { left: x, top: y, right: x, bottom: y };
-        button.left = Math.min(button.left, x);
-        button.right = Math.max(button.right, x);
-        button.bottom = y;
+        colours.forEach((colour, index) => {
+          if (rgb.some((channel, at) => Math.abs(channel - colour[at]) > 6)) return;
+          const box = (found[index] ??= { left: x, top: y, right: x, bottom: y });
+          box.left = Math.min(box.left, x);
+          box.right = Math.max(box.right, x);
+          box.bottom = y;
+        });
       }
     }
-    return { width, height, button };
+    return { width, height, found };
   }
   return {
     // Waits until the box's OK button shows whole: drawn in the primary
     // button's colour, with the rest of the box (1.1rem under the button,
     // its border) and the browser's margin (1em and 3px) below it, at the
-    // window's scale (it is made 480 pixels wide). Gives the button's box.
+    // window's scale (it is made 480 pixels wide). Gives the button's box,
+    // and whether the box has the warning icon.
     async okButtonWhole() {
       for (const end = Date.now() + TIMEOUT; ; ) {
-        const seen = await picture();
+        const seen = await picture([ACCENT, WARNING]);
+        const [button, warning] = seen.found;
         const scale = seen.width / 480;
-        if (seen.button && seen.height - 1 - seen.button.bottom >= (1.1 * 16 + 1 + 16 + 3) * scale - 2) return seen.button;
-        assert.ok(Date.now() < end, `the OK button is cut off: ${JSON.stringify(seen.button)} in ${seen.width}x${seen.height}`);
+        if (button && seen.height - 1 - button.bottom >= (1.1 * 16 + 1 + 16 + 3) * scale - 2) return { button, warning: warning !== null };
+        assert.ok(Date.now() < end, `the OK button is cut off: ${JSON.stringify(button)} in ${seen.width}x${seen.height}`);
         await new Promise((resolve) => setTimeout(resolve, POLL_MS));
       }
     },
     // Clicks OK as a user does.
     async ok() {
-      const button = await this.okButtonWhole();
+      const { button } = await this.okButtonWhole();
       const [cx, cy] = [Math.round((button.left + button.right) / 2), Math.round((button.top + button.bottom) / 2)];
       await x('xdotool', ['mousemove', '--window', id, String(cx), String(cy), 'click', '1']);
     },

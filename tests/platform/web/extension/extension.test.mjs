@@ -344,8 +344,10 @@ describe(`the extension in ${driver.name}`, () => {
   async function expectOwnWindow(start, box, note) {
     const { outcome, window } = await browser.ownWindow(start);
     if (window.okButtonWhole) {
-      // Firefox's, an X window: what shows of its box is seen in its picture.
-      await window.okButtonWhole();
+      // Firefox's, an X window: what shows of its box is seen in its
+      // picture: the whole OK button, and the warning icon of a failure box.
+      const { warning } = await window.okButtonWhole();
+      assert.equal(warning, (box.flags & 0xf0) === 0x30, 'the box’s icon');
       await window.ok();
       await window.closed();
       return outcome;
