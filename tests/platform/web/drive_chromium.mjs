@@ -11,6 +11,10 @@ import { launchChromium, launchChromiumWithExtension } from './chromium.mjs';
 
 export const name = 'chromium';
 
+// Empty tabs a test can open, and whether a script of the extension may
+// run in them.
+export const emptyTabs = [{ url: 'about:blank', entered: false }];
+
 class Tab extends TabBase {
   constructor(page) {
     super();
@@ -202,8 +206,6 @@ export async function launchWithExtension(extension, folder, { origin, blankPath
       return { outcome, window: tab };
     },
     // The address of a tab no script of an extension can enter.
-    // Whether a script of the extension may run in an empty tab (about:blank).
-    entersEmptyTab: false,
     restrictedUrl: () => 'chrome://version',
     close: () => context.close(),
   };

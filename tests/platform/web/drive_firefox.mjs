@@ -15,6 +15,11 @@ import { POLL_MS, TIMEOUT, TabBase } from './browser_driver.mjs';
 import { startDisplay } from './private_display.mjs';
 
 export const name = 'firefox';
+
+// Empty tabs a test can open (BiDi opens no page of the browser's own,
+// about:newtab among them), and whether a script of the extension may run
+// in them.
+export const emptyTabs = [{ url: 'about:blank', entered: true }];
 export const FIREFOX = process.env.FUZEKI_FIREFOX || '/usr/bin/firefox-esr';
 
 // The extension's test copy runs its toolbar action on this key: BiDi can
@@ -252,8 +257,6 @@ export async function launchWithExtension(extension, folder) {
       const window = stdout.trim().split('\n')[0];
       return { outcome, window: ownWindow(x, window) };
     },
-    // Whether a script of the extension may run in an empty tab (about:blank).
-    entersEmptyTab: true,
     restrictedUrl: (origin) => origin.replace('127.0.0.1', 'localhost'),
     close,
   };

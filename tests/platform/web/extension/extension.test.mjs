@@ -504,23 +504,25 @@ describe(`the extension in ${driver.name}`, () => {
     }
   });
 
-  it('an empty tab: the failure box, and that there is no page to convert', async () => {
-    const failed = await nativeRun([data('no_moves.html')], 'no');
-    const tab = await browser.newTab('about:blank');
-    try {
-      await browser.clipboard.write(SENTINEL);
-      const note = `ページを読み込めません: ${await message('noPage')}`;
-      // Where the browser lets the script into the empty tab, the box is
-      // there; else in the extension's window.
-      if (browser.entersEmptyTab) {
-        await convert(tab);
-        assert.deepEqual(await answerBoxes(tab, failed.boxes, 'no'), [note]);
-      } else {
-        await expectOwnWindow(() => browser.convert(tab), failed.boxes[0], note);
+  // Where the browser lets the script into the tab (`entered`), the box is
+  // there; else in the extension's window.
+  for (const { url, entered } of driver.emptyTabs) {
+    it(`an empty tab (${url}): the failure box, and that there is no page to convert`, async () => {
+      const failed = await nativeRun([data('no_moves.html')], 'no');
+      const tab = await browser.newTab(url);
+      try {
+        await browser.clipboard.write(SENTINEL);
+        const note = `ページを読み込めません: ${await message('noPage')}`;
+        if (entered) {
+          await convert(tab);
+          assert.deepEqual(await answerBoxes(tab, failed.boxes, 'no'), [note]);
+        } else {
+          assert.equal(await expectOwnWindow(() => browser.convert(tab), failed.boxes[0], note) ?? 'unreachable', 'unreachable');
+        }
+        await expectClipboard(SENTINEL);
+      } finally {
+        await tab.close();
       }
-      await expectClipboard(SENTINEL);
-    } finally {
-      await tab.close();
-    }
-  });
+    });
+  }
 });
