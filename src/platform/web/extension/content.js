@@ -100,7 +100,7 @@
   // Shift_JIS stays bytes, and a game in progress is read as it is now);
   // or {problem} saying why they cannot be had and what to do.
   async function readPage() {
-    // An empty tab (about:blank, or a page not yet loaded) has nothing to read.
+    // An empty tab (about:blank) has no page to read.
     if (location.protocol === 'about:') return { problem: say('noPage') };
     let response;
     try {

@@ -8,9 +8,10 @@
 // #{"name": ..., "problem": ...} or #{"box": {"text", "flags", "note"}}
 // (JSON, URI-encoded). Closes after the box.
 (function () {
-  // Room around a modal box: the browser keeps 2em and 6px of the window
-  // free around it, and squeezes the box (its buttons last) when it has less.
-  const ROOM = 6 + 2 * 16 + 8;
+  // Room around a modal box, in pixels: the browser keeps 2em (of the box's
+  // 16px) and 6px of the window free around it, and where it has less, the
+  // box scrolls and its buttons are cut off; and a few pixels to spare.
+  const ROOM = 2 * 16 + 6 + 8;
 
   // The window is made for a box of a few lines, while the browser's bars
   // and the system's font size take their share of it: once the box is in,
