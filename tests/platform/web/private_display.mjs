@@ -1,6 +1,7 @@
 // A private Xvfb display of its own number, for a browser whose clipboard and
 // windows the tests reach through X (xclip, xdotool). It never resets, so
-// that a client may connect right after another has gone.
+// that a client may connect right after another has gone, and it ends with
+// the test's process when that ends before stopping it.
 import { spawn } from 'node:child_process';
 
 import { TIMEOUT } from './browser_driver.mjs';
@@ -20,6 +21,9 @@ export function startDisplay() {
       if (!reported.endsWith('\n')) return;
       clearTimeout(timer);
       const ended = new Promise((resolve) => server.once('exit', resolve));
+      const stopWithProcess = () => server.kill();
+      process.once('exit', stopWithProcess);
+      ended.then(() => process.removeListener('exit', stopWithProcess));
       resolve({
         name: `:${reported.trim()}`,
         async stop() {
