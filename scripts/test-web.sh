@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser edition (build/web/fuzeki.html) with Debian's emscripten
 # and runs every test of that build: the core's tests under node, the web
-# layer's tests, the page's and the extension's tests in Debian's chromium,
-# driven by playwright-core from npm (no browser is downloaded), and web-ext's
-# lint of the Firefox extension. The native programs the tests compare with
+# layer's tests, the page's and the extension's tests in Debian's chromium
+# and firefox-esr, driven by playwright-core and puppeteer-core from npm (no
+# browser is downloaded), and web-ext's lint of the Firefox extension. The native programs the tests compare with
 # come from the ci preset's build (build/ci), made first when there is none.
 #
 #   scripts/test-web.sh [--build-only | --tests-only] [extra ctest arguments...]
@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
 
 build() {
-  ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+  ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
   ensure_npm_packages
   cmake --preset web
   cmake --build --preset web
