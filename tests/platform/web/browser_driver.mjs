@@ -32,13 +32,14 @@ export function shows(element) {
   return !!element && element.isConnected && element.checkVisibility({ visibilityProperty: true }) && element.getClientRects().length > 0;
 }
 
-// In the page: the button named `name` in `scope` (an element, or the whole
-// document with its open shadow roots when null).
+// In the page: the button named `name` (by its aria-label, else its text) in
+// `scope` (an element, or the whole document with its open shadow roots
+// when null).
 export function findButton(scope, name) {
   const roots = [scope || document];
   while (roots.length > 0) {
     const root = roots.shift();
-    const found = Array.from(root.querySelectorAll('button')).find((button) => button.textContent === name);
+    const found = Array.from(root.querySelectorAll('button')).find((button) => (button.getAttribute('aria-label') ?? button.textContent) === name);
     if (found) return found;
     for (const element of root.querySelectorAll('*')) if (element.shadowRoot) roots.push(element.shadowRoot);
   }
@@ -61,8 +62,10 @@ export function inPage(fn, elementFirst = false) {
 // The part of a tab that is the same over both drivers; each driver gives
 // run(fn, pair) and wait(fn, pair) for a function of inPage (wait: until
 // its value is truthy, a handle when it is an element), clickAt(x, y),
-// press(key), setFiles(selector, files), front(), close(), url(), and the
-// addresses the tab asked for since it opened in `seen`.
+// press(key), setFiles(selector, files), addScript(text), front(),
+// close(), url(), and the addresses the tab asked for since it opened in
+// `seen`; a tab of the page's browser also download(click), where `click`
+// is a selector or a function that starts the download.
 export class TabBase {
   evaluate(fn, arg, element = null) {
     return this.run(inPage(fn), [arg ?? null, element ? element.handle : null]);
@@ -93,6 +96,11 @@ export class TabBase {
   // How many elements in the document match `selector`.
   count(selector) {
     return this.evaluate((selector) => document.querySelectorAll(selector).length, selector);
+  }
+
+  // The element for `selector` is given the keyboard's focus.
+  focus(selector) {
+    return this.evaluate((selector) => deepFind(selector).focus(), selector);
   }
 
   // Whether the element for `selector` is drawn now.
@@ -140,5 +148,16 @@ export class Element {
 
   textContent() {
     return this.evaluate((element) => element.textContent);
+  }
+
+  // The text of the first element for `selector` in this one, or null.
+  text(selector) {
+    return this.evaluate((element, selector) => element.querySelector(selector)?.textContent ?? null, selector);
+  }
+
+  // The value of the attribute `name` of the first element for `selector`
+  // in this one (of this one when null), or null.
+  attribute(selector, name) {
+    return this.evaluate((element, [selector, name]) => (selector ? element.querySelector(selector) : element).getAttribute(name), [selector, name]);
   }
 }

@@ -48,6 +48,10 @@ class Tab extends TabBase {
     return this.page.setInputFiles(selector, files);
   }
 
+  addScript(text) {
+    return this.page.addScriptTag({ content: text });
+  }
+
   front() {
     return this.page.bringToFront();
   }
@@ -65,9 +69,13 @@ class Tab extends TabBase {
     return this.page.close();
   }
 
-  // Clicks `selector` and gives the download it starts: its name and bytes.
-  async download(selector) {
-    const [download] = await Promise.all([this.page.waitForEvent('download', { timeout: TIMEOUT }), this.page.click(selector)]);
+  // Clicks `click` (a selector, or a function that clicks) and gives the
+  // download it starts: its name and bytes.
+  async download(click) {
+    const [download] = await Promise.all([
+      this.page.waitForEvent('download', { timeout: TIMEOUT }),
+      typeof click === 'string' ? this.page.click(click) : click(),
+    ]);
     return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
   }
 }
@@ -113,18 +121,27 @@ function clipboardOf(page) {
   };
 }
 
-// A browser for the page's table. `hostAlias` maps that name to 127.0.0.1.
-// A tab comes in a context of its own, with `init(initArg)` run in every
-// document before the page's scripts.
-export async function launchForPage(page, { hostAlias } = {}) {
+// A browser for the page's table. `hostAlias` maps that name to 127.0.0.1;
+// its tabs prefer `colorScheme` (light or dark) and, with `touch`, are a
+// phone's, with a touch screen. A tab comes in a context of its own, with
+// `init(initArg)` run in every document before the page's scripts, and
+// `viewport` ({width, height}) when given.
+export async function launchForPage(page, { hostAlias, colorScheme = 'light', touch = false } = {}) {
   const browser = await launchChromium(hostAlias ? [`--host-resolver-rules=MAP ${hostAlias} 127.0.0.1`] : []);
   const clipboardContext = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
   const clipboardPage = await clipboardContext.newPage();
   await clipboardPage.goto(pathToFileURL(page).href);
   return {
     clipboard: clipboardOf(clipboardPage),
-    async newTab(url, { init, initArg } = {}) {
-      const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'], acceptDownloads: true });
+    async newTab(url, { init, initArg, viewport } = {}) {
+      const context = await browser.newContext({
+        permissions: ['clipboard-read', 'clipboard-write'],
+        acceptDownloads: true,
+        colorScheme,
+        hasTouch: touch,
+        isMobile: touch,
+        ...(viewport ? { viewport } : {}),
+      });
       if (init) await context.addInitScript(init, initArg);
       const tab = new Tab(await context.newPage());
       tab.close = () => context.close();

@@ -75,6 +75,10 @@ class Tab extends TabBase {
     await input.uploadFile(...files);
   }
 
+  addScript(text) {
+    return this.page.addScriptTag({ content: text });
+  }
+
   front() {
     return this.page.bringToFront();
   }
@@ -162,24 +166,33 @@ const downloadPrefs = (folder) => ({
 });
 
 // A browser for the page's table (see drive_chromium.mjs). `hostAlias` is a
-// name Firefox resolves to 127.0.0.1.
-export async function launchForPage(page, { hostAlias, folder } = {}) {
+// name Firefox resolves to 127.0.0.1. BiDi emulates neither a colour scheme
+// nor a kind of pointer: both are the browser's settings, for all its tabs
+// (a touch screen's coarse pointer, without a phone's other ways).
+export async function launchForPage(page, { hostAlias, folder, colorScheme = 'light', touch = false } = {}) {
   const downloads = fs.mkdtempSync(path.join(folder, 'downloads-'));
   const prefs = downloadPrefs(downloads);
   if (hostAlias) prefs['network.dns.localDomains'] = hostAlias;
+  prefs['layout.css.prefers-color-scheme.content-override'] = colorScheme === 'dark' ? 0 : 1;
+  if (touch) {
+    // The pointer's capabilities as bits: 1 coarse, 2 fine, 4 hover.
+    prefs['ui.primaryPointerCapabilities'] = 1;
+    prefs['ui.allPointerCapabilities'] = 1;
+  }
   const { browser, clipboard, close } = await launchFirefox(folder, prefs);
   return {
     clipboard,
-    async newTab(url, { init, initArg } = {}) {
+    async newTab(url, { init, initArg, viewport } = {}) {
       const context = await browser.createBrowserContext();
       const tab = new Tab(await context.newPage());
+      if (viewport) await tab.page.setViewport(viewport);
       if (init) await tab.page.evaluateOnNewDocument(init, initArg);
       tab.close = () => context.close();
       // The download `selector`'s click starts: its name and bytes, once
       // Firefox has written it whole.
-      tab.download = async (selector) => {
+      tab.download = async (click) => {
         for (const file of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, file));
-        await tab.page.click(selector);
+        await (typeof click === 'string' ? tab.page.click(click) : click());
         for (const end = Date.now() + TIMEOUT; ; ) {
           const files = fs.readdirSync(downloads);
           const done = files.filter((file) => !file.endsWith('.part'));
