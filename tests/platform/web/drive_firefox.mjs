@@ -188,7 +188,8 @@ export async function launchForPage(page, { hostAlias, folder, colorScheme = 'li
       if (viewport) await tab.page.setViewport(viewport);
       if (init) await tab.page.evaluateOnNewDocument(init, initArg);
       tab.close = () => context.close();
-      // The download `selector`'s click starts: its name and bytes, once
+      // The download that `click` (a selector, or a function that clicks)
+      // starts: its name and bytes, once
       // Firefox has written it whole.
       tab.download = async (click) => {
         for (const file of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, file));
