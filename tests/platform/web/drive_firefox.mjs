@@ -189,8 +189,7 @@ export async function launchForPage(page, { hostAlias, folder, colorScheme = 'li
       if (init) await tab.page.evaluateOnNewDocument(init, initArg);
       tab.close = () => context.close();
       // The download that `click` (a selector, or a function that clicks)
-      // starts: its name and bytes, once
-      // Firefox has written it whole.
+      // starts: its name and bytes, once Firefox has written it whole.
       tab.download = async (click) => {
         for (const file of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, file));
         await (typeof click === 'string' ? tab.page.click(click) : click());
