@@ -110,18 +110,17 @@ export class TabBase {
 
   // Clicks the button named `name` (in the element `within`, else anywhere
   // in the tab) as a user does: the browser's own input at its middle.
+  // The button is looked for at once, and waited for only when it is not
+  // there yet: a wait costs Firefox's driver several round trips.
   async clickButton(name, within = null) {
-    const point = await this.waitUntil(
-      (name, scope) => {
-        const button = findButton(scope, name);
-        if (!shows(button) || button.disabled) return null;
-        button.scrollIntoView({ block: 'nearest' });
-        const { left, top, width, height } = button.getBoundingClientRect();
-        return { x: left + width / 2, y: top + height / 2 };
-      },
-      name,
-      within
-    );
+    const middle = (name, scope) => {
+      const button = findButton(scope, name);
+      if (!shows(button) || button.disabled) return null;
+      button.scrollIntoView({ block: 'nearest' });
+      const { left, top, width, height } = button.getBoundingClientRect();
+      return { x: left + width / 2, y: top + height / 2 };
+    };
+    const point = (await this.evaluate(middle, name, within)) ?? (await this.waitUntil(middle, name, within));
     await this.clickAt(point.x, point.y);
   }
 }

@@ -34,9 +34,9 @@ const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-view-'));
 // One browser for each of the settings the cases ask for ({colorScheme,
 // touch}), launched when first asked for.
 const browsers = new Map();
-function browserFor(settings = {}) {
-  const key = JSON.stringify(settings);
-  if (!browsers.has(key)) browsers.set(key, driver.launchForPage(PAGE, { folder: TEMP, ...settings }));
+function browserFor({ colorScheme = 'light', touch = false } = {}) {
+  const key = JSON.stringify({ colorScheme, touch });
+  if (!browsers.has(key)) browsers.set(key, driver.launchForPage(PAGE, { folder: TEMP, colorScheme, touch }));
   return browsers.get(key);
 }
 after(async () => {
