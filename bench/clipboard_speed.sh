@@ -33,8 +33,29 @@ weston_pid=
 # servers left behind can be found and stopped.
 export FUZEKI_SPEED_MARK="$$-$RANDOM$RANDOM"
 
+# The marked wl-copy processes serving the clipboard, one a line.
+marked_wl_copies() {
+  local pid
+  for pid in $(marked_clipboard_servers "FUZEKI_SPEED_MARK=$FUZEKI_SPEED_MARK"); do
+    [[ $(cat "/proc/$pid/comm" 2>/dev/null) != wl-copy ]] || echo "$pid"
+  done
+}
+
 cleanup() {
   local pid
+  # A wl-copy serving the clipboard removes the copy of its input it serves
+  # from (a folder in /tmp) only once another client takes the clipboard;
+  # stopped by a signal, it leaves it there. So the last one is followed by
+  # a wl-copy of an argument, which holds it in memory, before the servers
+  # are stopped.
+  if [[ -S $work/runtime/wayland-speed ]]; then
+    PATH="$work/bin" WAYLAND_DISPLAY=wayland-speed XDG_RUNTIME_DIR="$work/runtime" \
+      wl-copy "the benchmark is over" </dev/null >/dev/null 2>&1 || true
+    for _ in $(seq 50); do
+      [[ $(marked_wl_copies | wc -l) -le 1 ]] && break
+      sleep 0.1
+    done
+  fi
   for pid in $(marked_clipboard_servers "FUZEKI_SPEED_MARK=$FUZEKI_SPEED_MARK"); do
     kill "$pid" 2>/dev/null || true
   done
@@ -51,9 +72,11 @@ python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().d
 
 # Search paths with nothing to show a dialog with (started without a
 # terminal, the boxes go to standard error): the Wayland tools for fuzeki
-# (none under X11: it needs none there), and xclip for the X11 baseline.
+# (none under X11: it needs none there), with rm, which wl-copy runs to
+# remove the copy of the record it served from (without it, every run leaves
+# a /tmp/wl-copy-buffer-* behind), and xclip for the X11 baseline.
 mkdir "$work/bin" "$work/xclip"
-for tool in wl-copy wl-paste cat; do
+for tool in wl-copy wl-paste cat rm; do
   ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 ln -s "$(command -v xclip)" "$work/xclip/xclip"

@@ -344,7 +344,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         if (value > limit) ++missed_;
       };
       const bool cp932 = !result.c.utf8;
-      if (cp932 && result.c.shape == Shape::PositionHeavy) check("x_floor", result.xFloor, 15);
+      if (cp932 && result.c.shape == Shape::PositionHeavy) check("x_floor", result.xFloor, 8);
+      if (cp932 && result.c.shape == Shape::MixedEmpty) check("x_floor", result.xFloor, 12);
       if (cp932 && result.c.shape == Shape::OtherLines) check("x_floor", result.xFloor, 5);
       if (cp932 && result.c.shape == Shape::CommentHeavy) {
         check("x_comment_floor", result.xCommentFloor, 3);
@@ -405,8 +406,8 @@ void RegisterAll() {
   for (const std::size_t mb : {1, 10, 100}) {
     Register(Shape::Mixed, mb * kMb, std::to_string(mb) + "MB");
   }
-  for (const Shape shape :
-       {Shape::PositionHeavy, Shape::OtherLines, Shape::CommentHeavy, Shape::OneLongLine}) {
+  for (const Shape shape : {Shape::PositionHeavy, Shape::MixedEmpty, Shape::OtherLines,
+                            Shape::CommentHeavy, Shape::OneLongLine}) {
     Register(shape, 10 * kMb, "10MB");
     Register(shape, 100 * kMb, "100MB");
   }

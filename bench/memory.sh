@@ -5,6 +5,10 @@
 # under /usr/bin/time -v inside a private Xvfb display with xclip as the only
 # helper program, reads the record back from the clipboard and checks
 #   peak RSS < 2 x record size + longest line + 16 MB.
+# The same page in a Safari web archive (written by Python's plistlib), which
+# is held whole, and in a single-file save (.mht, quoted-printable), which is
+# decoded as it is read: peak RSS < archive size + the page's limit, and
+# within the page's limit.
 # Then one line of ASCII alone in front of a short game: once before the
 # page's first line that is not ASCII, while the encoding is still open, and
 # once after it, where the encoding is settled; the two runs take the same
@@ -83,9 +87,24 @@ done
 mkdir "$work/bin"
 ln -s "$(command -v xclip)" "$work/bin/xclip"
 
+# Hands the clipboard to xclip with a short text and waits until it holds
+# it, so that every run starts alike: taking the clipboard over from the
+# program's own serving process, which holds a whole record, costs the new
+# run some 12 MB of its own.
+reset_clipboard() {
+  printf x | DISPLAY=":$display" xclip -selection clipboard -in
+  for _ in $(seq 100); do
+    [ "$(DISPLAY=":$display" xclip -selection clipboard -out 2>/dev/null)" = x ] && return 0
+    sleep 0.1
+  done
+  echo "the clipboard did not take the text" >&2
+  exit 1
+}
+
 # Runs the program on page $1; sets peak (bytes) and seconds (wall clock).
 measure() {
   local status=0
+  reset_clipboard
   env -i PATH="$work/bin" DISPLAY=":$display" HOME="$work" \
     /usr/bin/time -v -o "$work/time.txt" "$binary" "$1" \
     </dev/null >"$work/out.txt" 2>"$work/err.txt" || status=$?
@@ -120,8 +139,11 @@ over=0
 # $2 times (a line of a UTF-8 page is held converted too): sets limit, and
 # over when the peak reaches it.
 check_limit() {
-  limit=$((2 * $(record_size) + $2 * $1 + 16 * 1024 * 1024))
+  page_limit "$1" "$2"
   [ "$peak" -lt "$limit" ] || over=1
+}
+page_limit() {
+  limit=$((2 * $(record_size) + $2 * $1 + 16 * 1024 * 1024))
 }
 
 measure "$page"
@@ -137,7 +159,32 @@ if [ "$peak" -ge "$limit" ]; then
 else
   echo "peak memory is within the limit"
 fi
+
+# The page saved as a web archive and as a single-file save.
+saved_pages=tests/e2e/support/saved_pages.py
+python3 - "$saved_pages" "$page" "$work" <<'PYTHON'
+import importlib.util, sys
+from pathlib import Path
+found = importlib.util.spec_from_file_location("saved_pages", sys.argv[1])
+saved = importlib.util.module_from_spec(found)
+found.loader.exec_module(saved)
+page = Path(sys.argv[2]).read_bytes()
+charset = saved.declared_charset(page)
+Path(sys.argv[3], "page.webarchive").write_bytes(saved.web_archive(page, charset))
+Path(sys.argv[3], "page.mht").write_bytes(saved.single_file_save(page, charset))
+PYTHON
 rm -f "$page"
+archive=$work/page.webarchive
+measure "$archive"
+page_limit "$longest" "$lines_held"
+archive_limit=$((limit + $(stat -c %s "$archive")))
+[ "$peak" -lt "$archive_limit" ] || over=1
+echo "web archive:   $(mb "$(stat -c %s "$archive")"), peak RSS $(mb "$peak") in $seconds s (limit $(mb "$archive_limit"): archive + the page's)"
+rm -f "$archive"
+measure "$work/page.mht"
+check_limit "$longest" "$lines_held"
+echo "single file:   $(mb "$(stat -c %s "$work/page.mht")"), peak RSS $(mb "$peak") in $seconds s (limit $(mb "$limit"): the page's)"
+rm -f "$work/page.mht"
 
 # The line of ASCII: in front of the game's first line (its title, which is
 # not ASCII), and right after it. It reads the same in both encodings, so a

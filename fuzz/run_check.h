@@ -102,7 +102,8 @@ inline int RunAndCheck(testing::FakePlatform& platform, std::string_view page, u
     const FailureKind kind = platform.failures.front().kind;
     FUZZ_CHECK(kind == FailureKind::kNoMove || kind == FailureKind::kBadNumber ||
                kind == FailureKind::kBadPositionText || kind == FailureKind::kEmptyComment ||
-               kind == FailureKind::kCp932AfterMark);
+               kind == FailureKind::kCp932AfterMark || kind == FailureKind::kBrokenSingleFile ||
+               kind == FailureKind::kBrokenWebArchive || kind == FailureKind::kNoMoveInSingleFile);
     return exitCode;
   }
   FUZZ_CHECK(platform.failures.empty());

@@ -17,10 +17,15 @@
 // compare. Read as UTF-8, it gives the CP932 page's run, even one
 // that fails half-way, for the same reason at the same line. The CP932 page is compared only when
 // it is not read as UTF-8 itself, which bytes that happen to form long UTF-8 sequences can do.
+// Nor is a page inside a file a browser saves it in (a single-file save, a
+// web archive), on either side: converting such a file whole converts its
+// structure too, which is no page saved as UTF-8.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
+#include "containers/saved_page.h"
 #include "fuzz_check.h"
 #include "input/page_encoding.h"
 #include "input/text_input.h"
@@ -86,6 +91,17 @@ bool MustConvert(const std::string& utf8, bool byteOrderMark) {
   return (byteOrderMark || settles) && nonAscii;
 }
 
+// Whether `file` is a page inside a file a browser saves it in, or a broken
+// such file.
+bool InAContainer(const std::string& file) {
+  fuzeki::testing::MemorySource source(file);
+  try {
+    return fuzeki::SavedPage(source).Container() != fuzeki::PageContainer::kNone;
+  } catch (const fuzeki::Failure&) {
+    return true;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -104,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   std::string fast;
   fuzeki::Utf8LineConverter(converter).Append(page, fast);
   FUZZ_CHECK(fast == plain);
+  if (InAContainer(cp932) || InAContainer(utf8)) return 0;
 
   const Outcome original = Run(cp932, choice);
   const Outcome saved = Run(utf8, choice);

@@ -25,7 +25,7 @@ fi
 
 preset=${FUZZ_PRESET:-fuzz}
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j2
+cmake --build --preset "$preset"
 
 out=build/$preset
 bin=$out/fuzz
@@ -38,7 +38,8 @@ if [ -n "${FUZZ_TARGETS:-}" ]; then
 else
   targets=()
   for candidate in read_integer_fuzz decode_position_fuzz unescape_comment_fuzz \
-                   unescape_comment_iconv_fuzz run_page_fuzz run_page_iconv_fuzz; do
+                   unescape_comment_iconv_fuzz run_page_fuzz run_page_iconv_fuzz \
+                   mime_page_fuzz web_archive_fuzz; do
     [ -x "$bin/$candidate" ] && targets+=("$candidate")
   done
 fi
@@ -61,7 +62,7 @@ fuzz_target() {
   local max_len
   case $seeds in
     read_integer_fuzz) max_len=64 ;;
-    run_page_fuzz) max_len=32768 ;;
+    run_page_fuzz | mime_page_fuzz | web_archive_fuzz) max_len=32768 ;;
     *) max_len=4096 ;;
   esac
   mkdir -p "$work/$target"

@@ -2,12 +2,14 @@
 # Builds every release file from scratch and writes them to dist/:
 #
 #   fuzeki_<version>_amd64.deb             the Debian package
-#   fuzeki-<version>-windows-x86_64.zip    fuzeki.exe, the Japanese guide and the licence
+#   fuzeki-<version>-windows-x86_64.zip    fuzeki.exe, the Japanese guide (plain text) and the licence
 #   fuzeki-<version>.html                  the browser page, one self-contained file
 #   fuzeki-<version>.tar.gz                the source archive
-#   fuzeki-<version>-chromium.zip          the browser extension for Chromium-family browsers
+#   fuzeki-<version>-chromium.zip          the browser extension for Chromium-family browsers,
+#                                          in the folder fuzeki-<version>-chromium/
 #   fuzeki-<version>-firefox.xpi           ... and for Firefox (both when the web build makes it)
-#   SHA256SUMS                             checksums of all of them (sha256sum -c SHA256SUMS)
+#   SHA256SUMS                             checksums of all of them (sha256sum -c
+#                                          --ignore-missing SHA256SUMS beside those downloaded)
 #
 # The version is the CMake project version. Installs what is missing on
 # Debian 12 first (as root or through sudo); works from a git clone and from
@@ -22,6 +24,8 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}"
 ensure_commands node:nodejs
 # The web build bundles its scripts with esbuild, and tsshogi with them.
 ensure_npm_packages
+# help2man heads the Japanese manual page in Japanese only in that locale.
+ensure_japanese_locale
 
 step() { printf '\n==== %s\n' "$*" >&2; }
 
@@ -47,28 +51,33 @@ SOURCE_DATE_EPOCH=$(date -u -d "$(cat build/dist-linux/fuzeki-release-date) 12:0
 export SOURCE_DATE_EPOCH
 touch_all() { find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
 
-# Zips a folder's contents, names in a fixed order, no extra attributes.
+# Zips a folder's contents, names in a fixed order, no extra attributes;
+# with a third argument, under one top folder of that name (a copy of the
+# folder beside it, for unzip to make that one folder).
 zip_folder() {
-  local folder=$1 archive=$2
+  local folder=$1 archive=$2 top=${3:-}
+  if [ -n "$top" ]; then
+    local stage=$folder.zip
+    rm -rf "$stage"
+    mkdir -p "$stage"
+    cp -a "$folder" "$stage/$top"
+    touch_all "$stage"
+    (cd "$stage" && find "$top" -type f | LC_ALL=C sort | zip -X -9 -q "$archive" -@)
+    return
+  fi
   touch_all "$folder"
   (cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort | zip -X -9 -q "$archive" -@)
 }
 
-# A text as a Windows user opens it: UTF-8 with a byte-order mark, CR LF.
-windows_text() {
-  printf '\xef\xbb\xbf'
-  sed 's/\r$//; s/$/\r/' "$1"
-}
-
 step "The Debian package"
-packaging/debian/make_deb.sh build/dist-linux dist
+# CPack stages the install under /usr and packs it (packaging/CMakeLists.txt).
+(cd build/dist-linux && cpack -G DEB -B "$source_dir/build/dist-linux/package")
+cp "build/dist-linux/package/fuzeki_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb" dist/
 
 step "The Windows zip"
-zip_stage=build/dist-windows/zip
-cmake --install build/dist-windows --prefix "$zip_stage" --strip
-windows_text README.ja.md >"$zip_stage/README-ja.txt"
-windows_text LICENSE >"$zip_stage/LICENSE.txt"
-zip_folder "$zip_stage" "$source_dir/dist/fuzeki-$version-windows-x86_64.zip"
+# CPack zips the install (src/platform/windows/CMakeLists.txt).
+(cd build/dist-windows && cpack -G ZIP -B "$source_dir/build/dist-windows/package")
+cp "build/dist-windows/package/fuzeki-$version-windows-x86_64.zip" dist/
 
 step "The browser page"
 cp build/dist-web/fuzeki.html "dist/fuzeki-$version.html"
@@ -77,9 +86,14 @@ extension=build/dist-web/extension
 for browser in chromium firefox; do
   if [ -f "$extension/$browser/manifest.json" ]; then
     step "The browser extension for $browser"
-    suffix=zip
-    [ "$browser" = firefox ] && suffix=xpi
-    zip_folder "$extension/$browser" "$source_dir/dist/fuzeki-$version-$browser.$suffix"
+    # Chromium loads the unpacked folder, so the zip makes one; Firefox
+    # reads the .xpi itself, its manifest at the top.
+    if [ "$browser" = firefox ]; then
+      zip_folder "$extension/$browser" "$source_dir/dist/fuzeki-$version-$browser.xpi"
+    else
+      zip_folder "$extension/$browser" "$source_dir/dist/fuzeki-$version-$browser.zip" \
+        "fuzeki-$version-$browser"
+    fi
   fi
 done
 

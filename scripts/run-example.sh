@@ -35,7 +35,7 @@ ensure_packages "${packages[@]}" >&2
 say "building the release preset"
 # Build output goes to standard error: standard output is the record alone.
 cmake --preset release >&2
-cmake --build --preset release -j2 >&2
+cmake --build --preset release >&2
 
 # --- A display for the clipboard --------------------------------------------
 workdir=$(mktemp -d)

@@ -5,16 +5,21 @@
 #   bash scripts/test-release.sh          (as root: it installs into a chroot)
 #
 # - dist/ holds exactly the release files, and sha256sum -c passes there;
+#   beside one file downloaded alone, sha256sum -c --ignore-missing checks it
+#   (as the guides say);
 # - the version: fuzeki --version, the Debian package, the browser page's
 #   foot, fuzeki.exe's version resource, the extension's manifests and every
 #   file name give the project version the build read from CMakeLists.txt;
 # - the Debian package: its fields, its files, lintian (no error), the
-#   AppStream file (appstreamcli validate --no-net) and the launcher;
+#   AppStream file (appstreamcli validate --no-net), the launcher and the
+#   manual pages (man --warnings);
 #   installed with apt-get into a fresh Debian 12 it converts pages byte for
 #   byte as the build tree's program does, and apt-get remove leaves nothing;
 # - fuzeki.exe from the unpacked zip, under Wine on a private X display,
 #   puts a page's record on the clipboard; the texts in the zip are as
-#   Windows shows them (UTF-8 with a byte-order mark, CR LF);
+#   Windows shows them (UTF-8 with a byte-order mark, CR LF), the guide plain
+#   text for Windows (no Markdown, no -o) with the five messages;
+# - the Chromium extension's zip unpacks into one folder;
 # - the browser page from file:// in chromium converts a page;
 # - the source archive holds the sources and no build output, and the
 #   example command runs from it.
@@ -109,6 +114,21 @@ diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) <(ls dist | LC_ALL=C sort
   fail "dist/ does not hold the release files"
 (cd dist && sha256sum -c SHA256SUMS) || fail "sha256sum -c"
 [ "$(wc -l <dist/SHA256SUMS)" -eq $((${#expected[@]} - 1)) ] || fail "SHA256SUMS does not cover every file"
+# One file downloaded beside SHA256SUMS, as the guides tell it: checked with
+# --ignore-missing, which a plain -c cannot do there, and a damaged copy fails.
+one=$work/one-download
+mkdir "$one"
+cp dist/SHA256SUMS "dist/fuzeki-${version}.html" "$one/"
+(cd "$one" && sha256sum -c --ignore-missing SHA256SUMS) >"$work/ignore-missing.txt" ||
+  fail "sha256sum -c --ignore-missing beside one file"
+[ "$(cat "$work/ignore-missing.txt")" = "fuzeki-${version}.html: OK" ] ||
+  fail "sha256sum -c --ignore-missing said: $(cat "$work/ignore-missing.txt")"
+if (cd "$one" && sha256sum -c SHA256SUMS >/dev/null 2>&1); then fail "sha256sum -c passed without the other files"; fi
+printf 'x' >>"$one/fuzeki-${version}.html"
+if (cd "$one" && sha256sum -c --ignore-missing SHA256SUMS >/dev/null 2>&1); then
+  fail "sha256sum -c --ignore-missing passed a damaged file"
+fi
+echo "sha256sum -c --ignore-missing checks one file downloaded alone"
 ls -l dist
 
 step "The version: $version from CMakeLists.txt"
@@ -116,9 +136,12 @@ step "The version: $version from CMakeLists.txt"
 deb=dist/fuzeki_${version}_amd64.deb
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
 grep -qF ">Fuzeki $version</footer>" "dist/fuzeki-${version}.html" || fail "the browser page's foot"
+chromium_folder=fuzeki-${version}-chromium
 for package in dist/*-chromium.zip dist/*-firefox.xpi; do
   [ -f "$package" ] || continue
-  unzip -p "$package" manifest.json | python3 -c '
+  manifest=manifest.json
+  [[ $package == *-chromium.zip ]] && manifest=$chromium_folder/manifest.json
+  unzip -p "$package" "$manifest" | python3 -c '
 import json, sys
 manifest = json.load(sys.stdin)
 version, form = manifest.get("version"), manifest.get("manifest_version")
@@ -171,6 +194,21 @@ if wanted package; then
     fail "the AppStream release"
   echo "lintian:"
   lintian --fail-on error --display-info "$deb" || fail "lintian reports errors"
+  for page in man/man1 man/ja/man1; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$unpacked/usr/share/$page/fuzeki.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man --warnings on $page/fuzeki.1: $warnings"
+  done
+  echo "man --warnings renders both manual pages without a warning"
+fi
+
+if [ -f "dist/fuzeki-${version}-chromium.zip" ] && wanted package; then
+  step "The Chromium extension's zip"
+  names=$(unzip -Z1 "dist/fuzeki-${version}-chromium.zip")
+  if grep -v "^$chromium_folder/" <<<"$names"; then fail "names outside $chromium_folder/"; fi
+  unzip -q "dist/fuzeki-${version}-chromium.zip" -d "$work/chromium"
+  [ "$(ls "$work/chromium")" = "$chromium_folder" ] || fail "unzip makes more than $chromium_folder"
+  [ -f "$work/chromium/$chromium_folder/manifest.json" ] || fail "no manifest.json in $chromium_folder"
+  echo "unzip makes the one folder $chromium_folder ($(wc -l <<<"$names") files)"
 fi
 
 if wanted install; then
@@ -191,6 +229,13 @@ if wanted install; then
     grep -q "^Inst $package " <<<"$plan" || fail "apt-get install would not install $package"
   done
   echo "apt-get install would install $(grep -c '^Inst ' <<<"$plan") packages"
+  # What each line costs, as apt says it before it asks (the figures the
+  # README gives).
+  for recommends in "" --no-install-recommends; do
+    echo "apt-get install $recommends ./$(basename "$deb"):"
+    in_debian_root "$debian_root" apt-get install --assume-no $recommends "/root/$(basename "$deb")" |
+      grep -E 'newly installed|^Need to get|^After this operation' || true
+  done
   # Installed without them: the program must run with what Depends brings
   # alone.
   in_debian_root "$debian_root" apt-get install -y -q --no-install-recommends "/root/$(basename "$deb")"
@@ -237,6 +282,19 @@ if wanted windows; then
     iconv -f UTF-8 -t UTF-8 "$windows/$text" >/dev/null || fail "$text is not UTF-8"
   done
   cmp <(tail -c +4 "$windows/LICENSE.txt" | tr -d '\r') LICENSE || fail "LICENSE.txt is not the licence"
+  # The guide is for Windows alone, as Notepad shows it: no Markdown (headings,
+  # code, tables, emphasis, links), no command line of the Linux program.
+  guide=$windows/README-ja.txt
+  if grep -nE '^#|```|`|^\|.*\||\*\*|\]\(|^[=-]{3,}\r?$' "$guide"; then fail "README-ja.txt holds Markdown"; fi
+  if grep -nE '(^|[^[:alnum:]])-o([^[:alnum:]]|$)|cmake|Linux' "$guide"; then
+    fail "README-ja.txt tells what the Windows program does not do"
+  fi
+  for words in 'プログラムアイコンに HTML ファイルをドラッグ＆ドロップしてください.' \
+    'ファイル指定に誤りがあります.' 'コメントを出力しますか?' '棋譜をクリップボードにコピーしました.' \
+    '正しく処理されませんでした.' SmartScreen LICENSE.txt; do
+    grep -qF "$words" "$guide" || fail "README-ja.txt does not say $words"
+  done
+  echo "README-ja.txt: plain text, $(wc -l <"$guide") lines, the five messages, SmartScreen, the licence"
   file "$windows/fuzeki.exe"
   # The Wine tests' helper, which answers the boxes and reads the clipboard.
   x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN \

@@ -3,8 +3,9 @@
 # and runs every test of that build: the core's tests under node, the web
 # layer's tests, the page's and the extension's tests in Debian's chromium
 # and firefox-esr, driven by playwright-core and puppeteer-core from npm (no
-# browser is downloaded), and web-ext's lint of the Firefox extension. The native programs the tests compare with
-# come from the ci preset's build (build/ci), made first when there is none.
+# browser is downloaded), and web-ext's lint of the Firefox extension. The
+# native programs the tests compare with come from the web-host preset's
+# build (build/web-host), which the web build makes and brings up to date.
 #
 #   scripts/test-web.sh [--build-only | --tests-only] [extra ctest arguments...]
 #
@@ -13,6 +14,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
+# CTest runs one test at a time unless told: as many at once as there are
+# cores, unless CTEST_PARALLEL_LEVEL says otherwise (ninja chooses its own).
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 build() {
   ensure_packages "${CI_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"

@@ -14,17 +14,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 . scripts/lib/packages.sh
+# CTest runs one test at a time unless told: as many at once as there are
+# cores, unless CTEST_PARALLEL_LEVEL says otherwise (ninja chooses its own).
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 build() {
   ensure_packages \
     cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
-    googletest libgtest-dev libgmock-dev python3 \
+    googletest libgtest-dev libgmock-dev python3 librsvg2-bin icoutils \
     wine wine64 libxrender1 libxcursor1 libxi6 libxrandr2 libxcomposite1 libxinerama1 \
-    libxfixes3 libxxf86vm1 xvfb locales
+    libxfixes3 libxxf86vm1 xvfb locales chromium
   # (The cross compiler with its binutils and headers, and the GoogleTest
-  # sources, which the cross build compiles itself; 64-bit Wine, no i386
+  # sources, which the cross build compiles itself; the icon's renderer and
+  # icotool; 64-bit Wine, no i386
   # architecture needed, with the X libraries its display driver loads, a
-  # virtual X server and the locale.)
+  # virtual X server and the locale; chromium, and playwright-core from npm,
+  # save the pages of the saved-page test.)
+  ensure_npm_packages
   ensure_japanese_locale
   cmake --preset windows
   cmake --build --preset windows

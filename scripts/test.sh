@@ -9,6 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
+# CTest runs one test at a time unless told: as many at once as there are
+# cores, unless CTEST_PARALLEL_LEVEL says otherwise (ninja chooses its own).
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 ensure_packages "${CI_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" "${TEST_DATA_PACKAGES[@]}" clang \
   libclang-rt-14-dev clang-format

@@ -5,11 +5,11 @@
 // Target: within 100 ms. Also the page's size, which the game view's reader
 // (tsshogi) adds to.
 //
-//   FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page node bench/web/view_bench.mjs [BUILD_DIR]
+//   FUZEKI_MAKE_PAGE=build/web-host/host/fuzeki_make_page node bench/web/view_bench.mjs [BUILD_DIR]
 //
 // BUILD_DIR is a build of the web preset (default build/web); FUZEKI_MAKE_PAGE
 // names the program that writes the game pages (default: the one the web
-// build's tests use, in build/ci/host). The pages are written to a temporary
+// build's tests use, in build/web-host/host). The pages are written to a temporary
 // folder and removed.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -22,7 +22,7 @@ import { makeGamePage } from '../../tests/platform/web/view_games.mjs';
 const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const BUILD = path.resolve(process.argv[2] || path.join(SOURCE, 'build/web'));
 const PAGE = path.join(BUILD, 'fuzeki.html');
-const MAKE_PAGE = process.env.FUZEKI_MAKE_PAGE || path.join(SOURCE, 'build/ci/host/fuzeki_make_page');
+const MAKE_PAGE = process.env.FUZEKI_MAKE_PAGE || path.join(SOURCE, 'build/web-host/host/fuzeki_make_page');
 const TARGET_MS = 100;
 const RUNS = 15;
 const MOVES = 300;

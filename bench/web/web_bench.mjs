@@ -17,7 +17,7 @@
 //
 // BUILD_DIR is a build of the web preset (default build/web); HOST_BUILD_DIR
 // the native build whose host/ folder holds the native programs, the one the
-// web build's tests use (default build/ci). The pages are written to a
+// web build's tests use (default build/web-host). The pages are written to a
 // temporary folder and removed.
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
@@ -31,7 +31,7 @@ import { launchChromium } from '../../tests/platform/web/chromium.mjs';
 
 const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const BUILD = path.resolve(process.argv[2] || path.join(SOURCE, 'build/web'));
-const HOST = path.join(path.resolve(process.argv[3] || path.join(SOURCE, 'build/ci')), 'host');
+const HOST = path.join(path.resolve(process.argv[3] || path.join(SOURCE, 'build/web-host')), 'host');
 const MB = 1000 * 1000;
 const PAGES = [
   ['positions', 1 * MB],

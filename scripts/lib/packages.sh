@@ -44,8 +44,10 @@ ensure_npm_packages() {
 
 # What every native build needs (libxcb and libXau, found by pkg-config, to
 # serve the X11 clipboard, and libwayland-client to ask the compositor;
-# python3 draws the icon and writes the manual page).
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev libxau-dev libwayland-dev python3)
+# rsvg-convert renders the icon, help2man writes the manual pages; python3
+# runs the end-to-end tests).
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev libxau-dev
+  libwayland-dev librsvg2-bin help2man python3)
 # What the ci preset's build adds: the benchmarks' library.
 CI_PACKAGES=("${BUILD_PACKAGES[@]}" libbenchmark-dev)
 # What the end-to-end tests and the example run need: a private X display,
@@ -53,10 +55,11 @@ CI_PACKAGES=("${BUILD_PACKAGES[@]}" libbenchmark-dev)
 # clipboard back; xclipboard and parcellite take it over), the dialog tool
 # and something to answer it with, strace to slow a run down; for
 # the installed desktop files: the launcher checker, the freedesktop MIME
-# tools and launcher (xdg-mime, gio), an SVG renderer and the manual reader.
+# tools and launcher (xdg-mime, gio), an SVG renderer and the manual reader;
+# the browser that saves the pages of the saved-page tests (Linux and Wine).
 DESKTOP_PACKAGES=(xvfb xauth x11-utils x11-apps parcellite xclip xsel wl-clipboard weston zenity
   xdotool python3 strace desktop-file-utils xdg-utils libglib2.0-bin librsvg2-bin man-db
-  groff-base)
+  groff-base chromium)
 
 # Test data: the word list the encoding tests read (SKK-JISYO.L), and the
 # Japanese locale with the C library's Japanese messages, which the tests of
@@ -75,10 +78,10 @@ WEB_TEST_PACKAGES=(firefox-esr xvfb xauth xclip xdotool x11-apps)
 
 # What scripts/release.sh needs beyond the native build: the Windows cross
 # compiler, the browser edition's compiler and the module its optimiser
-# loads, and the tools that make the packages (the Debian package's
-# dpkg-dev, file and strip; zip for the zip files).
+# loads, and the tools that make the packages (the Windows icon's icotool;
+# the Debian package's dpkg-dev, file and strip; zip for the zip files).
 RELEASE_PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  emscripten node-acorn dpkg-dev file binutils zip gzip)
+  emscripten node-acorn icoutils dpkg-dev file binutils zip gzip)
 # What the release test needs to try them as users would: debootstrap for a
 # fresh Debian 12, lintian and appstream to check the package, unzip, Wine
 # with what its display driver loads and a private X display for the Windows

@@ -26,6 +26,10 @@ enum class FailureKind {
   kBadPositionText,  // a position text that is empty or cut short
   kEmptyComment,     // a comment text is empty
   kCp932AfterMark,   // CP932 text behind the UTF-8 byte-order mark the page starts with
+  // The file a browser saved the page in.
+  kBrokenSingleFile,    // a single-file save (MHTML) whose page cannot be read out of it
+  kBrokenWebArchive,    // a web archive whose page cannot be read out of it
+  kNoMoveInSingleFile,  // a single-file save that holds no move: it keeps no script
   // The record could not be delivered. The platform says why: `platformReason`
   // is its own reason, in its own numbering, the other fields what goes with
   // it, and `attempts` how each way it tried failed.

@@ -20,6 +20,15 @@ constexpr std::array<Sentence, static_cast<std::size_t>(FailureKind::kCount)> kS
     {"a comment text is empty", "コメントの文字列が空です"},
     {"the page starts with a UTF-8 byte-order mark, but its text is Shift_JIS",
      "ページの先頭に UTF-8 の BOM がありますが、本文は Shift_JIS です"},
+    {"the page saved as a single file (MHTML) is damaged or cut short",
+     "1 つのファイル (MHTML) として保存されたページが壊れているか、途中で切れています"},
+    {"the page saved as a web archive is damaged or cut short",
+     "Web アーカイブとして保存されたページが壊れているか、途中で切れています"},
+    {"the page was saved as a single file (MHTML), which keeps no script and so no move: "
+     "save it again as \"Webpage, HTML Only\" or use the browser extension",
+     "ページが 1 つのファイル (MHTML) として保存されていて、スクリプトが残らないため指し手が"
+     "ありません。「ウェブページ、HTML のみ」で保存し直すか、ブラウザーの拡張機能を使って"
+     "ください"},
     {"the record could not be put on the clipboard", "クリップボードに棋譜を書き込めませんでした"},
 }};
 

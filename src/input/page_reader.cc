@@ -71,7 +71,7 @@ void PageReader::HoldUntilSettled(std::string_view line) {
     // `line` settles nothing. Each held line counts with one byte for its
     // end, so that empty lines fill the limit too.
     if (held_.size() + heldEnds_.size() + line.size() + 1 > kMaxHeldBytes) {
-      encoding_ = PageEncoding::Cp932;
+      encoding_ = Unsettled();
       break;
     }
     held_ += line;
@@ -79,7 +79,7 @@ void PageReader::HoldUntilSettled(std::string_view line) {
     // So the line handed out before the held ones stays where it is.
     input_.ReleaseLastLine();
     if (input_.Ended()) {
-      encoding_ = PageEncoding::Cp932;
+      encoding_ = Unsettled();
       return;
     }
     line = input_.ReadLine();

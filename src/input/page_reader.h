@@ -31,12 +31,18 @@ namespace fuzeki {
 // CP932 fails the run (kCp932AfterMark), for such a page is CP932 text
 // that a UTF-8 reading would turn into question marks. Later lines that are
 // not UTF-8 are converted as any UTF-8 page's are.
+//
+// A hint, the encoding named by the file the page was saved in, settles what
+// the bytes leave open: a page that is UTF-8 by its hint is UTF-8, not CP932,
+// where the lines held back run out or overflow. It never outweighs a line
+// that settles the page, so a wrong hint changes nothing there.
 class PageReader {
  public:
   static constexpr std::size_t kMaxHeldBytes = 1024 * 1024;
 
-  PageReader(TextInput& input, const CodePageConverter& converter)
-      : input_(input), utf8_(converter) {}
+  PageReader(TextInput& input, const CodePageConverter& converter,
+             PageEncoding hint = PageEncoding::Undecided)
+      : input_(input), utf8_(converter), hint_(hint) {}
 
   // True once the input has ended and every line held back was handed out.
   bool Ended() { return passThrough_ ? input_.Ended() : EndedInAnyState(); }
@@ -64,6 +70,10 @@ class PageReader {
   void Start();
   // Weighs `line` of a page that began with a mark, see above.
   void ConfirmMark(std::string_view line);
+  // What a page is that no line has settled.
+  PageEncoding Unsettled() const {
+    return hint_ == PageEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::Cp932;
+  }
   bool Queued() const { return nextHeld_ < heldEnds_.size() || settlingLinePending_; }
   // Holds `line`, which settles nothing, and reads on, holding every line,
   // until the page is settled; the line that settles it stays in the input.
@@ -77,6 +87,7 @@ class PageReader {
 
   TextInput& input_;
   Utf8LineConverter utf8_;
+  PageEncoding hint_;
   PageEncoding encoding_ = PageEncoding::Undecided;
   // Set once a CP932 page has nothing queued: the input's lines are the
   // page's lines from then on, and so are its line numbers.

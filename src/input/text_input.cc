@@ -1,36 +1,17 @@
 #include "input/text_input.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <new>
+
+#include "input/line_break.h"
 
 namespace fuzeki {
 
 namespace {
 constexpr char kCtrlZ = '\x1A';
-}
-
-TextInput::LineBuffer::~LineBuffer() { std::free(data_); }
-
-void TextInput::LineBuffer::Append(const char* begin, const char* end) {
-  const std::size_t count = static_cast<std::size_t>(end - begin);
-  if (count == 0) return;
-  if (capacity_ - size_ < count) {
-    std::size_t capacity = capacity_ < 256 ? 256 : capacity_;
-    while (capacity - size_ < count) {
-      if (capacity > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-      capacity *= 2;
-    }
-    void* grown = std::realloc(data_, capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    data_ = static_cast<char*>(grown);
-    capacity_ = capacity;
-  }
-  std::memcpy(data_ + size_, begin, count);
-  size_ += count;
-}
+// A line this long or shorter is looked through once for CR and LF.
+constexpr std::size_t kShortLine = 320;
+}  // namespace
 
 TextInput::TextInput(ByteSource& source, std::size_t bufferSize)
     : source_(source), bufferSize_(bufferSize == 0 ? 1 : bufferSize) {}
@@ -96,6 +77,19 @@ std::string_view TextInput::ReadLine() {
   while (Fill()) {
     const char* begin = buffers_[current_].data() + position_;
     const char* end = buffers_[current_].data() + length_;
+    if (!started) {
+      // Most lines are short: their first bytes are looked through once for
+      // both marks. Beyond them, two searches of the system's for LF and CR
+      // are faster than one pass of ours.
+      const char* const mark =
+          FindCrOrLf(begin, begin + std::min<std::size_t>(kShortLine, end - begin));
+      const bool lf = mark != nullptr && *mark == '\n';
+      if (lf || (mark != nullptr && mark + 1 != end && mark[1] == '\n')) {
+        position_ = static_cast<std::size_t>(mark + (lf ? 1 : 2) - buffers_[current_].data());
+        lineBuffer_[slot] = current_;
+        return {begin, static_cast<std::size_t>(mark - begin)};
+      }
+    }
     const char* lf =
         static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
     if (lf != nullptr) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/growing_bytes.h"
 #include "input/byte_source.h"
 
 namespace fuzeki {
@@ -49,24 +50,10 @@ class TextInput {
   void Close() { source_.Close(); }
 
  private:
-  // A growing byte buffer. It grows with realloc, which moves a large block
-  // without copying it where the system can, so a line of hundreds of
-  // megabytes is never held twice while it grows.
-  class LineBuffer {
+  // A line that is not handed out in place: kept as it is put together.
+  class LineBuffer : public GrowingBytes {
    public:
-    LineBuffer() = default;
-    LineBuffer(const LineBuffer&) = delete;
-    LineBuffer& operator=(const LineBuffer&) = delete;
-    ~LineBuffer();
-
-    void Clear() { size_ = 0; }
-    void Append(const char* begin, const char* end);
-    std::string_view View() const { return {data_, size_}; }
-
-   private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    LineBuffer() : GrowingBytes(256) {}
   };
 
   // Makes unread data available, refilling when the current read buffer is

@@ -1,7 +1,6 @@
 #include "page/scan.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "page/move_entry.h"
@@ -11,26 +10,20 @@ namespace fuzeki {
 
 namespace {
 
-// Which player line, if any, `line` is: one holding "<B>先手：" anywhere is
-// the first player's, else one holding "<B>後手：" the second's. One pass over
-// the line looks at every "<B>", found by its rare "B" rather than by the
-// "<" that markup is full of.
+// Which player line, if any, `line` is: one holding "<B>先手：" or "<b>先手："
+// anywhere is the first player's, else one holding "<B>後手：" or "<b>後手："
+// the second's. One pass over the line looks at every "手：", which is rare in
+// markup and ends both keys.
 std::optional<Side> PlayerLineSide(std::string_view line) {
-  constexpr std::string_view kBold = "<B>";
-  static_assert(kSenteLineTest.substr(0, 3) == kBold && kGoteLineTest.substr(0, 3) == kBold);
+  constexpr std::size_t kMarkAndHead = 3 + 2;  // "<B>" and the key's first character
   bool gote = false;
-  const char* const begin = line.data();
-  const char* const end = begin + line.size();
-  const char* p = begin + std::min<std::size_t>(1, line.size());
-  while (p < end) {
-    const void* b = std::memchr(p, 'B', static_cast<std::size_t>(end - p));
-    if (b == nullptr) break;
-    const char* const at = static_cast<const char*>(b) - 1;  // where "<B>" would start
-    p = at + 2;
-    if (at[0] != '<' || p == end || *p != '>') continue;
-    const std::string_view rest(at, static_cast<std::size_t>(end - at));
-    if (rest.starts_with(kSenteLineTest)) return Side::First;
-    gote = gote || rest.starts_with(kGoteLineTest);
+  for (std::size_t at = line.find(kPlayerKeyTail, kMarkAndHead); at != std::string_view::npos;
+       at = line.find(kPlayerKeyTail, at + 1)) {
+    const std::string_view mark = line.substr(at - kMarkAndHead, 3);
+    if (mark != kBoldMarks[0] && mark != kBoldMarks[1]) continue;
+    const std::string_view head = line.substr(at - 2, 2);
+    if (head == kSenteKey.substr(0, 2)) return Side::First;
+    gote = gote || head == kGoteKey.substr(0, 2);
   }
   if (gote) return Side::Second;
   return std::nullopt;
@@ -54,10 +47,18 @@ void PageScan::ScanLine(std::string_view line) {
   }
 }
 
+GameSummary PageScan::Summary() const {
+  // A player line's text begins with its key, or is empty.
+  const auto name = [](std::string_view line, std::string_view key) {
+    return std::string(line.starts_with(key) ? line.substr(key.size()) : line);
+  };
+  return {name(record_.senteLine, kSenteKey), name(record_.goteLine, kGoteKey), record_.moves};
+}
+
 void PageScan::HandlePlayerLine(std::string_view line, Side side) {
   const std::string_view key = side == Side::First ? kSenteKey : kGoteKey;
   const std::string_view rest = line.substr(line.find(key));
-  const std::size_t end = rest.find(kPlayerTextEnd);
+  const std::size_t end = std::min(rest.find(kPlayerTextEnds[0]), rest.find(kPlayerTextEnds[1]));
   std::string& target = side == Side::First ? record_.senteLine : record_.goteLine;
   target.assign(end == std::string_view::npos ? std::string_view() : rest.substr(0, end));
 }

@@ -31,6 +31,8 @@ class PageScan {
   void HandlePlayerLine(std::string_view line, Side side);
 
   const GameRecord& Record() const { return record_; }
+  // The players and the number of moves of the record so far.
+  GameSummary Summary() const;
   // Hands the record over; the scan is done with it.
   GameRecord TakeRecord() { return std::move(record_); }
 

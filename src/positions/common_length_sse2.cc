@@ -17,14 +17,20 @@ unsigned EqualBytes(const char* a, const char* b) {
 
 std::size_t CommonLength(const char* a, const char* b, std::size_t size) {
   std::size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
-    const unsigned equal = EqualBytes(a + i, b + i) | EqualBytes(a + i + 16, b + i + 16) << 16;
-    if (equal != 0xFFFFFFFFu) return i + static_cast<std::size_t>(std::countr_one(equal));
+  // Texts mostly agree for a hundred bytes and more, so 64 bytes are asked
+  // at a time, with one test, and only a block that differs is looked into.
+  for (; i + 64 <= size; i += 64) {
+    const auto equal = [&](std::size_t at) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + at)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + at)));
+    };
+    const __m128i all =
+        _mm_and_si128(_mm_and_si128(equal(0), equal(16)), _mm_and_si128(equal(32), equal(48)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) break;
   }
-  if (i + 16 <= size) {
+  for (; i + 16 <= size; i += 16) {
     const unsigned equal = EqualBytes(a + i, b + i);
     if (equal != 0xFFFFu) return i + static_cast<std::size_t>(std::countr_one(equal));
-    i += 16;
   }
   return i + PortableCommonLength(a + i, b + i, size - i);
 }

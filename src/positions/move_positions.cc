@@ -7,6 +7,7 @@
 #include "positions/decode_position.h"
 #include "positions/find_move_origin.h"
 #include "positions/position_fields.h"
+#include "positions/zero_fields.h"
 
 namespace fuzeki {
 namespace {
@@ -32,6 +33,19 @@ bool Comparable(std::string_view text) {
 // byte of a "+|", which is removed.
 bool ClosesField(const char* p) { return *p == '|' && p[-1] != '+'; }
 
+// The value of a field of nothing but digits, at most nine of them, which
+// is what ReadInteger and BoardFieldValue give for it: read here without
+// either, as most fields are one or two digits; -1 for any other field.
+std::int32_t PlainDigitsValue(const char* begin, const char* end) {
+  if (end - begin > 9) return -1;
+  std::int32_t value = 0;
+  for (const char* p = begin; p != end; ++p) {
+    if (*p < '0' || *p > '9') return -1;
+    value = value * 10 + (*p - '0');
+  }
+  return value;
+}
+
 // Reads the field that starts at `begin` up to the "|" that closes it and
 // returns that "|"; nullptr when the text ends first or holds a byte that
 // is not plain. Throws for a rejected number, as decoding the text whole
@@ -40,6 +54,8 @@ const char* ReadField(const char* begin, const char* end, bool board, std::int32
   const char* p = begin;
   while (p != end && IsPlainByte(*p) && !ClosesField(p)) ++p;
   if (p == end || *p != '|') return nullptr;
+  value = PlainDigitsValue(begin, p);
+  if (value >= 0) return p;
   const std::string_view field(begin, static_cast<std::size_t>(p - begin));
   if (board) {
     value = BoardFieldValue(field);  // "+" and "|" are no digits
@@ -95,19 +111,21 @@ MoveOrigin MovePositions::Next(std::string_view positionText) {
   return origin;
 }
 
+MovePositions::Kept::Kept() : text(kMostKeptBytes + kZeroFieldsSlack), fields(kMostKeptBytes) {}
+
 bool MovePositions::ReadChanges(std::string_view text) {
   if (!keptValid_ || !Comparable(text)) return false;
   const Kept& last = kept_[last_];
   Kept& next = kept_[last_ ^ 1];
-  const auto oldField = [&last](std::size_t offset) {
-    return static_cast<unsigned char>(last.fields[offset]);
-  };
-  const char* const t = text.data();
-  const std::size_t n = text.size();
+  const std::uint8_t* const oldFields = last.fields.data();
+  std::uint8_t* const newFields = next.fields.data();
+  // From here on `text` is read as it is kept, in the other slot.
+  const std::size_t n = CopyWithoutZeroFields(text, next.text.data());
+  const char* const t = next.text.data();
   const char* const o = last.text.data();
-  const std::size_t m = last.text.size();
+  const std::size_t m = last.size;
   changes_.clear();
-  next.fields.assign(1, '\0');
+  newFields[0] = 0;
 
   // Both texts are read from their second byte, and from the "|" closing a
   // field on, a run of equal bytes holds the same fields in both, closed by
@@ -124,29 +142,29 @@ bool MovePositions::ReadChanges(std::string_view text) {
             ? m
             : oldStart + CommonLength(t + newStart, o + oldStart, std::min(n - newStart, rest));
     if (equalEnd == m) {  // every field left is among the equal bytes
-      next.fields.append(last.fields, oldStart, m - oldStart);
-      next.text.assign(t, newStart + (m - oldStart));
+      std::memcpy(newFields + newStart, oldFields + oldStart, rest);
+      next.size = newStart + rest;
       return true;
     }
     // Fields before the one holding the first different byte keep their
     // values; they only move.
-    const unsigned field = oldField(equalEnd);
+    const std::uint8_t field = oldFields[equalEnd];
     std::size_t fieldStart = equalEnd;
-    while (fieldStart > oldStart && oldField(fieldStart - 1) == field) --fieldStart;
-    next.fields.append(last.fields, oldStart, fieldStart - oldStart);
-    const char* const begin = t + newStart + (fieldStart - oldStart);
+    while (fieldStart > oldStart && oldFields[fieldStart - 1] == field) --fieldStart;
+    std::memcpy(newFields + newStart, oldFields + oldStart, fieldStart - oldStart);
+    const std::size_t begin = newStart + (fieldStart - oldStart);
     oldStart = equalEnd;
-    while (oldStart < m && oldField(oldStart) == field) ++oldStart;  // past its "|"
+    while (oldStart < m && oldFields[oldStart] == field) ++oldStart;  // past its "|"
 
     // That field, read from `text`.
     std::int32_t value = 0;
-    const char* const bar = ReadField(begin, t + n, field < kBoardFields, value);
+    const char* const bar = ReadField(t + begin, t + n, field < kBoardFields, value);
     if (bar == nullptr) return false;
     changes_.push_back({field, value});
-    next.fields.append(static_cast<std::size_t>(bar + 1 - begin), static_cast<char>(field));
     newStart = static_cast<std::size_t>(bar + 1 - t);
-    if (field + 1 == kPositionFields) {
-      next.text.assign(t, newStart);
+    std::memset(newFields + begin, field, newStart - begin);
+    if (field + 1u == kPositionFields) {
+      next.size = newStart;
       return true;
     }
   }
@@ -162,16 +180,18 @@ void MovePositions::Keep(std::string_view text) {
   keptValid_ = false;
   if (!Comparable(text)) return;
   Kept& kept = kept_[last_];
-  kept.fields.assign(1, '\0');  // the first byte, dropped, belongs to none
+  const std::size_t n = CopyWithoutZeroFields(text, kept.text.data());
+  const char* const t = kept.text.data();
+  kept.fields[0] = 0;  // the first byte, dropped, belongs to none
   std::size_t field = 0;
   std::size_t i = 1;
-  for (; i < text.size() && field < kPositionFields; ++i) {
-    if (!IsPlainByte(text[i])) return;
-    kept.fields.push_back(static_cast<char>(field));
-    field += ClosesField(&text[i]);
+  for (; i < n && field < kPositionFields; ++i) {
+    if (!IsPlainByte(t[i])) return;
+    kept.fields[i] = static_cast<std::uint8_t>(field);
+    field += ClosesField(&t[i]);
   }
   if (field < kPositionFields) return;
-  kept.text.assign(text.substr(0, i));
+  kept.size = i;
   keptValid_ = true;
 }
 

@@ -15,12 +15,15 @@ namespace fuzeki {
 
 // Gives, text by text, what DecodePosition and FindMoveOrigin give: the same
 // values, the same failures. The position text of a move differs from the
-// one before it in a few fields only, so the last text is kept with where
-// each of its fields ends, and of a new text only the fields whose bytes
-// changed are read; the bytes in between are compared, not decoded, and the
-// origin is looked for among the changed fields alone. Texts holding bytes
-// of double-byte characters or NUL before their last field, starting with
-// "+|" or longer than a few kilobytes are decoded whole every time.
+// one before it in a few fields only, so the last text is kept with the
+// field each of its bytes belongs to, and of a new text only the fields
+// whose bytes changed are read; the bytes in between are compared, not
+// decoded, and the origin is looked for among the changed fields alone.
+// Pages write an empty field now as "" and now as "0": both texts are
+// compared with every field that is a lone "0" written empty, so that a
+// change of spelling is no change. Texts holding bytes of double-byte
+// characters or NUL before their last field, starting with "+|" or longer
+// than a few kilobytes are decoded whole every time.
 class MovePositions {
  public:
   // A start-marker entry: the position the text gives becomes the one
@@ -40,11 +43,14 @@ class MovePositions {
 
  private:
   // A text as it is kept: up to and including the "|" that closes its last
-  // field, and for each of its bytes the number of the field (from 0) it
-  // belongs to, its closing "|" included.
+  // field, every field that is a lone "0" left empty, and for each of its
+  // bytes the number of the field (from 0) it belongs to, its closing "|"
+  // included. Both buffers are allocated once, as large as a text is kept.
   struct Kept {
-    std::string text;
-    std::string fields;
+    Kept();
+    std::vector<char> text;
+    std::vector<std::uint8_t> fields;
+    std::size_t size = 0;  // of the text
   };
   struct Change {
     std::size_t field;

@@ -1,70 +1,90 @@
 #include "record/move_text.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace fuzeki {
 namespace {
 
-// CP932, every one of them two bytes.
-constexpr std::array<std::string_view, 2> kSideMarks = {"\x81\xA3", "\x81\xA2"};  // ▲ △
-constexpr std::array<std::string_view, 9> kDigits = {                             // １ to ９
-    "\x82\x50", "\x82\x51", "\x82\x52", "\x82\x53", "\x82\x54",
-    "\x82\x55", "\x82\x56", "\x82\x57", "\x82\x58"};
-constexpr std::array<std::string_view, 9> kNumerals = {  // 一 to 九
-    "\x88\xEA", "\x93\xF1", "\x8E\x4F", "\x8E\x6C", "\x8C\xDC",
-    "\x98\x5A", "\x8E\xB5", "\x94\xAA", "\x8B\xE3"};
-constexpr std::string_view kSame = "\x93\xAF";             // 同
-constexpr std::string_view kFullWidthBlank = "\x81\x40";   // "　"
-constexpr std::string_view kPromote = "\x90\xAC";          // 成
-constexpr std::string_view kDecline = "\x95\x73\x90\xAC";  // 不成
-constexpr std::string_view kDeclineOld = "\x90\xB6";       // 生
-constexpr std::string_view kDrop = "\x91\xC5";             // 打
+// A double-byte CP932 character as the number its two bytes make. The names
+// a move text is read for are one or two such characters, tried in turn:
+// compared as numbers, a name tried costs a compare, where comparing bytes
+// cost a call to memcmp a name.
+using Char = std::uint16_t;
+
+constexpr Char CharOf(std::string_view twoBytes) {
+  return static_cast<Char>(static_cast<unsigned char>(twoBytes[0]) << 8 |
+                           static_cast<unsigned char>(twoBytes[1]));
+}
+
+// The character at byte `i` of `text`; 0, which is no name, when the text
+// ends before it does.
+constexpr Char CharAt(std::string_view text, std::size_t i) {
+  return text.size() < i + 2 ? 0 : CharOf(text.substr(i, 2));
+}
+
+constexpr std::array<Char, 2> kSideMarks = {0x81A3, 0x81A2};  // ▲ △
+constexpr Char kFirstDigit = 0x8250;                          // １, up to ９ at 0x8258
+constexpr std::array<Char, 9> kNumerals = {                   // 一 to 九
+    0x88EA, 0x93F1, 0x8E4F, 0x8E6C, 0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
+// Written into the record as well.
+constexpr std::string_view kSame = "\x93\xAF";            // 同
+constexpr std::string_view kFullWidthBlank = "\x81\x40";  // "　"
+constexpr std::string_view kPromote = "\x90\xAC";         // 成
+constexpr std::string_view kDrop = "\x91\xC5";            // 打
+constexpr Char kDecline = 0x9573;                         // 不, before 成
+constexpr Char kDeclineOld = 0x90B6;                      // 生
 
 struct PieceName {
-  std::string_view page;
+  Char first;
+  Char second;  // 0 for a name of one character
   std::string_view kif;
 };
 
 // The three promoted pieces spelt with 成 come first, so that the longest
 // name is the one taken.
 constexpr std::array<PieceName, 19> kPieces = {{
-    {"\x90\xAC\x8D\x81", "\x90\xAC\x8D\x81"},  // 成香
-    {"\x90\xAC\x8C\x6A", "\x90\xAC\x8C\x6A"},  // 成桂
-    {"\x90\xAC\x8B\xE2", "\x90\xAC\x8B\xE2"},  // 成銀
-    {"\x95\xE0", "\x95\xE0"},                  // 歩
-    {"\x8D\x81", "\x8D\x81"},                  // 香
-    {"\x8C\x6A", "\x8C\x6A"},                  // 桂
-    {"\x8B\xE2", "\x8B\xE2"},                  // 銀
-    {"\x8B\xE0", "\x8B\xE0"},                  // 金
-    {"\x8A\x70", "\x8A\x70"},                  // 角
-    {"\x94\xF2", "\x94\xF2"},                  // 飛
-    {"\x8B\xCA", "\x8B\xCA"},                  // 玉
-    {"\x89\xA4", "\x8B\xCA"},                  // 王 as 玉
-    {"\x82\xC6", "\x82\xC6"},                  // と
-    {"\x94\x6E", "\x94\x6E"},                  // 馬
-    {"\x97\xB4", "\x97\xB4"},                  // 龍
-    {"\x97\xB3", "\x97\xB4"},                  // 竜 as 龍
-    {"\x88\xC7", "\x90\xAC\x8D\x81"},          // 杏 as 成香
-    {"\x8C\x5C", "\x90\xAC\x8C\x6A"},          // 圭 as 成桂
-    {"\x91\x53", "\x90\xAC\x8B\xE2"},          // 全 as 成銀
+    {0x90AC, 0x8D81, "\x90\xAC\x8D\x81"},  // 成香
+    {0x90AC, 0x8C6A, "\x90\xAC\x8C\x6A"},  // 成桂
+    {0x90AC, 0x8BE2, "\x90\xAC\x8B\xE2"},  // 成銀
+    {0x95E0, 0, "\x95\xE0"},               // 歩
+    {0x8D81, 0, "\x8D\x81"},               // 香
+    {0x8C6A, 0, "\x8C\x6A"},               // 桂
+    {0x8BE2, 0, "\x8B\xE2"},               // 銀
+    {0x8BE0, 0, "\x8B\xE0"},               // 金
+    {0x8A70, 0, "\x8A\x70"},               // 角
+    {0x94F2, 0, "\x94\xF2"},               // 飛
+    {0x8BCA, 0, "\x8B\xCA"},               // 玉
+    {0x89A4, 0, "\x8B\xCA"},               // 王 as 玉
+    {0x82C6, 0, "\x82\xC6"},               // と
+    {0x946E, 0, "\x94\x6E"},               // 馬
+    {0x97B4, 0, "\x97\xB4"},               // 龍
+    {0x97B3, 0, "\x97\xB4"},               // 竜 as 龍
+    {0x88C7, 0, "\x90\xAC\x8D\x81"},       // 杏 as 成香
+    {0x8C5C, 0, "\x90\xAC\x8C\x6A"},       // 圭 as 成桂
+    {0x9153, 0, "\x90\xAC\x8B\xE2"},       // 全 as 成銀
 }};
 
 // 右 左 直 上 引 寄 行 入
-constexpr std::array<std::string_view, 8> kWords = {"\x89\x45", "\x8D\xB6", "\x92\xBC", "\x8F\xE3",
-                                                    "\x88\xF8", "\x8A\xF1", "\x8D\x73", "\x93\xFC"};
+constexpr std::array<Char, 8> kWords = {0x8945, 0x8DB6, 0x92BC, 0x8FE3,
+                                        0x88F8, 0x8AF1, 0x8D73, 0x93FC};
 
-// Takes `prefix` off the front of `text` when it is there.
-bool Take(std::string_view& text, std::string_view prefix) {
-  if (!text.starts_with(prefix)) return false;
-  text.remove_prefix(prefix.size());
+// Takes the character `c` off the front of `text` when it is there.
+bool Take(std::string_view& text, Char c) {
+  if (CharAt(text, 0) != c) return false;
+  text.remove_prefix(2);
   return true;
 }
 
 template <std::size_t N>
-bool TakeAny(std::string_view& text, const std::array<std::string_view, N>& prefixes) {
-  for (const std::string_view prefix : prefixes) {
-    if (Take(text, prefix)) return true;
+bool TakeAny(std::string_view& text, const std::array<Char, N>& chars) {
+  const Char first = CharAt(text, 0);
+  for (const Char c : chars) {
+    if (first == c) {
+      text.remove_prefix(2);
+      return true;
+    }
   }
   return false;
 }
@@ -80,17 +100,25 @@ struct Move {
 std::optional<Move> ReadMove(std::string_view text) {
   Move move;
   const std::string_view whole = text;
-  if (TakeAny(text, kDigits)) {
+  if (const Char digit = CharAt(text, 0); digit >= kFirstDigit && digit < kFirstDigit + 9) {
+    text.remove_prefix(2);
     if (!TakeAny(text, kNumerals)) return std::nullopt;
     move.destination = whole.substr(0, whole.size() - text.size());
-  } else if (Take(text, kSame)) {
-    while (Take(text, " ") || Take(text, kFullWidthBlank)) {
+  } else if (Take(text, CharOf(kSame))) {
+    for (;;) {
+      if (text.starts_with(' ')) {
+        text.remove_prefix(1);
+      } else if (!Take(text, CharOf(kFullWidthBlank))) {
+        break;
+      }
     }
   } else {
     return std::nullopt;
   }
+  const Char first = CharAt(text, 0);
   for (const PieceName& name : kPieces) {
-    if (Take(text, name.page)) {
+    if (first == name.first && (name.second == 0 || CharAt(text, 2) == name.second)) {
+      text.remove_prefix(name.second == 0 ? 2 : 4);
       move.piece = name.kif;
       break;
     }
@@ -98,9 +126,15 @@ std::optional<Move> ReadMove(std::string_view text) {
   if (move.piece.empty()) return std::nullopt;
   while (TakeAny(text, kWords)) {
   }
-  move.promote = Take(text, kPromote);
-  move.drop = !move.promote && Take(text, kDrop);
-  if (!move.promote && !move.drop && !Take(text, kDecline)) Take(text, kDeclineOld);
+  move.promote = Take(text, CharOf(kPromote));
+  move.drop = !move.promote && Take(text, CharOf(kDrop));
+  if (!move.promote && !move.drop) {
+    if (CharAt(text, 0) == kDecline && CharAt(text, 2) == CharOf(kPromote)) {
+      text.remove_prefix(4);
+    } else {
+      Take(text, kDeclineOld);
+    }
+  }
   if (!text.empty()) return std::nullopt;
   return move;
 }

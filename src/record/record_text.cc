@@ -21,6 +21,7 @@ void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view mo
   AppendPlainMoveText(moveText, origin.fromHand, lines);
   lines.append(origin.text);
   lines.append(kCrLf);
+  if (!origin.text.empty() || origin.fromHand) ++record.moves;
 }
 
 void AttachComment(std::string_view comment, GameRecord& record) {

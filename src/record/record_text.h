@@ -22,7 +22,8 @@ inline constexpr std::string_view kHandicapKey = "\x8E\xE8\x8D\x87\x8A\x84\x81\x
 
 // Appends `number` as "%4d", a blank, the page's move text in plain KIF
 // (AppendPlainMoveText, told whether the piece came from a hand), the
-// origin's text and CR LF to the record's move lines.
+// origin's text and CR LF to the record's move lines. A line with an origin
+// counts as one of the record's moves.
 void AppendMoveLine(GameRecord& record, std::int32_t number, std::string_view moveText,
                     const MoveOrigin& origin);
 

@@ -10,6 +10,7 @@
 
 #include "common/code_page.h"
 #include "common/errors.h"
+#include "common/game_record.h"
 #include "common/message_box.h"
 #include "input/byte_source.h"
 
@@ -42,6 +43,10 @@ class Platform : public MessageBoxes {
   // once it is there. Throws when that cannot be confirmed; nothing it
   // started writes the clipboard after that.
   virtual void DeliverRecord(std::string_view cp932) = 0;
+
+  // Told which game the record is once it is delivered, right before the
+  // confirmation box, for a system that says it beside the box.
+  virtual void ReportRecord(const GameSummary& game) = 0;
 
   // Told why the run failed, right before the warning box. Puts the reason
   // where the user can read it, if the system has such a place; never throws

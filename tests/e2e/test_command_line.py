@@ -185,7 +185,7 @@ class CommandLineTest(unittest.TestCase):
                 env.update(variables)
                 help_run = subprocess.run([FUZEKI, "--help"], capture_output=True, env=env,
                                           timeout=TIMEOUT)
-                self.assertTrue(help_run.stdout.startswith("使い方: fuzeki".encode()))
+                self.assertTrue(help_run.stdout.startswith("使用法: fuzeki".encode()))
                 bogus = subprocess.run([FUZEKI, "--bogus"], capture_output=True, env=env,
                                        timeout=TIMEOUT)
                 self.assertEqual((bogus.returncode, bogus.stderr),

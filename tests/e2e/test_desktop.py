@@ -11,7 +11,7 @@ Usage: FUZEKI_BUILD_DIR=/path/to/build python3 test_desktop.py [-v] [TestClass]
 """
 
 import configparser
-import importlib.util
+import gzip
 import os
 import re
 import struct
@@ -25,16 +25,8 @@ from support.end_to_end import DATA, SENTINEL, DialogAnswering, EndToEndTest, ex
 from support.waiting import TIMEOUT, parent_of, still_running, wait_until
 
 HERE = Path(__file__).resolve().parent
-SOURCE = HERE.parent.parent
 BUILD = os.environ.get("FUZEKI_BUILD_DIR", "")
 PAGE = str(DATA / "with_comments.html")
-
-
-def load_script(name):
-    found = importlib.util.spec_from_file_location(name, SOURCE / "packaging" / f"{name}.py")
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
 
 
 def install(prefix):
@@ -145,25 +137,13 @@ class InstalledFilesTest(InstalledTest):
         # page where no default is set (see DefaultOpenerTest).
         self.assertNotIn("MimeType", entry)
 
-    def test_icon_in_every_size_from_the_windows_icons_drawing(self):
+    def test_icon_in_every_size(self):
         icons = self.share / "icons" / "hicolor"
-        for size in (48, 128, 256):
+        for size in (16, 48, 128, 256):
             with self.subTest(size=size):
                 width, height, _ = read_png((icons / f"{size}x{size}" / "apps" /
                                              "fuzeki.png").read_bytes())
                 self.assertEqual((width, height), (size, size))
-        # The Windows icon's largest image is a PNG of the same drawing.
-        windows_icon = Path(self.temp.name) / "fuzeki.ico"
-        subprocess.run(["python3", str(SOURCE / "packaging" / "make_icon.py"), str(windows_icon)],
-                       check=True, timeout=300)
-        data = windows_icon.read_bytes()
-        count = struct.unpack("<H", data[4:6])[0]
-        images = {}
-        for index in range(count):
-            side, _, _, _, _, _, length, offset = struct.unpack(
-                "<BBBBHHII", data[6 + 16 * index:22 + 16 * index])
-            images[side or 256] = data[offset:offset + length]
-        self.assertEqual(images[256], (icons / "256x256" / "apps" / "fuzeki.png").read_bytes())
 
     def test_scalable_icon_draws_the_same_picture(self):
         svg = self.share / "icons" / "hicolor" / "scalable" / "apps" / "fuzeki.svg"
@@ -187,9 +167,8 @@ class InstalledFilesTest(InstalledTest):
                               capture_output=True, text=True, env=env, timeout=TIMEOUT).stdout
 
     def test_manual_pages_say_what_help_says(self):
-        make_man = load_script("make_man")
         squeeze = lambda text: re.sub(r"\s+", "", text)
-        for language, page in (("en", "man/man1/fuzeki.1"), ("ja", "man/ja/man1/fuzeki.1")):
+        for language, page in (("en", "man/man1/fuzeki.1.gz"), ("ja", "man/ja/man1/fuzeki.1.gz")):
             with self.subTest(language=language):
                 shown = subprocess.run(["man", "-l", str(self.share / page)], capture_output=True,
                                        text=True, timeout=TIMEOUT,
@@ -197,18 +176,22 @@ class InstalledFilesTest(InstalledTest):
                                                 MAN_KEEP_FORMATTING="", PAGER="cat"))
                 self.assertEqual((shown.returncode, shown.stderr), (0, ""))
                 self.assertTrue(all(len(line) <= 80 for line in shown.stdout.splitlines()))
-                usage, summary, sections = make_man.parse(self.help_text(language))
-                texts = [usage, summary.rstrip(".。")]
-                for _, entries in sections:
-                    for entry in entries:
-                        texts += [entry] if isinstance(entry, str) else list(entry)
-                self.assertGreater(len(texts), 12)
+                # Every line of the help, as the page shows it: the usage line
+                # as the synopsis, the headings of the option sections as
+                # the page's own.
+                usage, *lines = self.help_text(language).splitlines()
+                texts = [usage.split(": ", 1)[1]]
+                texts += [line for line in lines if line.strip() and
+                          not (line.endswith(":") and not line.startswith(" ") and
+                               line.split(":")[0] in ("Options", "オプション"))]
+                self.assertGreater(len(texts), 40)
                 for text in texts:
                     self.assertIn(squeeze(text), squeeze(shown.stdout))
-        english = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z",
-                                  str(self.share / "man/man1/fuzeki.1")],
-                                 capture_output=True, text=True, timeout=TIMEOUT)
-        self.assertEqual((english.returncode, english.stderr), (0, ""))
+        english = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z"],
+                                 input=gzip.decompress((self.share / "man/man1/fuzeki.1.gz")
+                                                       .read_bytes()),
+                                 capture_output=True, timeout=TIMEOUT)
+        self.assertEqual((english.returncode, english.stderr), (0, b""))
 
 
 class DefaultOpenerTest(InstalledTest):
@@ -300,7 +283,7 @@ class LauncherTest(DialogAnswering, EndToEndTest):
         self.assertEqual(Path(f"/proc/{parent}/cmdline").read_bytes().split(b"\0")[1:-1],
                          [PAGE.encode()])
         self.answer_dialog(*self.QUESTION, self.YES)
-        self.answer_dialog(*self.COPIED, self.OK)
+        self.answer_dialog(*self.COPIED, self.OK, "練習 一郎 vs 試験 花子, 8 moves")
         # The launched program ends; the process it leaves to serve the
         # clipboard (in a session of its own) stays, by design.
         self.assertTrue(wait_until(lambda: not still_running(parent)), "the program does not end")

@@ -23,9 +23,10 @@ from pathlib import Path
 from support.end_to_end import (BAD_NUMBER_ON_LINE_3, CANNOT_OPEN, COPIED, DATA, EXAMPLES, FAILED,
                                 FUZEKI, HELP_POINTER, NO_DISPLAY, NO_MOVES, NOT_WRITTEN, PROMPT,
                                 SENTINEL, SHORT_DEADLINES, WRONG_ARGUMENT, DialogAnswering,
-                                EndToEndTest, Run, StreamReader, expected_record, reason)
+                                EndToEndTest, Run, StreamReader, command_name, expected_record,
+                                reason)
 from support.private_x import MARK_VARIABLE, stop_with_parent
-from support.waiting import TIMEOUT, wait_until
+from support.waiting import TIMEOUT, still_running, wait_until
 
 
 class TerminalRunTest(EndToEndTest):
@@ -219,7 +220,8 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
 
     def run_with_dialogs(self, args, dialogs, path=None, close_stdin=False):
         """Runs fuzeki without a terminal and answers `dialogs`, a list of
-        (kind, text, key) in the order they must appear."""
+        (kind, text, key) or (kind, text, key, note) in the order they must
+        appear."""
         process = subprocess.Popen([FUZEKI] + args, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    env=self.environment(path=path), start_new_session=True,
@@ -227,8 +229,8 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
         try:
             out = StreamReader(process.stdout)
             err = StreamReader(process.stderr)
-            for kind, text, key in dialogs:
-                self.answer_dialog(kind, text, key)
+            for dialog in dialogs:
+                self.answer_dialog(*dialog)
             code = process.wait(timeout=TIMEOUT)
             self.assertEqual(self.dialog_windows(), [], "a dialog is left open")
             return Run(code, out.finish(), err.finish())
@@ -241,12 +243,18 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
         # The page, the dialogs with the key that answers each, the exit
         # code, what standard error says (a failure's reason) and what the
         # clipboard holds afterwards.
+        # The confirmation names the game, a warning says why under its text.
+        game = "練習 一郎 vs 試験 花子, 8 moves"
         for page, dialogs, code, why, clipboard in (
-                ("with_comments.html", [(*self.QUESTION, self.YES), (*self.COPIED, self.OK)], 0,
+                ("with_comments.html",
+                 [(*self.QUESTION, self.YES), (*self.COPIED, self.OK, game)], 0,
                  b"", "with_comments_yes.kif"),
-                ("with_comments.html", [(*self.QUESTION, self.NO), (*self.COPIED, self.OK)], 0,
+                ("with_comments.html",
+                 [(*self.QUESTION, self.NO), (*self.COPIED, self.OK, game)], 0,
                  b"", "with_comments_no.kif"),
-                ("bad_comment_number.html", [(*self.QUESTION, self.YES), (*self.FAILED, self.OK)],
+                ("bad_comment_number.html",
+                 [(*self.QUESTION, self.YES),
+                  (*self.FAILED, self.OK, "line 3: a number on the page is not valid")],
                  1, BAD_NUMBER_ON_LINE_3, None)):
             with self.subTest(page=page, keys=[key for *_, key in dialogs]):
                 self.set_clipboard(SENTINEL)
@@ -260,19 +268,23 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
     def test_comments_answered_in_advance_ask_nothing(self):
         self.set_clipboard(SENTINEL)
         run = self.run_with_dialogs(["-c", self.page("with_comments.html")],
-                                    [(*self.COPIED, self.OK)])
+                                    [(*self.COPIED, self.OK, "練習 一郎 vs 試験 花子, 8 moves")])
         self.assertEqual((run.code, run.stdout, run.stderr), (0, b"", b""))
         self.assertEqual(self.clipboard_cp932(), expected_record("with_comments_yes.kif"))
 
     def test_wrong_start_warnings(self):
         missing = self.page("missing.html")
+        two = "give one page at a time (2 files were given)"
         for args, dialog, why in (
-                ([], self.WRONG, reason("give one page at a time (0 files were given)") + HELP_POINTER),
+                ([], self.WRONG, "give one page at a time (0 files were given)"),
+                ([missing, missing], self.WRONG, two),
                 ([missing], self.CANNOT,
-                 reason(f"cannot open the page '{missing}': No such file or directory"))):
+                 f"cannot open the page '{missing}': No such file or directory")):
             with self.subTest(args=args):
-                run = self.run_with_dialogs(args, [(*dialog, self.OK)])
-                self.assertEqual((run.code, run.stderr), (1, why))
+                # The reason under the warning is the line on standard error.
+                run = self.run_with_dialogs(args, [(*dialog, self.OK, why)])
+                pointer = HELP_POINTER if dialog == self.WRONG else b""
+                self.assertEqual((run.code, run.stderr), (1, reason(why) + pointer))
 
     def only_xclip(self):
         """A search path where xclip is the only program."""
@@ -281,6 +293,68 @@ class DialogRunTest(DialogAnswering, EndToEndTest):
         if not (tools / "xclip").exists():
             (tools / "xclip").symlink_to(shutil.which("xclip"))
         return str(tools)
+
+    def answer_xmessage(self, parent, text, note=None, question=False):
+        """Waits for the xmessage that the process `parent` starts, checks
+        what it shows and presses Return in its window, which gives its
+        default button (はい for the question). xmessage does not name its
+        process on its window: the process is found among the parent's
+        children, the window by its title."""
+        def started():
+            children = Path(f"/proc/{parent}/task/{parent}/children").read_text().split()
+            return next((int(c) for c in children if command_name(c) == "xmessage"), None)
+
+        def shown():
+            found = self.xdotool("search", "--onlyvisible", "--name", "^Fuzeki$")
+            return found.stdout.split() or None
+
+        pid = wait_until(started)
+        self.assertIsNotNone(pid, "no xmessage was started")
+        windows = wait_until(shown)
+        self.assertEqual(len(windows or []), 1, f"expected one window: {windows}")
+        window = windows[0]
+        argv = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[:-1]
+        buttons = ["はい:10,いいえ:11", "-default", "はい"] if question else ["OK:0", "-default", "OK"]
+        self.assertEqual(Path(argv[0].decode()).name, "xmessage")
+        self.assertEqual(argv[1:], [a.encode() for a in [
+            "-title", "Fuzeki", "-center", "-xrm", "*international: true", "-xrm",
+            "*fontSet: -*-fixed-medium-r-normal--18-*-*-*-*-*-*-*,-*-*-medium-r-normal--*-*-*-*-*-*-*-*,*",
+            "-buttons", *buttons, text if note is None else text + "\n" + note]])
+        for _ in range(5):
+            self.xdotool("windowfocus", "--sync", window)
+            self.xdotool("key", "Return")
+            if wait_until(lambda: not still_running(pid), timeout=TIMEOUT / 5):
+                return
+        self.fail("xmessage does not close")
+
+    def test_without_zenity_or_kdialog_xmessage_shows_the_boxes(self):
+        path = self.tools("xmessage-only", ["xclip", "xmessage"])
+        for page, question, last, note, code, clipboard in (
+                ("with_comments.html", True, self.COPIED[1], "練習 一郎 vs 試験 花子, 8 moves", 0,
+                 "with_comments_yes.kif"),
+                ("no_moves.html", False, self.FAILED[1], "the page holds no move", 1, None)):
+            with self.subTest(page=page):
+                self.set_clipboard(SENTINEL)
+                process = subprocess.Popen([FUZEKI, self.page(page)], stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           env=self.environment(path=path),
+                                           start_new_session=True)
+                try:
+                    err = StreamReader(process.stderr)
+                    if question:
+                        self.answer_xmessage(process.pid, self.QUESTION[1], question=True)
+                    self.answer_xmessage(process.pid, last, note)
+                    self.assertEqual(process.wait(timeout=TIMEOUT), code)
+                    process.stdout.close()
+                    self.assertEqual(err.finish(), b"" if code == 0 else NO_MOVES)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                if clipboard is None:
+                    self.assertEqual(self.clipboard_bytes(), SENTINEL)
+                else:
+                    self.assertEqual(self.clipboard_cp932(), expected_record(clipboard))
 
     def test_without_dialog_program_the_texts_go_to_standard_error(self):
         # No dialog can be shown, so the question counts as No.
@@ -354,7 +428,7 @@ class ClipboardHandOverTest(EndToEndTest):
 
     def test_a_stale_wayland_display_hands_on_to_x11(self):
         self.set_clipboard(SENTINEL)
-        path = self.tools("all", ["wl-copy", "wl-paste", "xclip", "xsel", "cat"])
+        path = self.tools("all", ["wl-copy", "wl-paste", "xclip", "xsel", "cat", "rm"])
         run = self.run_page(path=path, extra={"WAYLAND_DISPLAY": "wayland-gone",
                                               "XDG_RUNTIME_DIR": self.temp.name})
         self.assertEqual((run.code, run.stderr), (0, COPIED))

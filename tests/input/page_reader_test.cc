@@ -36,11 +36,12 @@ std::ostream& operator<<(std::ostream& out, const Reading& reading) {
 
 // Reads `page` through a PageReader as the scan does, checking after every
 // read that the line read before it is still there and the line's number.
-Reading ReadPage(const std::string& page, std::size_t chunk, std::size_t bufferSize) {
+Reading ReadPage(const std::string& page, std::size_t chunk, std::size_t bufferSize,
+                 PageEncoding hint = PageEncoding::Undecided) {
   testing::MemorySource source(page, chunk);
   TextInput input(source, bufferSize);
   const testing::FakeConverter converter;
-  PageReader reader(input, converter);
+  PageReader reader(input, converter, hint);
   Reading reading;
   std::string_view previous;
   std::string previousText;
@@ -237,6 +238,58 @@ TEST(PageReaderTest, LinesHeldBackTakeAtMostOneMebibyte) {
       EXPECT_EQ(reading.encoding, PageEncoding::Cp932);
     }
     EXPECT_EQ(reading.lines, lines) << "over the limit: " << overLimit;
+  }
+}
+
+// The encoding the page's file names settles a page whose lines never
+// settle it, but never outweighs the bytes or a byte-order mark.
+TEST(PageReaderTest, AHintSettlesWhatTheBytesLeaveOpen) {
+  struct Case {
+    const char* name;
+    std::string page;
+    PageEncoding hint;
+    std::vector<std::string> lines;
+    PageEncoding encoding;
+  };
+  const std::string cyrillicUtf8 = KnownCp932ToUtf8(kCyrillic);
+  const std::string kanjiUtf8 = "\xE5\x85\x88";  // 先
+  const std::vector<Case> cases = {
+      {"no hint, nothing settles",
+       cyrillicUtf8 + "\r\nx",
+       PageEncoding::Undecided,
+       {cyrillicUtf8, "x"},
+       PageEncoding::Cp932},
+      {"UTF-8 hint",
+       cyrillicUtf8 + "\r\nx",
+       PageEncoding::Utf8,
+       {kCyrillic, "x"},
+       PageEncoding::Utf8},
+      {"Shift_JIS hint, a UTF-8 line later",
+       kHalfWidth + "\n" + kanjiUtf8,
+       PageEncoding::Cp932,
+       {"<p>\xFD</p>", "\x90\xE6"},
+       PageEncoding::Utf8},
+      {"UTF-8 hint, the held lines overflowing",
+       cyrillicUtf8 + "\n" + std::string(PageReader::kMaxHeldBytes, 'x') + "\n" + kSentePlayer,
+       PageEncoding::Utf8,
+       {kCyrillic, std::string(PageReader::kMaxHeldBytes, 'x'), "<B>???FA</B>"},
+       PageEncoding::Utf8},
+      {"UTF-8 hint on Shift_JIS bytes",
+       kSentePlayer + "\n" + kHalfWidth,
+       PageEncoding::Utf8,
+       {kSentePlayer, kHalfWidth},
+       PageEncoding::Cp932},
+      {"Shift_JIS hint behind a mark",
+       "\xEF\xBB\xBF" + cyrillicUtf8,
+       PageEncoding::Cp932,
+       {kCyrillic},
+       PageEncoding::Utf8},
+      {"ASCII only", "a\nb", PageEncoding::Utf8, {"a", "b"}, PageEncoding::Undecided},
+  };
+  for (const Case& c : cases) {
+    const Reading reading = ReadPage(c.page, 3, 16, c.hint);
+    EXPECT_EQ(reading.lines, c.lines) << c.name;
+    EXPECT_EQ(reading.encoding, c.encoding) << c.name;
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 // the high bit of a byte: the built comparison and the portable one agree
 // with the place of the difference.
 TEST(CommonLength, FindsTheFirstDifference) {
-  for (std::size_t size = 0; size <= 70; ++size) {
+  for (std::size_t size = 0; size <= 140; ++size) {
     for (std::size_t difference = 0; difference <= size; ++difference) {
       for (const char other : {'\x7D', '\xFC'}) {
         for (std::size_t shift = 0; shift < 4; ++shift) {

@@ -147,7 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"PromotionAddsPlusBar", WithField(62, "+|11")},
         Change{"PlusBarGone", WithField(40, "9")},
         Change{"PlusBarJoinsNextField", WithField(41, "3+")},
-        Change{"HandFilled", WithField(83, "4")}, Change{"HandEmptied", WithField(81, "")},
+        Change{"EmptySquareWrittenZero", WithField(5, "0")},
+        Change{"EmptySlotWrittenZero", WithField(84, "0")},
+        Change{"PieceTakenAndItsSquareWrittenZero", WithField(4, "0")},
+        Change{"ZeroAfterPlusBar", WithField(5, "+|0")}, Change{"HandFilled", WithField(83, "4")},
+        Change{"HandEmptied", WithField(81, "")},
         Change{"HandWithPlusBarInside", WithField(84, "3+|4")},
         Change{"HandHex", WithField(84, "0x1F")}, Change{"LastField", WithField(160, "7")},
         Change{"AfterTheLastField", kBefore + "9|9|9"},
@@ -229,6 +233,30 @@ TEST(MovePositions, OriginAmongTheChangedFields) {
   }
 }
 
+// Pages write empty squares and slots now as "0", now as "": a text that
+// differs from the one before in that alone changes nothing, and is read
+// against it.
+TEST(MovePositions, EmptyFieldsWrittenZeroAreReadAgainstTheTextBefore) {
+  PositionTextFields zeros = GameFields();
+  for (std::string& field : zeros) {
+    if (field.empty()) field = "0";
+  }
+  PositionTextFields moved = zeros;
+  moved[62] = "0";  // the piece on 1七 moves to 1六
+  moved[53] = "1";
+  const std::string empty = PositionTextFromFields(GameFields());
+  ExpectSameAsPlain({{true, empty},
+                     {false, PositionTextFromFields(zeros)},
+                     {false, empty},
+                     {false, PositionTextFromFields(moved)}});
+  MovePositions positions;
+  positions.Start(empty);
+  EXPECT_EQ(positions.Next(PositionTextFromFields(zeros)), MoveOrigin{});
+  EXPECT_EQ(positions.Next(empty), MoveOrigin{});
+  EXPECT_EQ(positions.Next(PositionTextFromFields(moved)), (MoveOrigin{"(17)", false}));
+  EXPECT_EQ(positions.TextsCompared(), 3u);  // the first is decoded whole
+}
+
 // A page of random entries: each text changes a few fields of the one
 // before it, now and then inserts or removes a field, changes the leading
 // byte or the bytes after the last field, with field texts that matter to
@@ -237,12 +265,22 @@ TEST(MovePositions, OriginAmongTheChangedFields) {
 // entry is a start marker's. Every step gives what the plain reading gives.
 TEST(MovePositions, RandomEntriesGiveWhatThePlainReadingGives) {
   testing::Random random(12345);
-  const std::vector<std::string> values = {
-      "",        "",     "",   "1",           "-1",    "2",    "-12",
-      "+|9",     "+|-9", "+",  "9+",          "|",     "x5",   " 3",
-      "+3",      "0x1F", "3 ", "99999999999", "+|+|1", "1+|",  "00",
-      "-",       "+|",   "7",  "-2",          "5",     "\x81", std::string(1, '\0'),
-      "\x95\x5C"};
+  const std::vector<std::string> values = {"",         "",
+                                           "",         "1",
+                                           "-1",       "2",
+                                           "-12",      "+|9",
+                                           "+|-9",     "+",
+                                           "9+",       "|",
+                                           "x5",       " 3",
+                                           "+3",       "0x1F",
+                                           "3 ",       "99999999999",
+                                           "+|+|1",    "1+|",
+                                           "00",       "-",
+                                           "+|",       "7",
+                                           "-2",       "5",
+                                           "\x81",     std::string(1, '\0'),
+                                           "\x95\x5C", "0",
+                                           "0",        "0"};
   const PositionTextFields start = GameFields();
   std::vector<std::string> fields(start.begin(), start.end());
   char lead = '|';

@@ -20,6 +20,7 @@
 #include "support/fake_platform.h"
 #include "support/position_text.h"
 #include "support/random.h"
+#include "support/saved_files.h"
 
 namespace fuzeki {
 namespace {
@@ -249,8 +250,46 @@ TEST_F(RunMainTest, AGoodRunChecksTheWayOutFirstAndReportsNothing) {
   EXPECT_EQ(Run(ThreeMovePage()), 0);
   EXPECT_THAT(platform_.calls,
               ::testing::ElementsAre("Arguments", "OpenPage", "CheckCanDeliverRecord",
-                                     "DeliverRecord", "ShowMessageBox"));
+                                     "DeliverRecord", "ReportRecord", "ShowMessageBox"));
   EXPECT_TRUE(platform_.failures.empty());
+}
+
+TEST_F(RunMainTest, TheConfirmationIsToldThePlayersAndTheMoves) {
+  const std::string resign = "¹";  // 投了: the position stays as it was
+  Position dropped = After3();            // the bishop put from the hand on 5e
+  dropped.hands[0][0] = 0;
+  dropped.Cell(5, 5) = 5;
+  const std::string moves = StartEntry() + MoveEntry(1, kMove1, After1()) +
+                            MoveEntry(2, kMove2, After2()) + MoveEntry(3, kMove3, After3());
+  struct Case {
+    const char* name;
+    std::string page;
+    GameSummary game;
+  };
+  const Case cases[] = {
+      {"both players", ThreeMovePage(), {"Alpha", "Beta", 3}},
+      {"no player lines", moves, {"", "", 3}},
+      {"a player line without its end", "<B>" + kSente + "Alpha\r\n" + moves, {"", "", 3}},
+      {"a later line of the same side",
+       Players() + "<B>" + kGote + "Gamma</B>\r\n" + moves,
+       {"Alpha", "Gamma", 3}},
+      {"a text that is no move",
+       Players() + moves + MoveEntry(4, resign, After3()),
+       {"Alpha", "Beta", 3}},
+      {"a drop", Players() + moves + MoveEntry(4, "x", dropped), {"Alpha", "Beta", 4}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.page = c.page;
+    EXPECT_EQ(RunCp932(platform), 0) << c.name;
+    EXPECT_THAT(platform.games, ::testing::ElementsAre(c.game)) << c.name;
+  }
+}
+
+TEST_F(RunMainTest, AFailedRunNamesNoGame) {
+  platform_.clipboardFails = true;
+  EXPECT_EQ(Run(ThreeMovePage()), 1);
+  EXPECT_TRUE(platform_.games.empty());
 }
 
 TEST_F(RunMainTest, NoWayToTheClipboardEndsTheRunBeforeTheQuestion) {
@@ -494,8 +533,16 @@ TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
       {"<B><B>" + kGote + "g</B>", "", kGote + "g"},
       {"<B<B>" + kSente + "s</B>", kSente + "s", ""},
       {"<B>x</B> <B>" + kSente + "s</B>", kSente + "s", ""},
-      {"B>" + kSente + "s</B>", "", ""},            // no "<"
-      {"<b>" + kSente + "s</b>", "", ""},           // lower case
+      {"B>" + kSente + "s</B>", "", ""},             // no "<"
+      {"<b>" + kSente + "s</b>", kSente + "s", ""},  // lower case, as a browser saves it
+      {"<b>" + kGote + "g</b>", "", kGote + "g"},
+      {"<b>" + kSente + "s</B>", kSente + "s", ""},       // the two cases mixed
+      {"<B>" + kSente + "s</b>x</B>", kSente + "s", ""},  // the first end of either case
+      {"<B>" + kSente + "s</B>x</b>", kSente + "s", ""},
+      {"<b>" + kGote + "g</b><B>" + kSente + "s</B>", kSente + "s", ""},
+      {"<b>" + kSente + "s</b >", "", ""},  // no end mark
+      {"<i>" + kSente + "s</i>", "", ""},
+      {kSente + "s</B>", "", ""},                   // at the line's start, with no mark before it
       {"<B >" + kSente + "s</B>", "", ""},          // blank inside the mark
       {"<B>" + kSente.substr(0, 4) + "s", "", ""},  // key without its colon
       {"x<B", "", ""},
@@ -513,18 +560,37 @@ TEST_F(RunMainTest, PlayerLineTestsLookAtEveryBoldMark) {
 }
 
 // Random lines of bold marks, keys and the pieces they are made of: the
-// scan's search for "<B>" by its "B" finds the player lines that searching
-// each line for "<B>先手：" and "<B>後手：" finds.
+// scan's search for the keys' common end finds the player lines that
+// searching each line for "<B>先手：", "<b>先手：", "<B>後手：" and "<b>後手："
+// finds.
 TEST_F(RunMainTest, RandomLinesGiveThePlayerLinesAPlainSearchGives) {
-  const std::vector<std::string> pieces = {
-      "<B>", "<B>", "<", "B", ">", "<B", "B>", "</B>", kSente, kGote, kSente.substr(0, 4),
-      "x",   " "};
+  const std::vector<std::string> pieces = {"<B>",
+                                           "<B>",
+                                           "<b>",
+                                           "<",
+                                           "B",
+                                           "b",
+                                           ">",
+                                           "<B",
+                                           "B>",
+                                           "</B>",
+                                           "</b>",
+                                           kSente,
+                                           kGote,
+                                           kSente.substr(0, 4),
+                                           kSente.substr(2),
+                                           "x",
+                                           " "};
   testing::Random random(77);
-  // The text from the key on, up to "</B>"; empty without one.
+  // The text from the key on, up to "</B>" or "</b>"; empty without one.
   const auto playerText = [](const std::string& line, const std::string& key) {
     const std::string rest = line.substr(line.find(key));
-    const std::size_t end = rest.find("</B>");
+    const std::size_t end = std::min(rest.find("</B>"), rest.find("</b>"));
     return end == std::string::npos ? std::string() : rest.substr(0, end);
+  };
+  const auto holds = [](const std::string& line, const std::string& key) {
+    return line.find("<B>" + key) != std::string::npos ||
+           line.find("<b>" + key) != std::string::npos;
   };
   for (int round = 0; round < 300; ++round) {
     std::string page;
@@ -535,9 +601,9 @@ TEST_F(RunMainTest, RandomLinesGiveThePlayerLinesAPlainSearchGives) {
       for (std::size_t length = random.Below(12); length > 0; --length)
         line += pieces[random.Below(pieces.size())];
       page += line + "\r\n";
-      if (line.find("<B>" + kSente) != std::string::npos) {
+      if (holds(line, kSente)) {
         sente = playerText(line, kSente);
-      } else if (line.find("<B>" + kGote) != std::string::npos) {
+      } else if (holds(line, kGote)) {
         gote = playerText(line, kGote);
       }
     }
@@ -787,6 +853,93 @@ TEST(Utf8PageTest, Cp932PageThatLooksLikeUtf8ForAFewBytesStaysCp932) {
   EXPECT_EQ(RunCp932(platform), 0);
   EXPECT_EQ(platform.clipboard,
             ExpectedRecord(kSente + accidental + "\r\n\r\n", "   1 " + kWritten1 + "(77)\r\n"));
+}
+
+// Pages as browsers save them give the record of the page itself, whatever
+// the file around it, in either encoding, with comments too.
+TEST(SavedPageRunTest, ContainersGiveThePagesRecord) {
+  const std::string page = kMeta + ThreeMovePage(Comment(1, "Opening"));
+  const std::string utf8 = testing::KnownCp932ToUtf8(DeclaredUtf8(page));
+  const Outcome expected = RunPage(page, {kIdYes}, 1 << 20);
+  ASSERT_EQ(expected.code, 0) << expected;
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"quoted-printable single file", testing::SingleFileSave(page, "quoted-printable")},
+      {"base64 single file", testing::SingleFileSave(page, "base64")},
+      {"UTF-8 quoted-printable single file",
+       testing::SingleFileSave(utf8, "quoted-printable", "utf-8")},
+      {"8bit single file without a charset", testing::SingleFileSave(page, "8bit", "")},
+      {"web archive", testing::WebArchive(page)},
+      {"UTF-8 web archive", testing::WebArchive(utf8, "UTF-8", true)},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{3}}) {
+      EXPECT_EQ(RunPage(c.file, {kIdYes}, chunk), expected) << c.name << ", chunk " << chunk;
+    }
+  }
+}
+
+// The container's charset is a hint: where the page's bytes settle its
+// encoding, a wrong one changes nothing.
+TEST(SavedPageRunTest, TheBytesOutweighAWrongCharset) {
+  const std::string page = kHalfWidth + ThreeMovePage();
+  const std::string utf8 = testing::KnownCp932ToUtf8(page);
+  const Outcome expected = RunPage(page, {}, 1 << 20);
+  ASSERT_EQ(expected.code, 0) << expected;
+  EXPECT_EQ(RunPage(testing::WebArchive(page, "utf-8"), {}, 1 << 20), expected);
+  EXPECT_EQ(RunPage(testing::SingleFileSave(page, "base64", "utf-8"), {}, 1 << 20), expected);
+  EXPECT_EQ(RunPage(testing::WebArchive(utf8, "shift_jis"), {}, 1 << 20),
+            RunPage(utf8, {}, 1 << 20));
+}
+
+TEST(SavedPageRunTest, ASingleFileSaveWithoutMovesSaysHowToSaveThePage) {
+  // As Chromium saves it: the scripts, and the moves with them, are gone.
+  std::string page = kMeta + Players() + "</body></html>\r\n";
+  for (const std::string& file :
+       {testing::SingleFileSave(page, "quoted-printable"), testing::SingleFileSave("", "7bit")}) {
+    const Outcome outcome = RunPage(file, {}, 1 << 20);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.clipboardWrites, 0);
+    EXPECT_EQ(outcome.clipboard, "sentinel");
+    EXPECT_THAT(outcome.boxes, ::testing::ElementsAre(kFailureBox));
+    EXPECT_THAT(outcome.failures,
+                ::testing::ElementsAre(FailureReason(FailureKind::kNoMoveInSingleFile)));
+  }
+  // A web archive keeps the scripts: without moves it is a page without moves.
+  EXPECT_THAT(RunPage(testing::WebArchive(page), {}, 1 << 20).failures,
+              ::testing::ElementsAre(FailureReason(FailureKind::kNoMove)));
+}
+
+// A container that breaks while the page is read fails with its own reason,
+// which names no line of the page.
+TEST(SavedPageRunTest, ABrokenContainerFailsWithItsOwnReason) {
+  const std::string page = ThreeMovePage();
+  std::string cut = testing::SingleFileSave(page, "base64");
+  cut.resize(cut.find("\r\n--", cut.find("base64\r\n")) - 1);  // the page's last group cut
+  std::string bad = testing::SingleFileSave(page, "base64");
+  bad[bad.find("\r\n", bad.find("\r\n\r\nPG") + 200) - 3] = '*';
+  const std::string archive = testing::WebArchive(page);
+  struct Case {
+    const char* name;
+    std::string file;
+    FailureKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"boundary never comes", cut, FailureKind::kBrokenSingleFile},
+      {"broken base64", bad, FailureKind::kBrokenSingleFile},
+      {"web archive cut short", archive.substr(0, archive.size() - 3),
+       FailureKind::kBrokenWebArchive},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunPage(c.file, {}, 7);
+    EXPECT_EQ(outcome.code, 1) << c.name;
+    EXPECT_EQ(outcome.clipboardWrites, 0) << c.name;
+    EXPECT_THAT(outcome.boxes, ::testing::ElementsAre(kFailureBox)) << c.name;
+    EXPECT_THAT(outcome.failures, ::testing::ElementsAre(FailureReason(c.kind))) << c.name;
+  }
 }
 
 }  // namespace

@@ -246,6 +246,7 @@ class FakePlatform : public Platform {
   int clipboardWrites = 0;
   bool pageClosed = false;
   std::vector<FailureReason> failures;  // as ReportFailure was told them
+  std::vector<GameSummary> games;       // as ReportRecord was told them
   // Calls of Utf8ToUtf16: none means the page was read as CP932 (or was
   // ASCII only).
   int utf8Conversions = 0;
@@ -265,6 +266,11 @@ class FakePlatform : public Platform {
   void CheckCanDeliverRecord() override {
     calls.push_back("CheckCanDeliverRecord");
     if (cannotDeliver) throw EClipboardError(*cannotDeliver, "cannot deliver");
+  }
+
+  void ReportRecord(const GameSummary& game) override {
+    calls.push_back("ReportRecord");
+    games.push_back(game);
   }
 
   void ReportFailure(const FailureReason& reason) override {

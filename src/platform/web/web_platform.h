@@ -31,6 +31,8 @@ class WebPlatform : public Platform {
   // Hands the record to the host, which writes the clipboard; throws
   // EClipboardError with the host's reason when it is refused.
   void DeliverRecord(std::string_view cp932) override;
+  // The page shows the record itself under the confirmation.
+  void ReportRecord(const GameSummary&) override {}
   // Tells the host why the run failed, in a Japanese sentence, for it to
   // show beside the failure box.
   void ReportFailure(const FailureReason& reason) override;

@@ -28,6 +28,8 @@ class WindowsPlatform : public Platform {
   // that owns it.
   void CheckCanDeliverRecord() override;
   void DeliverRecord(std::string_view cp932) override;
+  // The boxes say their own text and nothing more.
+  void ReportRecord(const GameSummary&) override {}
   // A program without a window of its own has no place to show it: the
   // failure box says all there is.
   void ReportFailure(const FailureReason& reason) override;

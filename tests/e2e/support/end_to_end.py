@@ -51,8 +51,16 @@ def reason(text):
 
 NO_MOVES = reason("the page holds no move")
 BAD_NUMBER_ON_LINE_3 = reason("line 3: a number on the page is not valid")
-NO_DISPLAY = reason("no display with a clipboard (neither DISPLAY nor WAYLAND_DISPLAY is set)")
+NO_DISPLAY = reason("no display with a clipboard (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                    "-o - or -o FILE writes the record instead")
 NOT_WRITTEN = "the record could not be put on the clipboard: "
+
+
+def markup(text):
+    """`text` as Pango markup that shows it as it is."""
+    for plain, entity in (("&", "&amp;"), ("<", "&lt;"), (">", "&gt;"), ('"', "&quot;")):
+        text = text.replace(plain, entity)
+    return text
 
 
 def expected_record(name, folder=DATA):
@@ -374,14 +382,18 @@ class DialogAnswering:
         self.assertEqual(len(dialogs), 1, f"expected one dialog: {dialogs}")
         return dialogs[0]
 
-    def answer_dialog(self, kind, text, key):
-        """Waits for the Fuzeki dialog, checks what it shows and presses `key`."""
+    def answer_dialog(self, kind, text, key, note=None):
+        """Waits for the Fuzeki dialog, checks what it shows (`text`, and
+        `note` as a smaller line under it) and presses `key`."""
         window, pid = self.wait_for_dialog()
         argv = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[:-1]
         # The question's buttons are labelled as on Windows, with the same keys.
         labels = ["--ok-label=はい(_Y)", "--cancel-label=いいえ(_N)"] if kind == "question" else []
-        self.assertEqual(argv[1:], [b"--" + kind.encode(), b"--title=Fuzeki", b"--no-markup",
-                                    b"--text=" + text.encode()] + [l.encode() for l in labels])
+        # Unwrapped: zenity would break the Japanese text inside a word.
+        shown = (["--no-markup", "--text=" + text] if note is None else
+                 [f"--text={markup(text)}\n<small>{markup(note)}</small>"])
+        self.assertEqual(argv[1:], [a.encode() for a in [
+            "--" + kind, "--title=Fuzeki", "--no-wrap", *shown, *labels]])
         # A key that comes before the dialog reads its keyboard is lost: the
         # key is pressed again while the dialog stays. No modifiers are
         # cleared first: xdotool would press them again afterwards, and a

@@ -35,6 +35,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from support.private_x import PrivateDisplay, ProcessMark  # noqa: E402
+from support.saved_pages import write_saved_pages  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE.parent / "data"
@@ -360,6 +361,28 @@ class WineSessionTest(unittest.TestCase):
                 self.put_sentinel()
                 self.assertEqual(self.run_fuzeki([page], boxes), 0)
                 self.assert_record_on_clipboard(record(expected))
+
+    def test_pages_as_browsers_save_them(self):
+        # Saved by Debian's chromium (its DOM in the page's encoding and in
+        # UTF-8; a single-file snapshot, which keeps no script), as a
+        # quoted-printable .mht, by Python's email package (in ISO-2022-JP)
+        # and as a plistlib web archive.
+        saved = write_saved_pages(self.pages / "saved",
+                                  [EXAMPLES / "game.html", DATA / "with_comments.html"])
+        for page, expected in ((EXAMPLES / "game.html", EXAMPLES / "game.kif"),
+                               (DATA / "with_comments.html", DATA / "with_comments_yes.kif")):
+            for form in ("dom", "dom_utf8", "mht", "email", "webarchive"):
+                with self.subTest(page=page.name, form=form):
+                    self.put_sentinel()
+                    code = self.run_fuzeki([windows_path(saved[str(page)][form])],
+                                           [question(IDYES), COPIED_BOX])
+                    self.assertEqual(code, 0)
+                    self.assert_record_on_clipboard(expected.read_bytes())
+            with self.subTest(page=page.name, form="snapshot"):
+                before = self.put_sentinel()
+                code = self.run_fuzeki([windows_path(saved[str(page)]["snapshot"])], [FAILED_BOX])
+                self.assertEqual(code, 1)
+                self.assert_clipboard_untouched(before)
 
     def test_wrong_argument_count(self):
         for args in ([], [self.page("without_comments.html")] * 2):

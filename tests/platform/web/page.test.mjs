@@ -12,6 +12,7 @@
 //   FUZEKI_BROWSER=chromium|firefox FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_NATIVE_RUN=.../fuzeki_native_run \
 //     FUZEKI_MAKE_PAGE=.../fuzeki_make_page node --test tests/platform/web/page.test.mjs
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -20,7 +21,7 @@ import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import { loadDriver } from './browser_driver.mjs';
-import { EXAMPLE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } from './native_runs.mjs';
+import { EXAMPLE, SOURCE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } from './native_runs.mjs';
 import { expectMarksLineUp } from './record_marks.mjs';
 
 const PAGE = process.env.FUZEKI_PAGE;
@@ -38,6 +39,17 @@ const {
   byte80: BYTE80,
   byte80Utf8: BYTE80_UTF8,
 } = await makePages(TEMP);
+// The example and a fixture as browsers save them (see
+// tests/e2e/support/saved_pages.py): by chromium (the DOM in the page's
+// encoding and in UTF-8, a single-file snapshot without scripts), as a
+// quoted-printable .mht, by Python's email package (in ISO-2022-JP) and as a
+// web archive written by Python's plistlib.
+const SAVED = path.join(TEMP, 'saved');
+execFileSync('python3', [path.join(SOURCE, 'tests/e2e/support/saved_pages.py'), SAVED, EXAMPLE, data('with_comments.html')], {
+  stdio: ['ignore', 'ignore', 'inherit'],
+  timeout: 300000,
+});
+const saved = (name) => path.join(SAVED, name);
 // A name that names no file: the native program cannot open it either.
 const MISSING = path.join(TEMP, 'gone.html');
 
@@ -244,6 +256,17 @@ const CASES = [
   },
   { name: 'file that cannot be read', files: [MISSING], how: 'drop', unreadable: [MISSING] },
   { name: 'page of 20 MB, answered はい', files: [LARGE], answer: 'yes' },
+  { name: 'example saved by chromium whole, answered はい', files: [saved('game.dom.html')], answer: 'yes', sameAs: [EXAMPLE] },
+  { name: 'example saved by chromium in UTF-8, answered いいえ', files: [saved('game.dom-utf8.html')], answer: 'no', sameAs: [EXAMPLE] },
+  { name: 'example as a web archive, answered はい', files: [saved('game.webarchive')], answer: 'yes', sameAs: [EXAMPLE] },
+  { name: 'fixture as a web archive dropped, answered いいえ', files: [saved('with_comments.webarchive')], answer: 'no', how: 'drop', sameAs: [data('with_comments.html')] },
+  { name: 'fixture as a quoted-printable .mht, answered はい', files: [saved('with_comments.mht')], answer: 'yes', sameAs: [data('with_comments.html')] },
+  { name: 'example in ISO-2022-JP from Python\'s email package, answered はい', files: [saved('game.email.mhtml')], answer: 'yes', sameAs: [EXAMPLE] },
+  {
+    name: 'example as chromium\'s single-file snapshot',
+    files: [saved('game.snapshot.mhtml')],
+    reason: /^ページが 1 つのファイル \(MHTML\) として保存されていて、スクリプトが残らないため指し手がありません。「ウェブページ、HTML のみ」で保存し直すか、ブラウザーの拡張機能を使ってください$/,
+  },
 ];
 
 const ORIGINS = ['http://127.0.0.1', 'file://'];
@@ -320,6 +343,15 @@ for (const origin of ORIGINS) {
         const download = await visit.page.download('#download');
         assert.equal(download.name, 'game.kif');
         assert.deepEqual(download.bytes, expected.recordBytes);
+      } finally {
+        await visit.close();
+      }
+    });
+
+    test('the file chooser offers the pages browsers save', {}, async () => {
+      const visit = await Visit.open(browser, url);
+      try {
+        assert.equal(await visit.page.evaluate(() => document.querySelector('#file').getAttribute('accept')), '.html,.htm,.mhtml,.mht,.webarchive,text/html');
       } finally {
         await visit.close();
       }

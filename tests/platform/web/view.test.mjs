@@ -12,7 +12,7 @@
 // without a mouse, ▲ and △ drawn alike in the record.
 //
 //   FUZEKI_BROWSER=chromium|firefox FUZEKI_PAGE=build/web/fuzeki.html \
-//     FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page node --test tests/platform/web/view.test.mjs
+//     FUZEKI_MAKE_PAGE=build/web-host/host/fuzeki_make_page node --test tests/platform/web/view.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';

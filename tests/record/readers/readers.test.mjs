@@ -7,7 +7,7 @@
 // of its game, in order and legal (tsshogi replays the generator's moves
 // with its own rules), its start, its players and its comments.
 //
-//   FUZEKI_BINARY=build/ci/src/platform/linux/fuzeki FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page \
+//   FUZEKI_BINARY=build/ci/src/platform/linux/fuzeki FUZEKI_MAKE_PAGE=build/ci/tests/support/games/fuzeki_make_page \
 //     node --test tests/record/readers/readers.test.mjs
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';

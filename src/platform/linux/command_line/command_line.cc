@@ -10,15 +10,16 @@ namespace fuzeki::linux_platform {
 namespace {
 
 // The help is the one description of the command line: the manual page is
-// made from it at build time (packaging/make_man.py reads it from --help),
-// so its layout is kept: a usage line, a summary line, paragraphs, then
-// sections whose items are a term and its text in two columns.
+// made from it at build time by help2man, so its layout is the one help2man
+// reads: a usage line, a summary line, paragraphs, then sections whose
+// items are a term and its text in two columns.
 constexpr std::string_view kHelpEnglish =
     R"(Usage: fuzeki [OPTIONS] PAGE...
 Turns saved shogi game pages into game records in the KIF layout.
 
 PAGE is a game page saved from the browser (HTML in Shift_JIS, or saved
-again as UTF-8). Without -o,
+again as UTF-8; a page saved whole as one file, .mht or .mhtml, or as a
+Safari web archive, .webarchive, is read from inside that file). Without -o,
 the record of the one PAGE goes to the clipboard and a message says so, as
 when a page is dropped on the program's icon. With -o, the records are
 written to files or to standard output instead, and the clipboard is not
@@ -44,10 +45,14 @@ written to that descriptor where it stands (appended when it appends),
 never replaced.
 
 When a page has comments and neither -c nor -n is given, the question is
-asked once: in a message box without -o, on the terminal with -o (counted
-as No when there is no terminal). On a terminal, y or yes answers Yes, as
-does the Japanese yes (hai, in hiragana); any other answer, an empty line
-included, is No.
+asked once. Without -o, it is a [y/N] prompt on standard error when
+standard input is a terminal; when it is not (started from the desktop, or
+with standard input redirected), the question and the messages are dialogs
+on the display (zenity, kdialog or xmessage), and the question counts as No
+when no dialog can be shown. With -o, the question is asked on the
+terminal, even with standard input redirected, and counts as No when there
+is no terminal. At the prompt, y or yes answers Yes, as does the Japanese
+yes (hai, in hiragana); any other answer, an empty line included, is No.
 
 Options:
   -o, --output FILE|DIR|-  write the records instead of putting them on the
@@ -56,9 +61,10 @@ Options:
                            .kifu gets it in UTF-8, any other FILE is written
                            like .kif; - is standard output (UTF-8); an
                            existing directory DIR gets one DIR/NAME.kif per
-                           page, NAME being the page's name without .html or
-                           .htm (a directory is needed for two or more pages;
-                           DIR/ with a slash is always taken as a directory)
+                           page, NAME being the page's name without .html,
+                           .htm, .mhtml, .mht or .webarchive (a directory is
+                           needed for two or more pages; DIR/ with a slash is
+                           always taken as a directory)
   -c, --comments           include the page's comments without asking
   -n, --no-comments        leave the comments out without asking
   -h, --help               show this help and exit
@@ -73,14 +79,16 @@ Exit status:
 )";
 
 constexpr std::string_view kHelpJapanese =
-    R"(使い方: fuzeki [オプション] ページ...
+    R"(使用法: fuzeki [オプション] ページ...
 保存した将棋の対局ページから、KIF 形式の棋譜を作成します。
 
 ページは、ブラウザーで保存した対局ページの HTML ファイルです (Shift_JIS の
-まま、または UTF-8 で保存し直したもの)。-o を指定しないときは、ページ一つの
-棋譜をクリップボードにコピーし、メッセージで知らせます (プログラムのアイコン
-にページをドロップしたときと同じ動作です)。-o を指定すると、棋譜をファイル
-か標準出力に書き出し、クリップボードは変更しません。
+まま、または UTF-8 で保存し直したもの。1 つのファイルとして保存したページ
+(.mht、.mhtml) や Safari の Web アーカイブ (.webarchive) は、その中のページを
+読み込みます)。-o を指定しないときは、ページ一つの棋譜をクリップボードに
+コピーし、メッセージで知らせます (プログラムのアイコンにページをドロップ
+したときと同じ動作です)。-o を指定すると、棋譜をファイルか標準出力に書き
+出し、クリップボードは変更しません。
 
 指し手の行は、どの KIF 読み込みでも読める形で書くため、ページの指し手と
 違うことがあります。▲ と △ は書かず、「同」の後ろは全角空白一つ、駒は
@@ -102,9 +110,13 @@ CR LF です。ファイルは全体を書き終えたときにだけ置き換�
 出し、ファイルを置き換えません。
 
 コメントのあるページで -c も -n も指定しないときは、コメントを出力するか
-どうかを一度だけ確認します。-o なしではメッセージボックスで、-o ありでは
-端末で確認します (端末がなければ「いいえ」とみなします)。端末では y、yes、
-はい が「はい」、n、no、いいえ、空行、それ以外の入力が「いいえ」です。
+どうかを一度だけ確認します。-o なしでは、標準入力が端末なら標準エラー出力に
+[y/N] の形で尋ねます。標準入力が端末でないとき (デスクトップから起動した
+とき、標準入力をリダイレクトしたとき) は、質問とメッセージをディスプレイの
+ダイアログ (zenity、kdialog か xmessage) で表示し、ダイアログを表示できない
+ときは「いいえ」とみなします。-o ありでは、標準入力をリダイレクトしていても
+端末で尋ね、端末がなければ「いいえ」とみなします。端末では y、yes、はい が
+「はい」、n、no、いいえ、空行、それ以外の入力が「いいえ」です。
 
 オプション:
   -o, --output FILE|DIR|-  棋譜をクリップボードではなく次の場所に書き出します。
@@ -113,10 +125,11 @@ CR LF です。ファイルは全体を書き終えたときにだけ置き換�
                            それ以外の名前の FILE は .kif と同じ扱いです。
                            - は標準出力 (UTF-8) です。既存のフォルダー DIR
                            には、ページごとに DIR/名前.kif を書き出します
-                           (名前はページのファイル名から .html または .htm
-                           を除いたもの)。ページが二つ以上のときはフォルダー
-                           を指定してください。末尾に / を付けた DIR/ は常に
-                           フォルダーとして扱います
+                           (名前はページのファイル名から .html、.htm、
+                           .mhtml、.mht または .webarchive を除いたもの)。
+                           ページが二つ以上のときはフォルダーを指定して
+                           ください。末尾に / を付けた DIR/ は常にフォルダー
+                           として扱います
   -c, --comments           確認せずにコメントを出力します
   -n, --no-comments        確認せずにコメントを省きます
   -h, --help               このヘルプを表示して終了します

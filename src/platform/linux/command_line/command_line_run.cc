@@ -111,6 +111,13 @@ class DirectedPlatform final : public Platform {
     }
   }
 
+  // A record target has no confirmation box to name the game under.
+  void ReportRecord(const GameSummary& game) override {
+    if (!target_) {
+      system_.ReportRecord(game);
+    }
+  }
+
   // With a record target the reason is kept for the page's line on standard
   // error; without, the system reports it as for a dropped page.
   void ReportFailure(const FailureReason& reason) override {

@@ -356,7 +356,7 @@ std::string DirectoryTargetPath(const std::string& directory, const std::string&
   if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
     name.remove_prefix(slash + 1);
   }
-  for (const std::string_view suffix : {".html", ".htm"}) {
+  for (const std::string_view suffix : {".html", ".htm", ".mhtml", ".mht", ".webarchive"}) {
     if (name.size() > suffix.size() && EndsWithIgnoringAsciiCase(name, suffix)) {
       name.remove_suffix(suffix.size());
       break;

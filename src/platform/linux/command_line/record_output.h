@@ -103,8 +103,9 @@ class ReplacementFile {
   bool renamed_ = false;
 };
 
-// DIR/NAME.kif, NAME being the page's file name without a final ".html" or
-// ".htm" (in any case).
+// DIR/NAME.kif, NAME being the page's file name without a final ".html",
+// ".htm", ".mhtml", ".mht" or ".webarchive" (in any case): the names
+// browsers save pages under.
 std::string DirectoryTargetPath(const std::string& directory, const std::string& page);
 
 }  // namespace fuzeki::linux_platform

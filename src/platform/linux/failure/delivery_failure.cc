@@ -14,9 +14,10 @@ struct Row {
 };
 constexpr Row kRows[] = {
     {DeliveryFailure::kNoDisplay,
-     {"no display with a clipboard (neither DISPLAY nor WAYLAND_DISPLAY is set)",
+     {"no display with a clipboard (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+      "-o - or -o FILE writes the record instead",
       "クリップボードを使えるディスプレイがありません (DISPLAY も WAYLAND_DISPLAY "
-      "も設定されていません)"}},
+      "も設定されていません)。-o - か -o ファイル で棋譜を書き出せます"}},
     {DeliveryFailure::kNoClipboardTool,
      {"no program to write the clipboard was found ({subject})",
       "クリップボードに書き込むプログラムが見つかりません ({subject})"}},

@@ -26,7 +26,11 @@ std::unique_ptr<ByteSource> LinuxPlatform::OpenPage(const std::string& path) {
 }
 
 int LinuxPlatform::ShowMessageBox(std::string_view text, unsigned flags) {
-  return linux_platform::ShowMessageBox(session_, text, flags);
+  return linux_platform::ShowMessageBox(session_, text, flags, std::exchange(note_, {}));
+}
+
+void LinuxPlatform::ReportRecord(const GameSummary& game) {
+  note_ = linux_platform::GameNote(game, session_.language);
 }
 
 void LinuxPlatform::CheckCanDeliverRecord() { clipboard_.Check(); }
@@ -37,8 +41,8 @@ void LinuxPlatform::DeliverRecord(std::string_view cp932) {
 }
 
 void LinuxPlatform::ReportFailure(const FailureReason& reason) {
-  std::string text =
-      "fuzeki: " + linux_platform::LinuxFailureText(reason, session_.language) + "\n";
+  note_ = linux_platform::LinuxFailureText(reason, session_.language);
+  std::string text = "fuzeki: " + note_ + "\n";
   // Started with no page or several, from a terminal most likely: where the
   // command line is explained.
   if (reason.kind == FailureKind::kNotOnePage) {

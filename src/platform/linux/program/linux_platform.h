@@ -28,8 +28,10 @@ class LinuxPlatform : public Platform {
   int ShowMessageBox(std::string_view text, unsigned flags) override;
   void CheckCanDeliverRecord() override;
   void DeliverRecord(std::string_view cp932) override;
+  // The game, under the confirmation of a dialog.
+  void ReportRecord(const GameSummary& game) override;
   // One line "fuzeki: <reason>" on standard error, where a launcher keeps it
-  // in the user's journal.
+  // in the user's journal, and the reason under the warning of a dialog.
   void ReportFailure(const FailureReason& reason) override;
 
  private:
@@ -37,6 +39,9 @@ class LinuxPlatform : public Platform {
   std::vector<std::string> arguments_;
   linux_platform::Session session_;
   linux_platform::Clipboard clipboard_;
+  // What the next box shows under its text, UTF-8: set right before the
+  // confirmation or a warning, taken by that box.
+  std::string note_;
 };
 
 namespace linux_platform {

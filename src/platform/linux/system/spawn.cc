@@ -70,6 +70,31 @@ std::optional<ToolResult> ResultOf(const siginfo_t& info) {
 
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// A descriptor of the process `pid`, which becomes readable the moment the
+// process ends; invalid where the system has none.
+UniqueFd OpenProcess(pid_t pid) {
+  return UniqueFd(pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1);
+}
+
+// Waits until `fd` is ready for `events`, the process of `process` (when
+// valid) has ended, or `until` has come, whichever is first.
+void WaitForEither(int fd, short events, const UniqueFd& process, Deadline until) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return;
+  pollfd entries[] = {{fd, events, 0}, {process.get(), POLLIN, 0}};
+  ::poll(entries, process.valid() ? 2 : 1,
+         static_cast<int>(std::min<long long>(left.count(), 60000)));
+}
+
+// Shrinks the pipe whose writing end is `fd` to one page, which the system
+// allows once what it holds fits in one. Such a pipe is ready for writing
+// only when it is empty: its page is taken again only once it has been read
+// to its end.
+bool ShrinkToOnePage(int fd) {
+  return ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(::sysconf(_SC_PAGESIZE))) >= 0;
+}
+
 // Starts argv[0] (looked up on PATH when it holds no slash) with `argv`, set
 // up as `setup` says, with default handling of every signal we change and
 // none blocked. The descriptors in `setup` stay ours. By fork and exec, not
@@ -229,14 +254,25 @@ bool BackgroundTool::Feed(std::string_view input, Deadline deadline) {
       return false;  // EPIPE: it stopped reading
     }
   }
-  // What is still in the pipe has not reached the program yet.
-  auto pause = std::chrono::microseconds(100);
+  // What is still in the pipe has not reached the program yet. Nothing says
+  // when a pipe has been emptied, but a pipe of one page is ready for
+  // writing only then: the wait is for that, or for the program's end. While
+  // the pipe holds more than a page (a large record the program has only
+  // begun to read), it cannot be shrunk and is ready for writing all along,
+  // so it is looked at again every millisecond.
+  const UniqueFd process = OpenProcess(pid_);
+  bool onePage = false;
   for (;;) {
     int unread = 0;
     if (::ioctl(pipe.get(), FIONREAD, &unread) != 0 || unread == 0) return true;
-    if (Ending() || std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(1000));
+    const auto now = std::chrono::steady_clock::now();
+    if (Ending() || now >= deadline) return false;
+    onePage = onePage || ShrinkToOnePage(pipe.get());
+    if (onePage) {
+      WaitForEither(pipe.get(), POLLOUT, process, deadline);
+    } else {
+      WaitForEither(pipe.get(), 0, process, std::min(deadline, now + std::chrono::milliseconds(1)));
+    }
   }
 }
 
@@ -272,7 +308,7 @@ std::optional<ToolResult> BackgroundTool::Ending() const {
 std::optional<ToolResult> BackgroundTool::WaitForEnding(Deadline deadline) const {
   // A process descriptor becomes readable the moment the process ends; where
   // the system has none, a short sleep between two looks does.
-  const UniqueFd process(pid_ > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)) : -1);
+  const UniqueFd process = OpenProcess(pid_);
   for (;;) {
     if (std::optional<ToolResult> result = Ending()) return result;
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;

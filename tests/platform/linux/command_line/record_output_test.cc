@@ -553,7 +553,7 @@ TEST(StreamTargetTest, WritesUtf8AndReportsAClosedReader) {
   }
 }
 
-TEST(DirectoryTargetPathTest, PageNameWithoutItsHtmlEnding) {
+TEST(DirectoryTargetPathTest, PageNameWithoutTheEndingABrowserSavedItUnder) {
   struct Case {
     const char* directory;
     const char* page;
@@ -570,6 +570,14 @@ TEST(DirectoryTargetPathTest, PageNameWithoutItsHtmlEnding) {
       {"out", ".html", "out/.html.kif"},
       {"out", "pages/", "out/pages.kif"},
       {"out", "棋譜.html", "out/棋譜.kif"},
+      {"out", "game.mhtml", "out/game.kif"},
+      {"out", "game.MHT", "out/game.kif"},
+      {"out", "game.mht.html", "out/game.mht.kif"},
+      {"out", "Game.WebArchive", "out/Game.kif"},
+      {"out", "game.webarchive.htm", "out/game.webarchive.kif"},
+      {"out", ".mhtml", "out/.mhtml.kif"},
+      {"out", "game.xhtml", "out/game.xhtml.kif"},
+      {"out", "game.mhtm", "out/game.mhtm.kif"},
       {"/", "a.html", "/a.kif"},
   };
   for (const Case& c : cases) {

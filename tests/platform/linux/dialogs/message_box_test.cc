@@ -112,12 +112,13 @@ TEST(ShowTextBoxTest, QuestionNobodyCanAnswerIsNoAndSaysSo) {
   EXPECT_EQ(terminal.unread(), "yes\n");
 }
 
-// A stand-in for zenity or kdialog that takes their arguments as the real
-// program does and writes what the user would see into the file "box": the
-// kind of box, its title and its text, one a line. zenity shows a text with
-// markup unless told not to; that text is written with "markup:" before it.
-// It ends as a user's click would end the real program: with the status in
-// the file "click" (0, OK or Yes, when there is none).
+// A stand-in for zenity, kdialog, xmessage or notify-send that takes their
+// arguments as the real program does and writes what the user would see into
+// the file "box": the kind of box (with its button labels, and "unwrapped"
+// when zenity is told not to wrap), its title and its text. zenity shows a
+// text with markup unless told not to; that text is written with "markup:"
+// before it. It ends as a user's click would end the real program: with the
+// status in the file "click" (0, OK or Yes, when there is none).
 class DialogStandIn {
  public:
   explicit DialogStandIn(const std::string& program) {
@@ -128,12 +129,36 @@ for a in "$@"; do
   case "$a" in
     --info) kind=information;; --warning) kind=warning;; --question) kind=question;;
     --error) kind=error;; --title=*) title=${a#--title=};; --text=*) text=${a#--text=};;
-    --no-markup) markup=;; --ok-label=*) kind="$kind ${a#--ok-label=}";;
+    --no-markup) markup=;; --no-wrap) kind="$kind unwrapped";;
+    --ok-label=*) kind="$kind ${a#--ok-label=}";;
     --cancel-label=*) kind="$kind ${a#--cancel-label=}";;
     *) echo "zenity: unknown option $a" >&2; exit 255;;
   esac
 done
 printf '%s\n%s\n%s%s\n' "$kind" "$title" "$markup" "$text" > "$d/box"
+)" + click);
+    } else if (program == "xmessage") {
+      // Its options, each with one value, then the text.
+      tools_.Add("xmessage", R"(d=$(dirname "$0"); kind=; title=; resources=
+while [ $# -gt 1 ]; do
+  case "$1" in
+    -title) title=$2; shift 2;; -center) shift;; -xrm) resources="$resources [$2]"; shift 2;;
+    -buttons) kind="buttons $2"; shift 2;; -default) kind="$kind default $2"; shift 2;;
+    *) echo "xmessage: unknown option $1" >&2; exit 1;;
+  esac
+done
+printf '%s%s\n%s\n%s\n' "$kind" "$resources" "$title" "$1" > "$d/box"
+)" + click);
+    } else if (program == "notify-send") {
+      tools_.Add("notify-send", R"(d=$(dirname "$0"); kind=
+while [ $# -gt 2 ]; do
+  case "$1" in
+    --app-name=*) kind="$kind ${1#--app-name=}";; --icon=*) kind="$kind ${1#--icon=}";;
+    *) echo "notify-send: unknown option $1" >&2; exit 1;;
+  esac
+  shift
+done
+printf 'notification%s\n%s\nmarkup:%s\n' "$kind" "$1" "$2" > "$d/box"
 )" + click);
     } else {
       tools_.Add("kdialog", R"(d=$(dirname "$0"); kind=; title=; text=; labels=
@@ -161,18 +186,37 @@ printf '%s\n%s\n%s\n' "$kind" "$title" "$text" > "$d/box"
 
 // The question with its buttons labelled as on Windows.
 constexpr const char* kZenityQuestion =
-    "question \xE3\x81\xAF\xE3\x81\x84(_Y) "
+    "question unwrapped \xE3\x81\xAF\xE3\x81\x84(_Y) "
     "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88(_N)";
 constexpr const char* kKdialogQuestion =
     "question \xE3\x81\xAF\xE3\x81\x84(&Y) "
     "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88(&N)";
+// xmessage in international mode, with a font set for any locale's text.
+const std::string kXmessageResources =
+    " [*international: true] [*fontSet: -*-fixed-medium-r-normal--18-*-*-*-*-*-*-*,"
+    "-*-*-medium-r-normal--*-*-*-*-*-*-*-*,*]";
+const std::string kXmessageQuestion =
+    "buttons \xE3\x81\xAF\xE3\x81\x84:10,\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88:11 default "
+    "\xE3\x81\xAF\xE3\x81\x84" +
+    kXmessageResources;
+const std::string kXmessageOk = "buttons OK:0 default OK" + kXmessageResources;
+
+// A text as a failure reason may hold it: what looks like markup is shown as
+// it is, in the box's text and in the note under it.
+const std::string kMarkupCp932 = kCopiedCp932 + " <b>a&b</b>";
+const std::string kMarkupUtf8 = kCopiedUtf8 + " <b>a&b</b>";
+const std::string kMarkupEscaped = kCopiedUtf8 + " &lt;b&gt;a&amp;b&lt;/b&gt;";
+const std::string kNote = "3 \xE8\xA1\x8C\xE7\x9B\xAE: \"x\" < y";  // 3 行目: "x" < y
+const std::string kNoteEscaped = "3 \xE8\xA1\x8C\xE7\x9B\xAE: &quot;x&quot; &lt; y";
 
 struct DialogCase {
   const char* name;
   const char* program;
   unsigned flags;
+  std::string note;
   int click;  // the dialog's exit status
-  const char* kind;
+  std::string kind;
+  std::string shown;  // the text as the stand-in writes it
   int id;
 };
 
@@ -183,29 +227,81 @@ TEST_P(DialogBoxTest, TheUserSeesTheBoxAndTheirAnswerComesBack) {
   DialogStandIn dialog(c.program);
   dialog.Click(c.click);
   Terminal terminal("yes\n");
-  // A text as a failure reason may hold it: what looks like markup is shown
-  // as it is.
-  const std::string text = kCopiedCp932 + " <b>a&b</b>";
-  EXPECT_EQ(ShowMessageBox(terminal.session(false, true, dialog.searchPath()), text, c.flags),
+  EXPECT_EQ(ShowMessageBox(terminal.session(false, true, dialog.searchPath()), kMarkupCp932,
+                           c.flags, c.note),
             c.id);
-  EXPECT_EQ(dialog.box(), std::string(c.kind) + "\nFuzeki\n" + kCopiedUtf8 + " <b>a&b</b>\n");
+  EXPECT_EQ(dialog.box(), c.kind + "\nFuzeki\n" + c.shown + "\n");
   EXPECT_EQ(terminal.error(), "") << "the dialog was shown";
 }
 
+const std::string kZenityNote =
+    "markup:" + kMarkupEscaped + "\n<small>" + kNoteEscaped + "</small>";
+const std::string kKdialogNote = "<qt><p style=\"white-space:pre\">" + kMarkupEscaped +
+                                 "<br><small>" + kNoteEscaped + "</small></p></qt>";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DialogBoxTest,
-    ::testing::Values(
-        DialogCase{"ZenityWarning", "zenity", kMbIconWarning, 0, "warning", kIdOk},
-        DialogCase{"ZenityInformation", "zenity", kMbIconInformation, 0, "information", kIdOk},
-        DialogCase{"ZenityPlainOk", "zenity", kMbOk, 0, "information", kIdOk},
-        DialogCase{"ZenityQuestionYes", "zenity", kQuestion, 0, kZenityQuestion, kIdYes},
-        DialogCase{"ZenityQuestionNo", "zenity", kQuestion, 1, kZenityQuestion, kIdNo},
-        DialogCase{"ZenityYesNoWithoutIcon", "zenity", kMbYesNo, 0, kZenityQuestion, kIdYes},
-        DialogCase{"KdialogWarning", "kdialog", kMbIconWarning, 0, "warning", kIdOk},
-        DialogCase{"KdialogInformation", "kdialog", kMbIconInformation, 0, "information", kIdOk},
-        DialogCase{"KdialogQuestionYes", "kdialog", kQuestion, 0, kKdialogQuestion, kIdYes},
-        DialogCase{"KdialogQuestionNo", "kdialog", kQuestion, 1, kKdialogQuestion, kIdNo}),
+    ::testing::Values(DialogCase{"ZenityWarning", "zenity", kMbIconWarning, "", 0,
+                                 "warning unwrapped", kMarkupUtf8, kIdOk},
+                      DialogCase{"ZenityWarningWithNote", "zenity", kMbIconWarning, kNote, 0,
+                                 "warning unwrapped", kZenityNote, kIdOk},
+                      DialogCase{"ZenityInformation", "zenity", kMbIconInformation, "", 0,
+                                 "information unwrapped", kMarkupUtf8, kIdOk},
+                      DialogCase{"ZenityInformationWithNote", "zenity", kMbIconInformation, kNote,
+                                 0, "information unwrapped", kZenityNote, kIdOk},
+                      DialogCase{"ZenityPlainOk", "zenity", kMbOk, "", 0, "information unwrapped",
+                                 kMarkupUtf8, kIdOk},
+                      DialogCase{"ZenityQuestionYes", "zenity", kQuestion, "", 0, kZenityQuestion,
+                                 kMarkupUtf8, kIdYes},
+                      DialogCase{"ZenityQuestionNo", "zenity", kQuestion, "", 1, kZenityQuestion,
+                                 kMarkupUtf8, kIdNo},
+                      DialogCase{"ZenityYesNoWithoutIcon", "zenity", kMbYesNo, "", 0,
+                                 kZenityQuestion, kMarkupUtf8, kIdYes},
+                      DialogCase{"KdialogWarning", "kdialog", kMbIconWarning, "", 0, "warning",
+                                 kMarkupUtf8, kIdOk},
+                      DialogCase{"KdialogWarningWithNote", "kdialog", kMbIconWarning, kNote, 0,
+                                 "warning", kKdialogNote, kIdOk},
+                      DialogCase{"KdialogInformation", "kdialog", kMbIconInformation, "", 0,
+                                 "information", kMarkupUtf8, kIdOk},
+                      DialogCase{"KdialogQuestionYes", "kdialog", kQuestion, "", 0,
+                                 kKdialogQuestion, kMarkupUtf8, kIdYes},
+                      DialogCase{"KdialogQuestionNo", "kdialog", kQuestion, "", 1, kKdialogQuestion,
+                                 kMarkupUtf8, kIdNo},
+                      DialogCase{"XmessageOk", "xmessage", kMbIconInformation, "", 0, kXmessageOk,
+                                 kMarkupUtf8, kIdOk},
+                      DialogCase{"XmessageOkWithNote", "xmessage", kMbIconWarning, kNote, 0,
+                                 kXmessageOk, kMarkupUtf8 + "\n" + kNote, kIdOk},
+                      DialogCase{"XmessageQuestionYes", "xmessage", kQuestion, "", 10,
+                                 kXmessageQuestion, kMarkupUtf8, kIdYes},
+                      DialogCase{"XmessageQuestionNo", "xmessage", kQuestion, "", 11,
+                                 kXmessageQuestion, kMarkupUtf8, kIdNo},
+                      DialogCase{"NotificationWarning", "notify-send", kMbIconWarning, kNote, 0,
+                                 "notification Fuzeki dialog-warning",
+                                 "markup:" + kMarkupEscaped + "\n" + kNoteEscaped, kIdOk},
+                      DialogCase{"NotificationInformation", "notify-send", kMbIconInformation, "",
+                                 0, "notification Fuzeki dialog-information",
+                                 "markup:" + kMarkupEscaped, kIdOk}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
+
+TEST(GameNoteTest, NamesThePlayersAndCountsTheMoves) {
+  const std::string sente = "\x92\xA9\x94\xE4\x93\xDE \x91\x93 \x98Z\x92i";  // 朝比奈 蒼 六段
+  const std::string gote = "Beta";
+  struct Case {
+    GameSummary game;
+    MessageLanguage language;
+    std::string note;
+  } const cases[] = {
+      {{sente, gote, 42}, MessageLanguage::kJapanese, "朝比奈 蒼 六段 対 Beta・42手"},
+      {{sente, gote, 42}, MessageLanguage::kEnglish, "朝比奈 蒼 六段 vs Beta, 42 moves"},
+      {{"", gote, 1}, MessageLanguage::kEnglish, "先手 vs Beta, 1 move"},
+      {{sente, "", 0}, MessageLanguage::kJapanese, "朝比奈 蒼 六段 対 後手・0手"},
+      {{"", "", 7}, MessageLanguage::kJapanese, "7手"},
+      {{"", "", 7}, MessageLanguage::kEnglish, "7 moves"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GameNote(c.game, c.language), c.note) << c.note;
+  }
+}
 
 struct FindDialogCase {
   const char* name;
@@ -236,28 +332,52 @@ TEST_P(FindDialogTest, PrefersZenityAndNeedsADisplay) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FindDialogTest,
     ::testing::Values(
-        FindDialogCase{
-            "BothUnderX", {"zenity", "kdialog"}, true, false, DialogTool::kZenity, "zenity"},
+        FindDialogCase{"AllUnderX",
+                       {"zenity", "kdialog", "xmessage", "notify-send"},
+                       true,
+                       false,
+                       DialogTool::kZenity,
+                       "zenity"},
         FindDialogCase{
             "BothUnderWayland", {"zenity", "kdialog"}, false, true, DialogTool::kZenity, "zenity"},
-        FindDialogCase{"KdialogOnly", {"kdialog"}, true, false, DialogTool::kKdialog, "kdialog"},
+        FindDialogCase{"KdialogBeforeTheFallbacks",
+                       {"kdialog", "xmessage", "notify-send"},
+                       true,
+                       false,
+                       DialogTool::kKdialog,
+                       "kdialog"},
+        FindDialogCase{"XmessageBeforeANotification",
+                       {"xmessage", "notify-send"},
+                       true,
+                       true,
+                       DialogTool::kXmessage,
+                       "xmessage"},
+        FindDialogCase{"XmessageNeedsX11",
+                       {"xmessage", "notify-send"},
+                       false,
+                       true,
+                       DialogTool::kNotifySend,
+                       "notify-send"},
+        FindDialogCase{"XmessageAloneUnderWayland", {"xmessage"}, false, true, std::nullopt, ""},
         FindDialogCase{"NoDisplay", {"zenity", "kdialog"}, false, false, std::nullopt, ""},
-        FindDialogCase{"NoTool", {"xmessage"}, true, true, std::nullopt, ""}),
+        FindDialogCase{"NoTool", {"xclip"}, true, true, std::nullopt, ""}),
     [](const ::testing::TestParamInfo<FindDialogCase>& info) { return info.param.name; });
 
 struct DialogRunCase {
   const char* name;
+  const char* program;
   unsigned flags;
   std::optional<int> exitStatus;  // nothing: the dialog is killed by a signal
   int id;
   bool fallsBackToText;
+  bool runs = true;  // whether the program is run at all
 };
 
 class ShowMessageBoxDialogTest : public ::testing::TestWithParam<DialogRunCase> {};
 
 TEST_P(ShowMessageBoxDialogTest, MapsTheDialogOutcome) {
   const DialogRunCase& c = GetParam();
-  FakeTools tools({"zenity"});
+  FakeTools tools({c.program});
   std::optional<ScopedEnv> outcome;
   if (c.exitStatus) {
     outcome.emplace("FAKE_TOOL_EXIT", std::to_string(*c.exitStatus));
@@ -270,7 +390,7 @@ TEST_P(ShowMessageBoxDialogTest, MapsTheDialogOutcome) {
 
   EXPECT_EQ(ShowMessageBox(terminal.session(false, true, tools.searchPath()), text, c.flags), c.id);
 
-  EXPECT_TRUE(tools.ran());
+  EXPECT_EQ(tools.ran(), c.runs);
   std::string error;
   if (c.fallsBackToText) {
     error = "Fuzeki: " + utf8 + (c.flags == kQuestion ? " [y/N] no\n" : "\n");
@@ -281,16 +401,24 @@ TEST_P(ShowMessageBoxDialogTest, MapsTheDialogOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShowMessageBoxDialogTest,
-    ::testing::Values(DialogRunCase{"QuestionYes", kQuestion, 0, kIdYes, false},
-                      DialogRunCase{"QuestionNo", kQuestion, 1, kIdNo, false},
-                      DialogRunCase{"QuestionDialogError", kQuestion, 255, kIdNo, true},
-                      DialogRunCase{"QuestionTimeout", kQuestion, 5, kIdNo, true},
-                      DialogRunCase{"QuestionKilled", kQuestion, std::nullopt, kIdNo, true},
-                      DialogRunCase{"InformationOk", kMbIconInformation, 0, kIdOk, false},
-                      DialogRunCase{"InformationClosed", kMbIconInformation, 1, kIdOk, false},
-                      DialogRunCase{"InformationDialogError", kMbIconInformation, 2, kIdOk, true},
-                      DialogRunCase{"InformationKilled", kMbIconInformation, std::nullopt, kIdOk,
-                                    true}),
+    ::testing::Values(
+        DialogRunCase{"QuestionYes", "zenity", kQuestion, 0, kIdYes, false},
+        DialogRunCase{"QuestionNo", "zenity", kQuestion, 1, kIdNo, false},
+        DialogRunCase{"QuestionDialogError", "zenity", kQuestion, 255, kIdNo, true},
+        DialogRunCase{"QuestionTimeout", "zenity", kQuestion, 5, kIdNo, true},
+        DialogRunCase{"QuestionKilled", "zenity", kQuestion, std::nullopt, kIdNo, true},
+        DialogRunCase{"InformationOk", "zenity", kMbIconInformation, 0, kIdOk, false},
+        DialogRunCase{"InformationClosed", "zenity", kMbIconInformation, 1, kIdOk, false},
+        DialogRunCase{"InformationDialogError", "zenity", kMbIconInformation, 2, kIdOk, true},
+        DialogRunCase{"InformationKilled", "zenity", kMbIconInformation, std::nullopt, kIdOk, true},
+        // xmessage's own statuses: 1 for an error, 0 for a question's closed window.
+        DialogRunCase{"XmessageQuestionError", "xmessage", kQuestion, 1, kIdNo, true},
+        DialogRunCase{"XmessageQuestionClosed", "xmessage", kQuestion, 0, kIdNo, true},
+        DialogRunCase{"XmessageInformationError", "xmessage", kMbIconInformation, 1, kIdOk, true},
+        DialogRunCase{"NotificationSent", "notify-send", kMbIconInformation, 0, kIdOk, false},
+        DialogRunCase{"NotificationNotSent", "notify-send", kMbIconInformation, 1, kIdOk, true},
+        // A notification cannot ask.
+        DialogRunCase{"NotificationCannotAsk", "notify-send", kQuestion, 0, kIdNo, true, false}),
     [](const ::testing::TestParamInfo<DialogRunCase>& info) { return info.param.name; });
 
 TEST(ShowMessageBoxTest, TerminalWinsOverADesktop) {

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TextCase{"NoDisplay", DeliveryReason(DeliveryFailure::kNoDisplay),
                  "クリップボードを使えるディスプレイがありません (DISPLAY も WAYLAND_DISPLAY "
-                 "も設定されていません)"},
+                 "も設定されていません)。-o - か -o ファイル で棋譜を書き出せます"},
         TextCase{"NoTool", DeliveryReason(DeliveryFailure::kNoClipboardTool, "wl-copy, wl-paste"),
                  "クリップボードに書き込むプログラムが見つかりません (wl-copy, wl-paste)"},
         TextCase{"DisplayNotAnswering",

@@ -10,7 +10,7 @@
 // clipboard: extension.test.mjs.)
 //
 //   FUZEKI_BROWSER=chromium|firefox FUZEKI_EXTENSION=build/web/extension/chromium|firefox \
-//     FUZEKI_MAKE_PAGE=build/ci/host/fuzeki_make_page node --test tests/platform/web/extension/view.test.mjs
+//     FUZEKI_MAKE_PAGE=build/web-host/host/fuzeki_make_page node --test tests/platform/web/extension/view.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
