@@ -32,8 +32,9 @@ ensure_commands() {
 # The npm packages package-lock.json pins (the browser tests' playwright-core
 # and puppeteer-core, which drive chromium and Firefox, and web-ext, the
 # record's KIF readers tsshogi and json-kifu-format; every package of it
-# runs on Debian 12's node 18, and Debian's npm 9 reads the lock), with node and npm: installed afresh whenever the lock differs from
-# what was installed. None of them needs its install script.
+# runs on Debian 12's node 18, and Debian's npm 9 reads the lock), with
+# node and npm: installed afresh whenever the lock differs from what was
+# installed. None of them needs its install script.
 ensure_npm_packages() {
   ensure_commands node:nodejs npm:npm
   if ! cmp -s package-lock.json node_modules/.fuzeki-installed-lock; then
