@@ -4,7 +4,7 @@
 # sanitizers, every fuzzer (built beside it) on its whole corpus and for a
 # short while (FUZZ_SECONDS, 15 by default; scripts/fuzz.sh alone fuzzes
 # longer), the Windows program under Wine and the browser edition in
-# chromium.
+# chromium and Firefox.
 # Installs what is missing on a Debian 12 machine first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -88,7 +88,7 @@ step "The browser edition's build"
 bash scripts/test-web.sh --build-only
 report windows
 
-step "The browser edition: the tests under node and in chromium"
+step "The browser edition: the tests under node, in chromium and in Firefox"
 bash scripts/test-web.sh --tests-only
 
 step "All tests passed"

@@ -30,10 +30,11 @@ ensure_commands() {
 }
 
 # The npm packages package-lock.json pins (the browser tests' playwright-core
-# and web-ext, the record's KIF readers tsshogi and json-kifu-format; every
-# package of it runs on Debian 12's node 18, and Debian's npm 9 reads the
-# lock), with node and npm: installed afresh whenever the lock differs from
-# what was installed. None of them needs its install script.
+# and puppeteer-core, which drive chromium and Firefox, and web-ext, the
+# record's KIF readers tsshogi and json-kifu-format; every package of it
+# runs on Debian 12's node 18, and Debian's npm 9 reads the lock), with
+# node and npm: installed afresh whenever the lock differs from what was
+# installed. None of them needs its install script.
 ensure_npm_packages() {
   ensure_commands node:nodejs npm:npm
   if ! cmp -s package-lock.json node_modules/.fuzeki-installed-lock; then
@@ -71,6 +72,10 @@ SKK_DICTIONARY=/usr/share/skk/SKK-JISYO.L
 # What the browser edition needs: the compiler, the module its optimiser
 # loads, and the browser its tests run in (node and npm: see test-web.sh).
 WEB_PACKAGES=(emscripten node-acorn chromium)
+# What its tests add: Firefox, the private X display it runs on, xclip to
+# read back and set its clipboard, xdotool for the key of the extension's
+# action and the clicks in its window, xwd (x11-apps) to see that window.
+WEB_TEST_PACKAGES=(firefox-esr xvfb xauth xclip xdotool x11-apps)
 
 # What scripts/release.sh needs beyond the native build: the Windows cross
 # compiler, the browser edition's compiler and the module its optimiser

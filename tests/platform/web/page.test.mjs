@@ -1,4 +1,5 @@
-// fuzeki.html as a user meets it, in Debian's chromium: opened from a static
+// fuzeki.html as a user meets it, in Debian's chromium or firefox-esr
+// (FUZEKI_BROWSER, see browser_driver.mjs): opened from a static
 // server of the test's own on 127.0.0.1 and straight from disk (file://),
 // given pages through the file chooser and by dropping them. Every box (its
 // caption, text, icon and buttons), the clipboard and the download are
@@ -8,7 +9,7 @@
 // the clipboard, the click that writes it, the download) runs from both
 // places; the other cases from disk alone.
 //
-//   FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_NATIVE_RUN=.../fuzeki_native_run \
+//   FUZEKI_BROWSER=chromium|firefox FUZEKI_PAGE=build/web/fuzeki.html FUZEKI_NATIVE_RUN=.../fuzeki_native_run \
 //     FUZEKI_MAKE_PAGE=.../fuzeki_make_page node --test tests/platform/web/page.test.mjs
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -19,14 +20,14 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { launchChromium } from './chromium.mjs';
+import { loadDriver } from './browser_driver.mjs';
 import { EXAMPLE, SOURCE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } from './native_runs.mjs';
 import { expectMarksLineUp } from './record_marks.mjs';
 
 const PAGE = process.env.FUZEKI_PAGE;
 if (!PAGE) throw new Error('set FUZEKI_PAGE, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
 
-const TIMEOUT = 30000;
+const driver = await loadDriver();
 
 // Pages the test makes itself.
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-web-'));
@@ -85,14 +86,19 @@ function instrument({ refuse = 'never', clipboard = true } = {}) {
     Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined, configurable: true });
     return;
   }
-  if (refuse === 'never') return;
+  // Nothing to stand in for in a document without a clipboard (Firefox
+  // runs this in such a document of the tab, too).
+  if (refuse === 'never' || !navigator.clipboard) return;
   // True while a click is dispatched: from its first listener (capture, on
   // the window) to its last (bubble, on the window).
   let inClick = false;
   window.addEventListener('click', () => (inClick = true), true);
   window.addEventListener('click', () => (inClick = false));
-  const writeText = Clipboard.prototype.writeText;
-  Clipboard.prototype.writeText = function (text) {
+  // By the clipboard's prototype: Firefox runs this before it names the
+  // interface Clipboard on the window.
+  const clipboardPrototype = Object.getPrototypeOf(navigator.clipboard);
+  const writeText = clipboardPrototype.writeText;
+  clipboardPrototype.writeText = function (text) {
     if (refuse === 'always' || (refuse === 'outside a click' && !inClick)) {
       return Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
     }
@@ -107,70 +113,30 @@ function sentinel(name) {
   return `sentinel ☆ 前からあった内容: ${name}\r\n`;
 }
 
-// The clipboard is read and written through a page of the same browser with
-// the real clipboard (the one under test may have none): one page a browser,
-// open until the browser closes, for a new page costs a renderer's start.
-const clipboardPages = new WeakMap();
-async function clipboardPage(browser) {
-  if (!clipboardPages.has(browser)) {
-    const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
-    const page = await context.newPage();
-    await page.goto(pathToFileURL(PAGE).href);
-    clipboardPages.set(browser, page);
-  }
-  return clipboardPages.get(browser);
-}
-
-// Puts `text` on the clipboard and goes on only once the clipboard gives it
-// back: chromium resolves a write before the browser has committed it.
+// The clipboard of `browser`, byte for byte.
 async function setClipboard(browser, text) {
-  const page = await clipboardPage(browser);
-  const held = await page.evaluate(
-    async ({ text, timeout }) => {
-      const end = Date.now() + timeout;
-      let held;
-      do {
-        await navigator.clipboard.writeText(text);
-        held = await navigator.clipboard.readText();
-        if (held === text) break;
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      } while (Date.now() < end);
-      return held;
-    },
-    { text, timeout: TIMEOUT }
-  );
-  assert.equal(held, text, 'the clipboard did not take the text before the run');
+  await browser.clipboard.write(text);
 }
 
-async function readClipboard(browser) {
-  const page = await clipboardPage(browser);
-  return page.evaluate(() => navigator.clipboard.readText());
+async function expectClipboard(browser, text) {
+  assert.ok((await browser.clipboard.read()).equals(Buffer.from(text)), 'the clipboard holds the text byte for byte');
 }
 
 class Visit {
   static async open(browser, url, options) {
     const visit = new Visit();
-    visit.context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'], acceptDownloads: true });
-    await visit.context.addInitScript(instrument, options);
-    visit.page = await visit.context.newPage();
-    visit.errors = [];
-    visit.requests = [];
-    visit.page.on('pageerror', (error) => visit.errors.push(error.message));
-    visit.page.on('console', (message) => {
-      if (message.type() === 'error') visit.errors.push(message.text());
-    });
-    await visit.page.goto(url);
-    await visit.page.waitForSelector('body[data-state="ready"]', { timeout: TIMEOUT });
-    visit.page.on('request', (request) => visit.requests.push(request.url()));
+    visit.page = await browser.newTab(url, { init: instrument, initArg: options });
+    await visit.page.element('body[data-state="ready"]');
+    visit.page.seen.length = 0;
     return visit;
   }
 
   async close() {
-    await this.context.close();
+    await this.page.close();
   }
 
   async choose(files) {
-    await this.page.setInputFiles('#file', files);
+    await this.page.setFiles('#file', files);
   }
 
   // Drops files on the page as a desktop would; a file named in
@@ -202,38 +168,44 @@ class Visit {
   // (yes, no or escape), the others with OK (or Escape when `escape`).
   async answerBoxes(expected, answer, { escape = false } = {}) {
     for (const box of expected) {
-      const dialog = this.page.locator('dialog[open]');
-      await dialog.waitFor({ timeout: TIMEOUT });
-      const handle = await dialog.elementHandle();
-      const seen = await handle.evaluate(seenBox);
+      const dialog = await this.page.element('dialog[open]');
+      const seen = await dialog.evaluate(seenBox);
       assert.deepEqual(seen, boxView(box));
       const question = (box.flags & 0x04) !== 0;
       if ((question && answer === 'escape') || (!question && escape)) {
-        await this.page.keyboard.press('Escape');
+        await this.page.press('Escape');
       } else {
         const name = question ? (answer === 'yes' ? 'はい' : 'いいえ') : 'OK';
-        await dialog.getByRole('button', { name, exact: true }).click();
+        await dialog.clickButton(name);
       }
-      await handle.waitForElementState('hidden', { timeout: TIMEOUT });
+      await dialog.gone();
     }
   }
 
   async waitForState(state) {
-    await this.page.waitForSelector(`body[data-state="${state}"]`, { timeout: TIMEOUT });
+    await this.page.element(`body[data-state="${state}"]`);
   }
 
   // After the run: no further box than those expected, nothing fetched.
   async finish(expectedBoxes) {
     await this.waitForState('ready');
-    assert.equal(await this.page.locator('dialog').count(), 0);
+    assert.equal(await this.page.count('dialog'), 0);
     assert.equal(await this.page.evaluate(() => window.fuzekiBoxesShown), expectedBoxes.length);
-    assert.deepEqual(this.requests, []);
-    assert.deepEqual(this.errors, []);
+    assert.deepEqual(this.page.seen, []);
+    assert.deepEqual(this.page.errors, []);
   }
 
   async reason() {
-    const line = this.page.locator('#reason');
-    return (await line.isVisible()) ? line.textContent() : null;
+    if (!(await this.page.isVisible('#reason'))) return null;
+    return this.page.evaluate(() => document.querySelector('#reason').textContent);
+  }
+
+  isVisible(selector) {
+    return this.page.isVisible(selector);
+  }
+
+  text(selector) {
+    return this.page.evaluate((selector) => document.querySelector(selector).textContent, selector);
   }
 }
 
@@ -241,13 +213,13 @@ class Visit {
 // line ends; ▲ and △ line up, whatever the font draws.
 async function expectRecordShown(visit, record) {
   const lines = record.replaceAll('\r\n', '\n');
-  const shown = await visit.page.locator('#record').textContent();
+  const shown = await visit.text('#record');
   if (lines.length <= 100000) {
     assert.equal(shown, lines);
   } else {
     assert.ok(shown.length > 100000 && shown.endsWith('\n') && lines.startsWith(shown), 'the first lines of the record');
   }
-  if (shown.includes('▲') && shown.includes('△')) await expectMarksLineUp(visit.page.locator('#record'));
+  if (shown.includes('▲') && shown.includes('△')) await expectMarksLineUp(await visit.page.element('#record'));
 }
 
 // One case: the files, how they are given, how the question is answered
@@ -303,13 +275,13 @@ const ORIGINS = ['http://127.0.0.1', 'file://'];
 const MAIN_ORIGIN = 'file://';
 
 for (const origin of ORIGINS) {
-  describe(`fuzeki.html from ${origin}`, () => {
+  describe(`fuzeki.html in ${driver.name} from ${origin}`, () => {
     let browser;
     let server;
     let url;
 
     before(async () => {
-      browser = await launchChromium();
+      browser = await driver.launchForPage(PAGE, { folder: TEMP });
       if (origin === 'file://') {
         url = pathToFileURL(PAGE).href;
       } else {
@@ -347,13 +319,12 @@ for (const origin of ORIGINS) {
           }
           await visit.answerBoxes(expected.boxes, c.answer, { escape: c.escape });
           await visit.finish(expected.boxes);
-          const clipboard = await readClipboard(browser);
           if (expected.record === null) {
-            assert.equal(clipboard, before);
-            assert.equal(await visit.page.locator('#result').isVisible(), false);
+            await expectClipboard(browser, before);
+            assert.equal(await visit.isVisible('#result'), false);
             if (c.reason) assert.match(await visit.reason(), c.reason);
           } else {
-            assert.equal(clipboard, expected.record);
+            await expectClipboard(browser, expected.record);
             await expectRecordShown(visit, expected.record);
           }
         } finally {
@@ -369,9 +340,9 @@ for (const origin of ORIGINS) {
         await visit.choose([EXAMPLE]);
         await visit.answerBoxes(expected.boxes, 'yes');
         await visit.finish(expected.boxes);
-        const [download] = await Promise.all([visit.page.waitForEvent('download'), visit.page.click('#download')]);
-        assert.equal(download.suggestedFilename(), 'game.kif');
-        assert.deepEqual(fs.readFileSync(await download.path()), expected.recordBytes);
+        const download = await visit.page.download('#download');
+        assert.equal(download.name, 'game.kif');
+        assert.deepEqual(download.bytes, expected.recordBytes);
       } finally {
         await visit.close();
       }
@@ -380,7 +351,7 @@ for (const origin of ORIGINS) {
     test('the file chooser offers the pages browsers save', {}, async () => {
       const visit = await Visit.open(browser, url);
       try {
-        assert.equal(await visit.page.getAttribute('#file', 'accept'), '.html,.htm,.mhtml,.mht,.webarchive,text/html');
+        assert.equal(await visit.page.evaluate(() => document.querySelector('#file').getAttribute('accept')), '.html,.htm,.mhtml,.mht,.webarchive,text/html');
       } finally {
         await visit.close();
       }
@@ -394,7 +365,7 @@ for (const origin of ORIGINS) {
           await visit.choose([data('without_comments.html')]);
           await visit.answerBoxes(expected.boxes, 'no');
           await visit.waitForState('ready');
-          assert.equal(await visit.page.locator('#file').inputValue(), '');
+          assert.equal(await visit.page.evaluate(() => document.querySelector('#file').value), '');
         }
         assert.equal(await visit.page.evaluate(() => window.fuzekiBoxesShown), 2 * expected.boxes.length);
       } finally {
@@ -413,11 +384,11 @@ for (const origin of ORIGINS) {
         await visit.answerBoxes([question], 'yes');
         await visit.waitForState('waiting');
         await expectRecordShown(visit, expected.record);
-        assert.equal(await readClipboard(browser), before);
-        await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
+        await expectClipboard(browser, before);
+        await visit.page.clickButton('コピー');
         await visit.answerBoxes([copied], 'yes');
         await visit.finish(expected.boxes);
-        assert.equal(await readClipboard(browser), expected.record);
+        await expectClipboard(browser, expected.record);
       } finally {
         await visit.close();
       }
@@ -433,12 +404,12 @@ for (const origin of ORIGINS) {
         await visit.answerBoxes([question], 'yes');
         await visit.waitForState('waiting');
         await expectRecordShown(visit, expected.record);
-        assert.equal(await readClipboard(browser), before);
-        await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
+        await expectClipboard(browser, before);
+        await visit.page.clickButton('コピー');
         await visit.answerBoxes([copied], 'yes');
         await visit.finish(expected.boxes);
-        assert.equal(await readClipboard(browser), expected.record);
-        assert.equal(await visit.page.locator('#copy').isVisible(), false);
+        await expectClipboard(browser, expected.record);
+        assert.equal(await visit.isVisible('#copy'), false);
       } finally {
         await visit.close();
       }
@@ -454,13 +425,13 @@ for (const origin of ORIGINS) {
         await visit.choose([data('with_comments.html')]);
         await visit.answerBoxes([boxes[0]], 'no');
         await visit.waitForState('waiting');
-        await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
+        await visit.page.clickButton('コピー');
         await visit.answerBoxes([boxes[1]], 'no');
         await visit.finish(boxes);
         assert.match(await visit.reason(), /NotAllowedError/);
-        assert.equal(await readClipboard(browser), before);
+        await expectClipboard(browser, before);
         await expectRecordShown(visit, expected.record);
-        assert.equal(await visit.page.locator('#copy').isVisible(), false);
+        assert.equal(await visit.isVisible('#copy'), false);
       } finally {
         await visit.close();
       }
@@ -475,8 +446,8 @@ for (const origin of ORIGINS) {
         await visit.answerBoxes(failed.boxes, 'no');
         await visit.finish(failed.boxes);
         assert.match(await visit.reason(), /DataError/);
-        assert.equal(await readClipboard(browser), before);
-        assert.equal(await visit.page.locator('#result').isVisible(), true); // to be saved as a file
+        await expectClipboard(browser, before);
+        assert.equal(await visit.isVisible('#result'), true); // to be saved as a file
       } finally {
         await visit.close();
       }
@@ -489,12 +460,12 @@ for (const origin of ORIGINS) {
       try {
         await setClipboard(browser, before);
         await visit.choose([data('with_comments.html')]);
-        await visit.page.locator('dialog[open]').waitFor({ timeout: TIMEOUT });
+        await visit.page.element('dialog[open]');
         await visit.choose([data('without_comments.html')]);
         await visit.answerBoxes(first.boxes, 'yes');
         await visit.answerBoxes(second.boxes, 'no');
         await visit.finish([...first.boxes, ...second.boxes]);
-        assert.equal(await readClipboard(browser), second.record);
+        await expectClipboard(browser, second.record);
       } finally {
         await visit.close();
       }
@@ -512,8 +483,8 @@ for (const origin of ORIGINS) {
         await visit.choose([data('no_moves.html')]);
         await visit.answerBoxes(next.boxes, 'no');
         await visit.finish([waiting.boxes[0], ...next.boxes]);
-        assert.equal(await visit.page.locator('#result').isVisible(), false);
-        assert.equal(await readClipboard(browser), before);
+        assert.equal(await visit.isVisible('#result'), false);
+        await expectClipboard(browser, before);
       } finally {
         await visit.close();
       }
@@ -527,11 +498,11 @@ for (const origin of ORIGINS) {
 // converts and offers the record with コピー, which writes it with the copy
 // command, and with its download. The name is mapped to the test's own
 // server on 127.0.0.1.
-describe('fuzeki.html from plain http elsewhere', () => {
+describe(`fuzeki.html in ${driver.name} from plain http elsewhere`, () => {
   it('says the record is copied on コピー, asks, converts and offers the record', async () => {
     const before = sentinel('plain http elsewhere');
     const server = await serve(PAGE);
-    const browser = await launchChromium(['--host-resolver-rules=MAP fuzeki.invalid 127.0.0.1']);
+    const browser = await driver.launchForPage(PAGE, { hostAlias: 'fuzeki.invalid', folder: TEMP });
     try {
       const url = `http://fuzeki.invalid:${server.address().port}/fuzeki-9.9.9.html`;
       const expected = await nativeRun([data('with_comments.html')], 'yes');
@@ -545,13 +516,12 @@ describe('fuzeki.html from plain http elsewhere', () => {
         await visit.answerBoxes([question], 'yes');
         await visit.waitForState('waiting');
         await expectRecordShown(visit, expected.record);
-        const [download] = await Promise.all([visit.page.waitForEvent('download'), visit.page.click('#download')]);
-        assert.deepEqual(fs.readFileSync(await download.path()), expected.recordBytes);
-        assert.equal(await readClipboard(browser), before);
-        await visit.page.getByRole('button', { name: 'コピー', exact: true }).click();
+        assert.deepEqual((await visit.page.download('#download')).bytes, expected.recordBytes);
+        await expectClipboard(browser, before);
+        await visit.page.clickButton('コピー');
         await visit.answerBoxes([copied], 'yes');
         await visit.finish(expected.boxes);
-        assert.equal(await readClipboard(browser), expected.record);
+        await expectClipboard(browser, expected.record);
       } finally {
         await visit.close();
       }

@@ -38,9 +38,11 @@ if(BROWSER STREQUAL "chromium")
 else()
   string(JSON manifest SET "${manifest}" background
     "{\"scripts\": [\"background.js\"]}")
+  # Firefox knows the extension by its id for good: users' installs, their
+  # settings and a signed package's updates all follow it, so it never changes.
   string(JSON manifest SET "${manifest}" browser_specific_settings [[{
     "gecko": {
-      "id": "fuzeki@fuzeki.invalid",
+      "id": "{cce41dde-c181-4918-a180-f0784e7fc6dc}",
       "strict_min_version": "140.0",
       "data_collection_permissions": {"required": ["none"]}
     },

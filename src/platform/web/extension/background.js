@@ -27,6 +27,7 @@ export function describe(error) {
 // Why a script cannot run in the tab, for the user: what to do about it.
 function unreachableReason(tab) {
   const url = tab.url || '';
+  if (url.startsWith('about:blank')) return chrome.i18n.getMessage('noPage');
   if (url.startsWith('file:')) {
     return (
       'ファイルとして開いたページを読むには、ブラウザーの拡張機能の管理画面で Fuzeki の「ファイルの URL へのアクセスを許可する」をオンにしてから、' +

@@ -108,6 +108,8 @@ function start() {
   // Shift_JIS stays bytes, and a game in progress is read as it is now);
   // or {problem} saying why they cannot be had and what to do.
   async function readPage() {
+    // An empty tab (about:blank) has no page to read.
+    if (location.protocol === 'about:') return { problem: say('noPage') };
     let response;
     try {
       response = await fetch(location.href, { cache: 'no-store', credentials: 'include' });
@@ -132,6 +134,15 @@ function start() {
     let bytes;
     try {
       bytes = new Uint8Array(await response.arrayBuffer());
+      // Firefox gives this script the page's own buffer, whose arrays the
+      // script may not slice (a cross-compartment wrapper refuses the
+      // species lookup subarray makes): the bytes are copied into an array
+      // of the script's own.
+      if (!(bytes instanceof Uint8Array)) {
+        const own = new Uint8Array(bytes.length);
+        own.set(bytes);
+        bytes = own;
+      }
     } catch (error) {
       if (error instanceof RangeError) return tooLarge(declared || LARGEST_PAGE + 1);
       return { problem: `ページを最後まで取得できませんでした (${describe(error)})。${AGAIN}` };

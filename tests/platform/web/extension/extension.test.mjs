@@ -1,18 +1,14 @@
-// The extension as a user meets it, in Debian's chromium: pages served by a
-// server of the test's own on 127.0.0.1, the toolbar button's handler
-// (convertTab) called for the tab through the service worker (a test cannot
-// click the toolbar), the boxes answered in the page, and every box (its
-// caption, text, icon and buttons) and the clipboard compared with the
-// native program's run of the same page. A failed run must leave the
-// clipboard as it was, and a run may make no request but the one for the
-// page itself.
+// The extension as a user meets it, in Debian's chromium or firefox-esr
+// (FUZEKI_BROWSER, see browser_driver.mjs): pages served by a server of the
+// test's own on 127.0.0.1, the toolbar button's run started as each browser
+// lets a test start it (see the drivers), the boxes answered in the page,
+// and every box (its caption, text, icon and buttons) and the clipboard
+// compared with the native program's run of the same page. A failed run
+// must leave the clipboard as it was, and a run may make no request but the
+// one for the page itself.
 //
-// activeTab is granted only by a click on the toolbar, so the test loads a
-// copy whose manifest adds host permission for 127.0.0.1; the built one has
-// none.
-//
-//   FUZEKI_EXTENSION=build/web/extension/chromium FUZEKI_NATIVE_RUN=... FUZEKI_MAKE_PAGE=... \
-//     node --test tests/platform/web/extension/extension.test.mjs
+//   FUZEKI_BROWSER=chromium|firefox FUZEKI_EXTENSION=build/web/extension/chromium|firefox \
+//     FUZEKI_NATIVE_RUN=... FUZEKI_MAKE_PAGE=... node --test tests/platform/web/extension/extension.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -23,17 +19,15 @@ import { execFile } from 'node:child_process';
 import crypto from 'node:crypto';
 import { promisify } from 'node:util';
 
-import { launchChromiumWithExtension } from '../chromium.mjs';
+import { TIMEOUT, loadDriver } from '../browser_driver.mjs';
 import { EXAMPLE, boxView, data, makePages, nativeRun as nativeRunIn, seenBox } from '../native_runs.mjs';
 import { expectMarksLineUp } from '../record_marks.mjs';
 
 const EXTENSION = process.env.FUZEKI_EXTENSION;
 if (!EXTENSION) throw new Error('set FUZEKI_EXTENSION, FUZEKI_NATIVE_RUN and FUZEKI_MAKE_PAGE');
 
-// The element the run adds to the page: fuzeki-run- and a name of its own.
-const HOST = 'xpath=//*[starts-with(local-name(), "fuzeki-run-")]';
+const driver = await loadDriver();
 const SENTINEL = 'sentinel ☆ 前からあった内容\r\n';
-const TIMEOUT = 60000;
 
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), 'fuzeki-extension-'));
 const PAGES = await makePages(TEMP);
@@ -108,113 +102,68 @@ function definesElements() {
   }).observe(document, { childList: true, subtree: true });
 }
 
-describe('the extension in chromium', () => {
-  let context;
-  let worker;
+// The run's element (fuzeki-run- and a name of its own) is gone, in the page.
+const noHost = () => !Array.from(document.querySelectorAll('*')).some((found) => found.localName.startsWith('fuzeki-run-'));
+
+describe(`the extension in ${driver.name}`, () => {
+  let browser;
   let server;
   let origin;
-  let clipboardPage;
   const requests = [];
 
   before(async () => {
-    const folder = path.join(TEMP, 'extension');
-    fs.cpSync(EXTENSION, folder, { recursive: true });
-    const manifestFile = path.join(folder, 'manifest.json');
-    const manifest = JSON.parse(fs.readFileSync(manifestFile, 'utf8'));
-    assert.equal(manifest.host_permissions, undefined);
-    manifest.host_permissions = ['http://127.0.0.1/*'];
-    fs.writeFileSync(manifestFile, JSON.stringify(manifest));
-
     server = await serve(requests);
     origin = `http://127.0.0.1:${server.address().port}`;
-    context = await launchChromiumWithExtension(folder, path.join(TEMP, 'profile'));
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
-    worker = context.serviceWorkers()[0] ?? (await context.waitForEvent('serviceworker', { timeout: TIMEOUT }));
-    clipboardPage = await context.newPage();
-    await clipboardPage.goto(`${origin}/blank.html`);
+    browser = await driver.launchWithExtension(EXTENSION, TEMP, { origin, blankPath: '/blank.html' });
   });
 
   after(async () => {
-    await context?.close();
+    await browser?.close();
     server?.closeAllConnections();
     await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
     fs.rmSync(TEMP, { recursive: true, force: true });
   });
 
-  // Reads the clipboard, or writes `write` to it and goes on only once the
-  // clipboard gives it back: chromium resolves a write before the browser
-  // has committed it.
-  async function clipboard(write) {
-    await clipboardPage.bringToFront();
-    if (write === undefined) return clipboardPage.evaluate(() => navigator.clipboard.readText());
-    const held = await clipboardPage.evaluate(
-      async ({ text, timeout }) => {
-        const end = Date.now() + timeout;
-        let held;
-        do {
-          await navigator.clipboard.writeText(text);
-          held = await navigator.clipboard.readText();
-        } while (held !== text && Date.now() < end);
-        return held;
-      },
-      { text: write, timeout: TIMEOUT }
-    );
-    assert.equal(held, write, 'the clipboard did not take the text before the run');
+  // The button's run in `tab`; checks what it resolves with where the
+  // driver can tell.
+  async function convert(tab, outcome = 'started') {
+    const given = await browser.convert(tab);
+    if (given !== null) assert.equal(given, outcome);
   }
 
-  // Checks that the clipboard holds `text`; a long one by its length and
-  // digest, which spares moving it out of the browser.
+  // Checks that the clipboard holds `text`, byte for byte; a long one by its
+  // length and digest.
   async function expectClipboard(text) {
-    if (text.length < 1000000) {
-      assert.equal(await clipboard(), text);
+    const bytes = Buffer.from(text);
+    if (bytes.length < 1000000) {
+      assert.equal((await browser.clipboard.read()).toString(), text);
+      assert.ok((await browser.clipboard.read()).equals(bytes));
       return;
     }
-    await clipboardPage.bringToFront();
-    const held = await clipboardPage.evaluate(async () => {
-      const text = await navigator.clipboard.readText();
-      const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text));
-      return { length: text.length, digest: Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('') };
-    });
-    assert.deepEqual(held, { length: text.length, digest: crypto.createHash('sha256').update(text).digest('hex') });
+    assert.deepEqual(await browser.clipboard.digest(), { length: bytes.length, digest: crypto.createHash('sha256').update(bytes).digest('hex') });
   }
 
   // Opens `pagePath` in a tab of its own; what the tab asks for from then on
   // is in `tab.seen`.
   async function openTab(pagePath) {
-    const tab = await context.newPage();
-    await tab.goto(`${origin}${pagePath}`);
-    tab.seen = [];
-    tab.on('request', (request) => tab.seen.push(request.url()));
+    const tab = await browser.newTab(`${origin}${pagePath}`);
     requests.length = 0;
     return tab;
-  }
-
-  // The toolbar button's handler for the tab, as the browser calls it: on a
-  // click in the tab's window, with the tab in front (a tab behind another
-  // gets no animation frames, which playwright's clicks wait for).
-  async function convert(tab) {
-    await tab.bringToFront();
-    return worker.evaluate(async (url) => {
-      const [found] = await chrome.tabs.query({ url });
-      return convertTab(found);
-    }, tab.url());
   }
 
   // Checks each box as it opens in the run's shadow root and answers it:
   // the question with `answer`, the others with OK. Gives the boxes' notes.
   // A message box is the dialog with a text: the box with the record and
   // コピー may still be open when the box after it is looked for.
-  async function answerBoxes(page, expected, answer) {
+  async function answerBoxes(tab, expected, answer) {
     const notes = [];
     for (const box of expected) {
-      const dialog = page.locator('dialog.box[open]:has(.box-text)');
-      await dialog.waitFor({ timeout: TIMEOUT });
-      const handle = await dialog.elementHandle();
-      assert.deepEqual(await handle.evaluate(seenBox), boxView(box));
-      notes.push(await handle.evaluate((d) => d.querySelector('.box-note')?.textContent ?? null));
+      const dialog = await tab.element('dialog.box[open]:has(.box-text)');
+      assert.deepEqual(await dialog.evaluate(seenBox), boxView(box));
+      notes.push(await dialog.evaluate((d) => d.querySelector('.box-note')?.textContent ?? null));
       const name = box.flags & 0x04 ? (answer === 'yes' ? 'はい' : 'いいえ') : 'OK';
-      await dialog.getByRole('button', { name, exact: true }).click();
-      await handle.waitForElementState('hidden', { timeout: TIMEOUT });
+      await dialog.clickButton(name);
+      await dialog.gone();
     }
     return notes;
   }
@@ -233,18 +182,18 @@ describe('the extension in chromium', () => {
   // Waits for the run's end: the element is gone, with the game view of a
   // run that copied the record once the view is closed with 閉じる.
   async function ended(tab) {
-    const view = tab.locator(`${HOST} >> css=.game-view`);
-    const gone = tab.locator(HOST).waitFor({ state: 'detached', timeout: TIMEOUT });
-    if ((await Promise.race([gone.then(() => 'gone'), view.waitFor({ timeout: TIMEOUT }).then(() => 'view')])) === 'view') {
-      await view.getByRole('button', { name: '閉じる', exact: true }).click();
-    }
-    await gone;
+    const seen = await tab.waitUntil(() => {
+      if (!Array.from(document.querySelectorAll('*')).some((found) => found.localName.startsWith('fuzeki-run-'))) return 'gone';
+      return shows(deepFind('.game-view')) ? 'view' : null;
+    });
+    if (seen === 'view') await (await tab.element('.game-view')).clickButton('閉じる');
+    await tab.waitUntil(noHost);
   }
 
   // After the run: the element is gone, and the one request was the page's.
   async function finish(tab, pagePath) {
     await ended(tab);
-    assert.deepEqual(tab.seen, [`${origin}${pagePath}`]);
+    assert.deepEqual(tab.seen.filter((url) => !url.endsWith('/favicon.ico')), [`${origin}${pagePath}`]);
     assert.deepEqual(requests.filter((request) => request !== 'GET /favicon.ico'), [`GET ${pagePath}`]);
   }
 
@@ -283,14 +232,14 @@ describe('the extension in chromium', () => {
       const tab = await openTab(pagePath);
       try {
         if (c.page) await tab.evaluate(c.page);
-        await clipboard(SENTINEL);
-        assert.equal(await convert(tab), 'started');
-        await tab.locator('dialog.box[open]').waitFor({ timeout: TIMEOUT });
+        await browser.clipboard.write(SENTINEL);
+        await convert(tab);
+        await tab.element('dialog.box[open]');
         await expectInShadowRoot(tab);
         const notes = await answerBoxes(tab, expected.boxes, answer);
         await finish(tab, pagePath);
         if (expected.record === null) {
-          assert.equal(await clipboard(), SENTINEL);
+          await expectClipboard(SENTINEL);
           assert.ok(notes.at(-1), 'the failure box says why');
           if (c.note) assert.match(notes.at(-1), c.note);
         } else {
@@ -306,12 +255,12 @@ describe('the extension in chromium', () => {
     const failed = await nativeRun([data('no_moves.html')], 'no'); // the failure box alone
     const tab = await openTab('/gone.html');
     try {
-      await clipboard(SENTINEL);
-      assert.equal(await convert(tab), 'started');
+      await browser.clipboard.write(SENTINEL);
+      await convert(tab);
       const [note] = await answerBoxes(tab, failed.boxes, 'no');
       assert.match(note, /^ページを読み込めません: .*HTTP 404.*もう一度 Fuzeki のボタンを押してください。$/);
       await finish(tab, '/gone.html');
-      assert.equal(await clipboard(), SENTINEL);
+      await expectClipboard(SENTINEL);
     } finally {
       await tab.close();
     }
@@ -321,122 +270,142 @@ describe('the extension in chromium', () => {
     const expected = await nativeRun([data('with_comments.html')], 'yes');
     const tab = await openTab('/with_comments.html');
     try {
-      await clipboard(SENTINEL);
-      assert.equal(await convert(tab), 'started');
-      await tab.locator('dialog.box[open]').waitFor({ timeout: TIMEOUT });
-      assert.equal(await convert(tab), 'busy');
+      // Every run's element the page sees added.
+      await tab.evaluate(() => {
+        window.fuzekiHostsAdded = 0;
+        new MutationObserver((changes) => {
+          for (const change of changes) for (const node of change.addedNodes) if (node.localName?.startsWith('fuzeki-run-')) window.fuzekiHostsAdded += 1;
+        }).observe(document, { childList: true, subtree: true });
+      });
+      await browser.clipboard.write(SENTINEL);
+      await convert(tab);
+      await tab.element('dialog.box[open]');
+      await convert(tab, 'busy');
       await answerBoxes(tab, expected.boxes, 'yes');
       await finish(tab, '/with_comments.html');
-      assert.equal(await clipboard(), expected.record);
+      await expectClipboard(expected.record);
       // Once it is over, the button works again.
-      assert.equal(await convert(tab), 'started');
+      await convert(tab);
       await answerBoxes(tab, expected.boxes, 'yes');
       await ended(tab);
+      assert.equal(await tab.evaluate(() => window.fuzekiHostsAdded), 2);
     } finally {
       await tab.close();
     }
   });
 
   // はい runs the module again, いいえ writes the record of the run before
-  // the question.
+  // the question. Like the case of memory below, it needs the background
+  // itself, which only chromium's driver reaches (its service worker;
+  // Firefox's background page is no target of BiDi).
   for (const answer of ['yes', 'no']) {
-  it(`a background that lost the page and the record while the question was open (its worker was stopped) is sent the page again, answered ${answer}`, async () => {
-    const expected = await nativeRun([data('with_comments.html')], answer);
-    const tab = await openTab('/with_comments.html');
-    try {
-      await clipboard(SENTINEL);
-      assert.equal(await convert(tab), 'started');
-      await tab.locator('dialog.box[open]:has(.box-text)').waitFor({ timeout: TIMEOUT });
-      assert.deepEqual(await worker.evaluate(() => [pages.size, records.size, pages.clear(), records.clear()].slice(0, 2)), [1, 1]);
-      await answerBoxes(tab, expected.boxes, answer);
-      await ended(tab);
-      assert.equal(await clipboard(), expected.record);
-      // The run's end lets the page go (its message may come after the
-      // element has gone).
-      const left = await worker.evaluate(async (timeout) => {
-        for (const end = Date.now() + timeout; pages.size > 0 && Date.now() < end; ) await new Promise((resolve) => setTimeout(resolve, 20));
-        return pages.size;
-      }, TIMEOUT);
-      assert.equal(left, 0);
-    } finally {
-      await tab.close();
-    }
-  });
+    it(`a background that lost the page and the record while the question was open (its worker was stopped) is sent the page again, answered ${answer}`, async (t) => {
+      if (!browser.background) return t.skip(`${driver.name}'s background is out of the driver's reach`);
+      const expected = await nativeRun([data('with_comments.html')], answer);
+      const tab = await openTab('/with_comments.html');
+      try {
+        await browser.clipboard.write(SENTINEL);
+        await convert(tab);
+        await tab.element('dialog.box[open]:has(.box-text)');
+        assert.deepEqual(await browser.background(() => [pages.size, records.size, pages.clear(), records.clear()].slice(0, 2)), [1, 1]);
+        await answerBoxes(tab, expected.boxes, answer);
+        await ended(tab);
+        await expectClipboard(expected.record);
+        // The run's end lets the page go (its message may come after the
+        // element has gone).
+        const left = await browser.background(async (timeout) => {
+          for (const end = Date.now() + timeout; pages.size > 0 && Date.now() < end; ) await new Promise((resolve) => setTimeout(resolve, 20));
+          return pages.size;
+        }, TIMEOUT);
+        assert.equal(left, 0);
+      } finally {
+        await tab.close();
+      }
+    });
   }
 
-  it('a write the browser refuses in the background waits for コピー in the tab, then confirms', async () => {
+  it('a write the browser refuses in the background waits for コピー in the tab, then confirms', async (t) => {
+    if (!browser.refuseBackgroundWrite) return t.skip(`${driver.name} never refuses the background's write`);
     // A record whose comments mention moves with ▲ and △, which must line up.
     const expected = await nativeRun([data('with_comments.html')], 'yes');
     const tab = await openTab('/with_comments.html');
-    // The offscreen document cannot be made: the background's write fails.
-    await worker.evaluate(async () => {
-      if (await chrome.offscreen.hasDocument()) await chrome.offscreen.closeDocument();
-      globalThis.createDocumentForTest = chrome.offscreen.createDocument;
-      chrome.offscreen.createDocument = () => Promise.reject(new Error('refused by the test'));
-    });
+    const allowWrite = await browser.refuseBackgroundWrite();
     try {
-      await clipboard(SENTINEL);
-      assert.equal(await convert(tab), 'started');
+      await browser.clipboard.write(SENTINEL);
+      await convert(tab);
       await answerBoxes(tab, expected.boxes.slice(0, 1), 'yes'); // the question
-      const copy = tab.getByRole('button', { name: 'コピー', exact: true });
-      await copy.waitFor({ timeout: TIMEOUT });
-      const record = tab.locator('pre.record');
+      const record = await tab.element('pre.record');
       assert.equal(await record.textContent(), expected.record.replaceAll('\r\n', '\n'));
       await expectMarksLineUp(record);
-      assert.equal(await clipboard(), SENTINEL);
-      await tab.bringToFront();
-      await copy.click();
+      await expectClipboard(SENTINEL);
+      await tab.front();
+      await tab.clickButton('コピー');
       await answerBoxes(tab, expected.boxes.slice(1), 'yes');
       await finish(tab, '/with_comments.html');
-      assert.equal(await clipboard(), expected.record);
+      await expectClipboard(expected.record);
     } finally {
-      await worker.evaluate(() => {
-        chrome.offscreen.createDocument = globalThis.createDocumentForTest;
-      });
+      await allowWrite();
       await tab.close();
     }
   });
 
-  // The extension's message in the browser's language (the test's browser
-  // runs in the machine's).
-  const message = (name, substitutions) => worker.evaluate(([name, substitutions]) => chrome.i18n.getMessage(name, substitutions), [name, substitutions]);
-
-  // The extension's window that `opened` promises: `box` in it, with `note`
-  // under its text (null: none); the window goes with the box.
-  async function expectOwnWindow(opened, box, note) {
-    const window = await opened;
-    await window.waitForLoadState();
-    assert.match(window.url(), /^chrome-extension:\/\/[a-p]{32}\/message\.html#/);
-    const dialog = window.locator('dialog.box[open]');
-    await dialog.waitFor({ timeout: TIMEOUT });
+  // The extension's window that `start()` opens: `box` in it, with `note`
+  // under its text (null: none; a RegExp: one that matches) where the
+  // driver can see into it; the whole box shows, and the window goes with it.
+  async function expectOwnWindow(start, box, note) {
+    const { outcome, window } = await browser.ownWindow(start);
+    if (window.okButtonWhole) {
+      // Firefox's, an X window: what shows of its box is seen in its
+      // picture: the whole OK button, and the warning icon of a failure box.
+      const { warning } = await window.okButtonWhole();
+      assert.equal(warning, (box.flags & 0xf0) === 0x30, 'the box’s icon');
+      await window.ok();
+      await window.closed();
+      return outcome;
+    }
+    const dialog = await window.element('dialog.box[open]');
     assert.deepEqual(await dialog.evaluate(seenBox), boxView(box));
-    assert.equal(await dialog.evaluate((d) => d.querySelector('.box-note')?.textContent ?? null), note);
-    const closed = window.waitForEvent('close', { timeout: TIMEOUT });
-    await dialog.getByRole('button', { name: 'OK', exact: true }).click();
+    const seenNote = await dialog.evaluate((d) => d.querySelector('.box-note')?.textContent ?? null);
+    if (note instanceof RegExp) assert.match(seenNote, note);
+    else assert.equal(seenNote, note);
+    // All of the box is in the window: nothing of it scrolled away.
+    assert.deepEqual(
+      await dialog.evaluate((d) => {
+        const { top, bottom } = d.getBoundingClientRect();
+        return { scrolled: d.scrollHeight > d.clientHeight, inside: top >= 0 && bottom <= window.innerHeight };
+      }),
+      { scrolled: false, inside: true }
+    );
+    const closed = window.closed();
+    await dialog.clickButton('OK');
     await closed;
+    return outcome;
   }
+
+  const message = (name, substitutions) => browser.message(name, substitutions);
 
   it('a page that says it is 1.5 GB: the failure box and why, in the browser’s language, before the page is read', async () => {
     const failed = await nativeRun([data('no_moves.html')], 'no');
     const tab = await openTab(TOO_LARGE);
     try {
-      await clipboard(SENTINEL);
-      assert.equal(await convert(tab), 'started');
+      await browser.clipboard.write(SENTINEL);
+      await convert(tab);
       const [note] = await answerBoxes(tab, failed.boxes, 'no');
       assert.equal(note, `ページを読み込めません: ${await message('pageTooLarge', ['1500', '500'])}`);
       await finish(tab, TOO_LARGE);
-      assert.equal(await clipboard(), SENTINEL);
+      await expectClipboard(SENTINEL);
     } finally {
       await tab.close();
     }
   });
 
-  it('a page the browser has no memory for in the background: the failure box and why, in the browser’s language', async () => {
+  it('a page the browser has no memory for in the background: the failure box and why, in the browser’s language', async (t) => {
+    if (!browser.background) return t.skip(`${driver.name}'s background is out of the driver's reach`);
     const failed = await nativeRun([data('no_moves.html')], 'no');
     const tab = await openTab('/without_comments.html');
     // The background's run of the page's bytes meets the RangeError of a
     // refused allocation.
-    await worker.evaluate(() => {
+    await browser.background(() => {
       globalThis.runModuleForTest = FuzekiPlayback.runModule;
       FuzekiPlayback.runModule = function (module, input, ...rest) {
         if (input.pages[0] instanceof Uint8Array) throw new RangeError('Array buffer allocation failed');
@@ -444,15 +413,15 @@ describe('the extension in chromium', () => {
       };
     });
     try {
-      await clipboard(SENTINEL);
-      assert.equal(await convert(tab), 'started');
+      await browser.clipboard.write(SENTINEL);
+      await convert(tab);
       const [note] = await answerBoxes(tab, failed.boxes, 'no');
       const megabytes = String(Math.ceil(fs.statSync(data('without_comments.html')).size / 1e6));
       assert.equal(note, `ページを読み込めません: ${await message('pageNoMemory', [megabytes])}`);
       await finish(tab, '/without_comments.html');
-      assert.equal(await clipboard(), SENTINEL);
+      await expectClipboard(SENTINEL);
     } finally {
-      await worker.evaluate(() => {
+      await browser.background(() => {
         FuzekiPlayback.runModule = globalThis.runModuleForTest;
       });
       await tab.close();
@@ -499,28 +468,29 @@ describe('the extension in chromium', () => {
       const expected = await nativeRun([c.file], 'yes');
       const tab = await openTab(`/${path.basename(c.file)}`);
       try {
-        await clipboard(SENTINEL);
+        await browser.clipboard.write(SENTINEL);
         if (c.when === 'before the click') await tab.evaluate(c.breaks);
-        const opened = context.waitForEvent('page', { timeout: TIMEOUT });
-        assert.equal(await convert(tab), 'started');
-        if (c.when !== 'before the click') {
-          await tab.locator('dialog.box[open]:has(.box-text)').waitFor({ timeout: TIMEOUT });
-          await tab.evaluate(c.breaks);
-        }
+        const start = async () => {
+          await convert(tab);
+          if (c.when !== 'before the click') {
+            await tab.element('dialog.box[open]:has(.box-text)');
+            await tab.evaluate(c.breaks);
+          }
+        };
         if (c.when === 'confirmation') {
           // The record is on the clipboard: its confirmation moves to the window.
-          await expectOwnWindow(opened, expected.boxes.at(-1), null);
-          assert.equal(await clipboard(), expected.record);
-          await clipboard(SENTINEL);
+          await expectOwnWindow(start, expected.boxes.at(-1), null);
+          await expectClipboard(expected.record);
+          await browser.clipboard.write(SENTINEL);
         } else {
           const note = await message(c.note ?? 'pageRemovedHost');
-          await expectOwnWindow(opened, failed.boxes[0], `ページを読み込めません: ${note}`);
-          assert.equal(await clipboard(), SENTINEL);
+          await expectOwnWindow(start, failed.boxes[0], `ページを読み込めません: ${note}`);
+          await expectClipboard(SENTINEL);
         }
-        assert.equal(await tab.locator(HOST).count(), 0);
+        assert.ok(await tab.evaluate(noHost));
         // The next click: a run as on any page.
         if (c.when === 'before the click') await tab.evaluate(() => document.append(document.createElement('html')));
-        assert.equal(await convert(tab), 'started');
+        await convert(tab);
         await answerBoxes(tab, expected.boxes, 'yes');
         await ended(tab);
         await expectClipboard(expected.record);
@@ -532,32 +502,38 @@ describe('the extension in chromium', () => {
 
   it('a tab no script can enter: the failure box and why, in a window of the extension', async () => {
     const failed = await nativeRun([data('no_moves.html')], 'no');
-    const tab = await context.newPage();
+    const tab = await browser.newTab();
     try {
-      await tab.goto('chrome://version');
-      await tab.bringToFront();
-      const opened = context.waitForEvent('page', { timeout: TIMEOUT });
-      const outcome = await worker.evaluate(async () => {
-        const [found] = await chrome.tabs.query({ active: true, lastFocusedWindow: true });
-        return convertTab(found);
-      });
-      assert.equal(outcome, 'unreachable');
-      const window = await opened;
-      await window.waitForLoadState();
-      assert.match(window.url(), /^chrome-extension:\/\/[a-p]{32}\/message\.html#/);
-      const dialog = window.locator('dialog.box[open]');
-      await dialog.waitFor({ timeout: TIMEOUT });
-      assert.deepEqual(await dialog.evaluate(seenBox), boxView(failed.boxes[0]));
-      assert.match(
-        await dialog.locator('.box-note').textContent(),
-        /^ページを読み込めません: .*対局ページのタブを開いてから、もう一度 Fuzeki のボタンを押してください。$/
-      );
-      // The window goes with the box.
-      const closed = window.waitForEvent('close', { timeout: TIMEOUT });
-      await dialog.getByRole('button', { name: 'OK', exact: true }).click();
-      await closed;
+      await tab.goto(browser.restrictedUrl(`${origin}/with_comments.html`));
+      await browser.clipboard.write(SENTINEL);
+      const reason = /^ページを読み込めません: .*対局ページのタブを開いてから、もう一度 Fuzeki のボタンを押してください。$/;
+      const outcome = await expectOwnWindow(() => browser.convert(tab), failed.boxes[0], reason);
+      if (outcome !== null) assert.equal(outcome, 'unreachable');
+      await expectClipboard(SENTINEL);
     } finally {
       await tab.close();
     }
   });
+
+  // Where the browser lets the script into the tab (`entered`), the box is
+  // there; else in the extension's window.
+  for (const { url, entered } of driver.emptyTabs) {
+    it(`an empty tab (${url}): the failure box, and that there is no page to convert`, async () => {
+      const failed = await nativeRun([data('no_moves.html')], 'no');
+      const tab = await browser.newTab(url);
+      try {
+        await browser.clipboard.write(SENTINEL);
+        const note = `ページを読み込めません: ${await message('noPage')}`;
+        if (entered) {
+          await convert(tab);
+          assert.deepEqual(await answerBoxes(tab, failed.boxes, 'no'), [note]);
+        } else {
+          assert.equal(await expectOwnWindow(() => browser.convert(tab), failed.boxes[0], note) ?? 'unreachable', 'unreachable');
+        }
+        await expectClipboard(SENTINEL);
+      } finally {
+        await tab.close();
+      }
+    });
+  }
 });
