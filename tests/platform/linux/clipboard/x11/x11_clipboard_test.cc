@@ -123,6 +123,17 @@ class Requestor {
     return owner;
   }
 
+  // Whether the clipboard's owner is `owner` by `deadline`. A client's
+  // ownership goes only once the server has seen its connection close,
+  // which may come after the client's end (through a proxy, after the
+  // proxy's); so the owner is asked again, one round trip at a time.
+  bool OwnerBecomes(xcb_window_t owner, Clock::time_point deadline) {
+    while (Owner() != owner) {
+      if (Clock::now() >= deadline) return false;
+    }
+    return true;
+  }
+
   // Makes this client the clipboard's owner.
   void TakeOver() {
     ::xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
@@ -423,7 +434,8 @@ TEST_F(X11ClipboardTest, AnAnswerThatComesLateLeavesTheClipboardAsItWas) {
     } else {
       // It ends, and with it its ownership.
       EXPECT_TRUE(EndsBy(started.front(), Clock::now() + 10s));
-      EXPECT_EQ(requestor.Owner(), static_cast<xcb_window_t>(XCB_NONE));
+      EXPECT_TRUE(requestor.OwnerBecomes(XCB_NONE, Clock::now() + 10s))
+          << "owner " << requestor.Owner();
     }
   }
 }
