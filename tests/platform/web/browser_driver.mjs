@@ -59,14 +59,55 @@ export function inPage(fn, elementFirst = false) {
   );
 }
 
-// The part of a tab that is the same over both drivers; each driver gives
-// run(fn, pair) and wait(fn, pair) for a function of inPage (wait: until
-// its value is truthy, a handle when it is an element), clickAt(x, y),
-// press(key), setFiles(selector, files), addScript(text), front(),
-// close(), url(), and the addresses the tab asked for since it opened in
-// `seen`; a tab of the page's browser also download(click), where `click`
-// is a selector or a function that starts the download.
+// The part of a tab that is the same over both drivers, whose pages
+// (playwright-core's and puppeteer-core's) share these calls. Each driver
+// gives run(fn, pair) and wait(fn, pair) for a function of inPage (wait:
+// until its value is truthy, a handle when it is an element) and
+// setFiles(selector, files); a tab of the page's browser also
+// download(click), where `click` is a selector or a function that starts
+// the download. `seen` holds the addresses the tab asked for since it
+// opened or last went somewhere, `errors` the page's errors.
 export class TabBase {
+  constructor(page) {
+    this.page = page;
+    this.seen = [];
+    this.errors = [];
+    page.on('request', (request) => this.seen.push(request.url()));
+    page.on('pageerror', (error) => this.errors.push(error.message));
+    page.on('console', (message) => {
+      if (message.type() === 'error') this.errors.push(message.text());
+    });
+  }
+
+  clickAt(x, y) {
+    return this.page.mouse.click(x, y);
+  }
+
+  press(key) {
+    return this.page.keyboard.press(key);
+  }
+
+  addScript(text) {
+    return this.page.addScriptTag({ content: text });
+  }
+
+  front() {
+    return this.page.bringToFront();
+  }
+
+  url() {
+    return this.page.url();
+  }
+
+  async goto(url) {
+    await this.page.goto(url);
+    this.seen.length = 0;
+  }
+
+  close() {
+    return this.page.close();
+  }
+
   evaluate(fn, arg, element = null) {
     return this.run(inPage(fn), [arg ?? null, element ? element.handle : null]);
   }

@@ -16,18 +16,6 @@ export const name = 'chromium';
 export const emptyTabs = [{ url: 'about:blank', entered: false }];
 
 class Tab extends TabBase {
-  constructor(page) {
-    super();
-    this.page = page;
-    this.seen = [];
-    this.errors = [];
-    page.on('request', (request) => this.seen.push(request.url()));
-    page.on('pageerror', (error) => this.errors.push(error.message));
-    page.on('console', (message) => {
-      if (message.type() === 'error') this.errors.push(message.text());
-    });
-  }
-
   run(fn, pair) {
     return this.page.evaluate(fn, pair);
   }
@@ -36,37 +24,8 @@ class Tab extends TabBase {
     return this.page.waitForFunction(fn, pair, { timeout: TIMEOUT, polling: POLL_MS });
   }
 
-  clickAt(x, y) {
-    return this.page.mouse.click(x, y);
-  }
-
-  press(key) {
-    return this.page.keyboard.press(key);
-  }
-
   setFiles(selector, files) {
     return this.page.setInputFiles(selector, files);
-  }
-
-  addScript(text) {
-    return this.page.addScriptTag({ content: text });
-  }
-
-  front() {
-    return this.page.bringToFront();
-  }
-
-  url() {
-    return this.page.url();
-  }
-
-  async goto(url) {
-    await this.page.goto(url);
-    this.seen.length = 0;
-  }
-
-  close() {
-    return this.page.close();
   }
 
   // Clicks `click` (a selector, or a function that clicks) and gives the

@@ -40,18 +40,6 @@ const run = promisify(execFile);
 const spread = (fn) => new Function('arg', 'element', `return (${fn})([arg, element]);`);
 
 class Tab extends TabBase {
-  constructor(page) {
-    super();
-    this.page = page;
-    this.seen = [];
-    this.errors = [];
-    page.on('request', (request) => this.seen.push(request.url()));
-    page.on('pageerror', (error) => this.errors.push(error.message));
-    page.on('console', (message) => {
-      if (message.type() === 'error') this.errors.push(message.text());
-    });
-  }
-
   run(fn, [arg, element]) {
     return this.page.evaluate(spread(fn), arg, element);
   }
@@ -60,40 +48,11 @@ class Tab extends TabBase {
     return this.page.waitForFunction(spread(fn), { timeout: TIMEOUT, polling: POLL_MS }, arg, element);
   }
 
-  clickAt(x, y) {
-    return this.page.mouse.click(x, y);
-  }
-
-  press(key) {
-    return this.page.keyboard.press(key);
-  }
-
   // As the real file chooser gives them (BiDi's interception of the chooser
   // loses the user activation that the page's clipboard write needs).
   async setFiles(selector, files) {
     const input = await this.page.$(selector);
     await input.uploadFile(...files);
-  }
-
-  addScript(text) {
-    return this.page.addScriptTag({ content: text });
-  }
-
-  front() {
-    return this.page.bringToFront();
-  }
-
-  url() {
-    return this.page.url();
-  }
-
-  async goto(url) {
-    await this.page.goto(url);
-    this.seen.length = 0;
-  }
-
-  close() {
-    return this.page.close();
   }
 }
 
